@@ -1,0 +1,26 @@
+#pragma once
+
+// The one way the program ends. Whatever was set up for the sysop (the
+// terminal's modes, signal handling) registers a give-back action here, and
+// every end, normal or not, runs them before the process exits.
+
+#include <functional>
+#include <string_view>
+
+namespace platform {
+
+// Runs at the end of the program, the last registered first.
+void AtProgramEnd(std::function<void()> action);
+
+// A line the program leaves on the local console as it ends (code page 437).
+// It is shown after the terminal has been given back, so it stays readable.
+void AddClosingLine(std::string_view line);
+
+// Where closing lines go (UTF-8 text, one line a call, no line end);
+// stderr until something else is set.
+void SetClosingLineWriter(std::function<void(std::string_view utf8Line)> writer);
+
+// Gives back what was taken, shows the closing lines, and exits with code.
+[[noreturn]] void EndProgram(int exitCode);
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+#pragma once
+
+// A clock for tests: it shows a set time and moves only when told, or when
+// the code under test delays.
+
+#include "platform/clock.h"
+
+namespace door_test {
+
+class FakeClock final : public platform::Clock {
+public:
+    FakeClock() { platform::UseClock(this); }
+    explicit FakeClock(platform::LocalTime start) : now_(start) { platform::UseClock(this); }
+    FakeClock(const FakeClock&) = delete;
+    FakeClock& operator=(const FakeClock&) = delete;
+    ~FakeClock() override { platform::UseClock(nullptr); }
+
+    platform::LocalTime Now() override { return now_; }
+    void Delay(std::chrono::milliseconds duration) override { Advance(duration); }
+
+    void Set(platform::LocalTime time) { now_ = time; }
+    void SetTime(int hour, int minute, int second) {
+        now_.hour = hour;
+        now_.minute = minute;
+        now_.second = second;
+        now_.millisecond = 0;
+    }
+    // Moves the time of day forward; the date follows across midnight.
+    void Advance(std::chrono::milliseconds duration);
+    [[nodiscard]] std::chrono::milliseconds delayed() const { return delayed_; }
+
+private:
+    platform::LocalTime now_{2026, 12, 22, 12, 0, 0, 0};
+    std::chrono::milliseconds delayed_{0};
+};
+
+}  // namespace door_test
