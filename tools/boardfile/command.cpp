@@ -1,0 +1,158 @@
+#include "tools/boardfile/command.h"
+
+#include <istream>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "platform/dos_file.h"
+#include "tools/boardfile/record_file_io.h"
+#include "tools/boardfile/record_kind.h"
+
+namespace boardfile {
+namespace {
+
+constexpr std::size_t kTextFormLimit = 16 * 1024 * 1024;
+
+constexpr std::string_view kUsage =
+    "usage: boardfile write <config|drop|node> <text-form-file> <output-file>\n"
+    "       boardfile show  [<config|drop|node>] <record-file>\n"
+    "\n"
+    "write builds a record file from its text form (\"-\" reads standard input):\n"
+    "one \"field = value\" line per field; blank lines and lines starting with #\n"
+    "are ignored; fields not given are zero. Numbers are decimal, texts bare or in\n"
+    "double quotes, in UTF-8 (stored as code page 437). Nothing is written when\n"
+    "any line is wrong.\n"
+    "show prints a record file in the text form; without a kind it is taken from\n"
+    "the file name: CONFIG.* config, DESDOOR.* or SXDOOR.* drop, NODE.* node.\n";
+
+int Usage(std::ostream& err, std::string_view problem) {
+    err << "boardfile: " << problem << "\n" << kUsage;
+    return kExitUsage;
+}
+
+std::optional<std::string> ReadTextForm(std::string_view source, std::istream& in,
+                                        std::ostream& err) {
+    std::string text;
+    std::string error;
+    if (source == "-") {
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) {
+            err << "boardfile: cannot read standard input\n";
+            return std::nullopt;
+        }
+    } else if (std::optional<std::string> read =
+                   ReadWholeFile(std::string(source), kTextFormLimit + 1, error)) {
+        text = std::move(*read);
+    } else {
+        err << "boardfile: cannot read " << source << ": " << error << "\n";
+        return std::nullopt;
+    }
+    if (text.size() > kTextFormLimit) {
+        err << "boardfile: " << source << " is too large for a text form\n";
+        return std::nullopt;
+    }
+    return text;
+}
+
+int Write(RecordKind kind, std::string_view source, std::string_view target, std::istream& in,
+          std::ostream& err) {
+    const std::optional<std::string> text = ReadTextForm(source, in, err);
+    if (!text) {
+        return kExitFailed;
+    }
+    const BuiltRecord built = BuildRecord(kind, *text);
+    if (!built.errors.empty()) {
+        const std::string_view name = source == "-" ? "<stdin>" : source;
+        for (const FieldTextError& error : built.errors) {
+            err << FormatError(name, error) << "\n";
+        }
+        err << "boardfile: nothing written to " << target << "\n";
+        return kExitFailed;
+    }
+    const std::string_view bytes(reinterpret_cast<const char*>(built.bytes.data()),
+                                 built.bytes.size());
+    std::string error;
+    if (!ReplaceFile(std::string(target), bytes, error)) {
+        err << "boardfile: cannot write " << target << ": " << error << "\n";
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+int Show(RecordKind kind, std::string_view file, std::ostream& out, std::ostream& err) {
+    // Board files are named in any letter case; a name not found as given is
+    // looked up the way the door looks it up.
+    const std::string path = platform::ResolveDosPath(file);
+    const std::size_t size = RecordSize(kind);
+    std::string error;
+    const std::optional<std::string> bytes = ReadWholeFile(path, size + 1, error);
+    if (!bytes) {
+        err << "boardfile: cannot read " << file << ": " << error << "\n";
+        return kExitFailed;
+    }
+    const std::span<const std::uint8_t> record(reinterpret_cast<const std::uint8_t*>(bytes->data()),
+                                               bytes->size());
+    const std::optional<std::string> text = ShowRecord(kind, record);
+    if (!text) {
+        err << "boardfile: " << file << " holds " << bytes->size() << " bytes, fewer than a "
+            << KindDescription(kind) << " (" << size << " bytes)\n";
+        return kExitFailed;
+    }
+    out << *text;
+    out.flush();
+    if (!out) {
+        err << "boardfile: cannot write the text form\n";
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+int RunCommand(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
+               std::ostream& err) {
+    if (args.empty()) {
+        return Usage(err, "no command given");
+    }
+    const std::string_view command = args[0];
+    const std::span<const std::string_view> rest = args.subspan(1);
+    if (command == "-h" || command == "--help" || command == "help") {
+        out << kUsage;
+        return kExitOk;
+    }
+    if (command == "write") {
+        if (rest.size() != 3) {
+            return Usage(err, "write takes a kind, a text form file and an output file");
+        }
+        const std::optional<RecordKind> kind = KindFromWord(rest[0]);
+        if (!kind) {
+            return Usage(err, "unknown record kind \"" + std::string(rest[0]) + "\"");
+        }
+        return Write(*kind, rest[1], rest[2], in, err);
+    }
+    if (command == "show") {
+        if (rest.empty() || rest.size() > 2) {
+            return Usage(err, "show takes an optional kind and a record file");
+        }
+        const std::string_view file = rest.back();
+        std::optional<RecordKind> kind;
+        if (rest.size() == 2) {
+            kind = KindFromWord(rest[0]);
+            if (!kind) {
+                return Usage(err, "unknown record kind \"" + std::string(rest[0]) + "\"");
+            }
+        } else {
+            kind = KindFromFileName(file);
+            if (!kind) {
+                return Usage(err, "cannot tell the record kind from the name \"" +
+                                      std::string(file) + "\"; give config, drop or node");
+            }
+        }
+        return Show(*kind, file, out, err);
+    }
+    return Usage(err, "unknown command \"" + std::string(command) + "\"");
+}
+
+}  // namespace boardfile

@@ -1,0 +1,23 @@
+#pragma once
+
+// The boardfile command: its arguments, its outputs and its exit code, with
+// the streams passed in so that tests can run it whole.
+//
+//   boardfile write <config|drop|node> <text-form-file> <output-file>
+//   boardfile show  [<config|drop|node>] <record-file>
+
+#include <iosfwd>
+#include <span>
+#include <string_view>
+
+namespace boardfile {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;  // bad text form, unreadable or short file, failed write
+inline constexpr int kExitUsage = 2;
+
+// args without the program name; in is read for a text form named "-".
+int RunCommand(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
+               std::ostream& err);
+
+}  // namespace boardfile
