@@ -33,10 +33,15 @@ std::int16_t TextToInt(const Text& text);
 // Decimal digits, "-" first when negative, filled on the left with blanks to width; never cut.
 Text IntToText(std::int16_t value, std::uint16_t width);
 Text LongToText(std::int32_t value, std::uint16_t width);
-// Rounded to a whole number and written like LongToText.
+// Rounded to a whole number (halves away from zero) and written like LongToText; NaN
+// gives 0, values beyond the 64-bit range the nearest end of it.
 Text FloatToText(double value, std::uint16_t width);
-// Seconds, in whole minutes, from clock text a (HH:MM:SS) forward to b; 2147483647 when
-// either text is not 8 characters long or is no valid time.
+// What SecondsUntil gives for texts that are no valid time; the event schedule reads it
+// as "no event".
+inline constexpr std::int32_t kNoValidTime = 2147483647;
+// Seconds, in whole minutes, from clock text a (HH:MM:SS) forward to b, across midnight
+// when b is earlier; kNoValidTime when either text is not 8 characters long or b is not
+// reached within one day of minutes (a text that is no valid time).
 std::int32_t SecondsUntil(const Text& a, const Text& b);
 // "7" gives "07"; two digits stay as they are.
 Text TwoDigits(int value);

@@ -1,0 +1,64 @@
+// Clock and date texts, and the distance between two clock texts.
+
+#include <cstddef>
+#include <string_view>
+
+#include "kit/text/text_functions.h"
+
+namespace {
+
+constexpr std::size_t kClockTextLength = 8;  // HH:MM:SS
+constexpr int kMinutesPerDay = 24 * 60;
+
+}  // namespace
+
+Text TwoDigits(int value) {
+    Text digits = LongToText(value, 0);
+    if (digits.size() == 1) {
+        return "0" + digits;
+    }
+    return digits;
+}
+
+Text TimeText(const ClockReading& now) {
+    return TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second);
+}
+
+Text DateText(const ClockReading& now) {
+    const int year = now.year < 2000 ? now.year - 1900 : now.year - 2000;
+    return TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" + TwoDigits(year);
+}
+
+Text ClockText(const ClockReading& now) {
+    return TwoDigits(now.hour) + ":" + TwoDigits(now.minute);
+}
+
+std::int32_t SecondsUntil(const Text& a, const Text& b) {
+    if (a.size() != kClockTextLength || b.size() != kClockTextLength) {
+        return kNoValidTime;
+    }
+    const std::string_view target = b.view();
+    // A's hours and minutes with B's seconds: the seconds of both are ignored.
+    Text current = Text(a.view().substr(0, 6)) + target.substr(6, 2);
+    int steps = 0;
+    // A day of minutes reaches every valid time; a text that is no valid time is never met
+    // (or never left), so the stepping stops there.
+    while (current != b && steps < kMinutesPerDay) {
+        int hour = TextToInt(Text(current.view().substr(0, 2)));
+        int minute = TextToInt(Text(current.view().substr(3, 2)));
+        ++minute;
+        if (minute == 60) {
+            minute = 0;
+            ++hour;
+        }
+        if (hour == 24) {
+            hour = 0;
+        }
+        ++steps;
+        current = TwoDigits(hour) + target.substr(2, 1) + TwoDigits(minute) + target.substr(5, 3);
+    }
+    if (current != b) {
+        return kNoValidTime;
+    }
+    return steps * 60;
+}
