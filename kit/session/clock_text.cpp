@@ -1,0 +1,25 @@
+#include "kit/session/clock_text.h"
+
+#include "kit/text/text_functions.h"
+#include "platform/clock.h"
+
+namespace {
+
+ClockReading ReadClock() {
+    const platform::LocalTime now = platform::Now();
+    return ClockReading{now.year, now.month, now.day, now.hour, now.minute, now.second};
+}
+
+}  // namespace
+
+Text TimeText() {
+    return TimeText(ReadClock());
+}
+
+Text DateText() {
+    return DateText(ReadClock());
+}
+
+Text ClockText() {
+    return ClockText(ReadClock());
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+// The current time and date as the status rows, macros and log show them,
+// read from the platform clock.
+
+#include "kit/text/counted_string.h"
+
+// HH:MM:SS, MM-DD-YY and HH:MM of the clock's present reading.
+Text TimeText();
+Text DateText();
+Text ClockText();

@@ -1,0 +1,31 @@
+#include "kit/session/clock_text.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "tests/support/fake_clock.h"
+
+namespace {
+
+TEST(ClockText, ReadsThePlatformClock) {
+    door_test::FakeClock clock({2005, 7, 4, 9, 5, 3, 999});
+    EXPECT_EQ(TimeText().str(), "09:05:03");
+    EXPECT_EQ(DateText().str(), "07-04-05");
+    EXPECT_EQ(ClockText().str(), "09:05");
+}
+
+TEST(ClockText, FollowsTheClockAsItMoves) {
+    door_test::FakeClock clock({1999, 12, 31, 23, 59, 58, 0});
+    EXPECT_EQ(TimeText().str(), "23:59:58");
+    clock.Advance(std::chrono::seconds(1));
+    EXPECT_EQ(TimeText().str(), "23:59:59");
+    EXPECT_EQ(ClockText().str(), "23:59");
+    EXPECT_EQ(DateText().str(), "12-31-99");
+    clock.Set({2000, 1, 1, 0, 0, 5, 0});
+    EXPECT_EQ(TimeText().str(), "00:00:05");
+    EXPECT_EQ(ClockText().str(), "00:00");
+    EXPECT_EQ(DateText().str(), "01-01-00");
+}
+
+}  // namespace
