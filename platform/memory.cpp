@@ -1,0 +1,110 @@
+#include "platform/memory.h"
+
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+FreeMemoryProbe currentProbe = nullptr;
+
+std::string ReadWholeFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::optional<std::uint64_t> Limit(int resource) {
+    rlimit limit{};
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(limit.rlim_cur);
+}
+
+std::uint64_t Room(std::uint64_t limit, std::uint64_t used) {
+    return limit > used ? limit - used : 0;
+}
+
+}  // namespace
+
+std::uint64_t FreeMemoryFrom(const MemoryReadings& readings) {
+    std::optional<std::uint64_t> room = readings.systemAvailable;
+    auto narrow = [&room](std::uint64_t candidate) {
+        room = room ? std::min(*room, candidate) : candidate;
+    };
+    if (readings.addressSpaceLimit) {
+        narrow(Room(*readings.addressSpaceLimit, readings.addressSpaceUsed));
+    }
+    if (readings.dataLimit) {
+        narrow(Room(*readings.dataLimit, readings.dataUsed));
+    }
+    const std::uint64_t outside = room.value_or(0);
+    const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    return outside > most - readings.allocatorFree ? most : outside + readings.allocatorFree;
+}
+
+std::optional<std::uint64_t> KilobyteField(std::string_view text, std::string_view name) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.size() <= name.size() || line.substr(0, name.size()) != name ||
+            line[name.size()] != ':') {
+            continue;
+        }
+        line.remove_prefix(name.size() + 1);
+        const std::size_t digits = line.find_first_not_of(" \t");
+        if (digits == std::string_view::npos) {
+            return std::nullopt;
+        }
+        std::uint64_t kilobytes = 0;
+        const char* first = line.data() + digits;
+        const char* last = line.data() + line.size();
+        const auto [next, error] = std::from_chars(first, last, kilobytes);
+        if (error != std::errc{} || next == first ||
+            kilobytes > std::numeric_limits<std::uint64_t>::max() / 1024) {
+            return std::nullopt;
+        }
+        return kilobytes * 1024;
+    }
+    return std::nullopt;
+}
+
+MemoryReadings ReadMemory() {
+    MemoryReadings readings;
+    const std::string meminfo = ReadWholeFile("/proc/meminfo");
+    readings.systemAvailable = KilobyteField(meminfo, "MemAvailable");
+    const std::string status = ReadWholeFile("/proc/self/status");
+    readings.addressSpaceLimit = Limit(RLIMIT_AS);
+    readings.addressSpaceUsed = KilobyteField(status, "VmSize").value_or(0);
+    readings.dataLimit = Limit(RLIMIT_DATA);
+    readings.dataUsed = KilobyteField(status, "VmData").value_or(0);
+    const struct mallinfo2 info = mallinfo2();
+    readings.allocatorFree = static_cast<std::uint64_t>(info.fordblks);
+    return readings;
+}
+
+std::uint64_t FreeMemoryBytes() {
+    if (currentProbe != nullptr) {
+        return currentProbe();
+    }
+    return FreeMemoryFrom(ReadMemory());
+}
+
+void UseFreeMemoryProbe(FreeMemoryProbe probe) {
+    currentProbe = probe;
+}
+
+}  // namespace platform
