@@ -53,8 +53,7 @@ std::optional<std::string> Show(std::span<const std::uint8_t> bytes) {
                 "are not shown; written back from this text they become zero\n";
     }
     if (bytes.size() > Record::recordSize) {
-        text += "# the file holds " + std::to_string(bytes.size() - Record::recordSize) +
-                " more bytes after the record; only the record is shown\n";
+        text += "# the file goes on after the record; only the record is shown\n";
     }
     return text + PrintFieldText(record);
 }
