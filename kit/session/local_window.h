@@ -1,0 +1,12 @@
+#pragma once
+
+// Where the kit's text window lies on the local screen: all 80 columns, from
+// row 3 while the sysop's status rows are shown (row 1 otherwise) down to
+// SessionState.localRows.
+
+// SessionState.localRows; while that is not set, the local screen's last row.
+int LocalRows();
+// 3 while DropRecord.statusLineOn is set, else 1.
+int FirstWindowRow();
+// Sets the local text window to columns 1 to 80, rows FirstWindowRow() to LocalRows().
+void SetLocalTextWindow();

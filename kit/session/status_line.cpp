@@ -1,0 +1,184 @@
+#include "kit/session/status_line.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "kit/session/event_schedule.h"
+#include "kit/session/local_window.h"
+#include "kit/session/session_data.h"
+#include "kit/text/text_functions.h"
+#include "platform/memory.h"
+#include "platform/text_screen.h"
+
+namespace {
+
+constexpr std::uint16_t kRowWidth = platform::kScreenColumns;
+constexpr std::uint8_t kIncomingCallPage = 16;
+
+std::uint8_t RowAttribute() {
+    return static_cast<std::uint8_t>(boardConfig.statusColourText +
+                                     16 * boardConfig.statusColourBack);
+}
+
+std::uint8_t AlarmAttribute() {
+    return static_cast<std::uint8_t>(boardConfig.statusColourName +
+                                     16 * boardConfig.statusColourBack + 128);
+}
+
+Text Blanks(std::uint16_t count) {
+    return FitText(Text{}, count, true);
+}
+
+Text FittedName() {
+    return FitText(dropRecord.userName, 30, true);
+}
+
+Text Location() {
+    return " Location:" + FitText(dropRecord.userLocation, 30, true);
+}
+
+Text MemoryFigure() {
+    const std::uint64_t kilobytes = platform::FreeMemoryBytes() / 1024;
+    const auto shown = static_cast<std::int32_t>(
+        std::min<std::uint64_t>(kilobytes, std::numeric_limits<std::int32_t>::max()));
+    return FitText(LongToText(shown, 0) + "k", 10, true);
+}
+
+Text Masked(const Text& password, std::uint16_t width) {
+    Text stars;
+    for (std::size_t i = 0; i < password.size(); ++i) {
+        stars.Append('*');
+    }
+    return FitText(stars, width, true);
+}
+
+Text Transfers(double bytes, std::int32_t files) {
+    return FitText(FloatToText(bytes, 0) + "(" + LongToText(files, 0) + ")", 16, true);
+}
+
+Text SwitchLetters() {
+    Text letters;
+    letters.Append(dropRecord.emulation == "ANS" ? 'A' : 'a');
+    letters.Append(dropRecord.statusFlagS != 0 ? 'S' : 's');
+    letters.Append(dropRecord.statusFlagC != 0 ? 'C' : 'c');
+    letters.Append(dropRecord.captureOn != 0 ? 'Q' : 'q');
+    letters.Append(dropRecord.forceFlag != 0 || dropRecord.statusFlagF != 0 ? 'F' : 'f');
+    return letters;
+}
+
+Text FirstRow() {
+    Text row = " User:" + FittedName();
+    row += "     Time:" + LongToText(dropRecord.timeLeft / 60, 10);
+    row += "        Flags: [" + SwitchLetters() + "-] ";
+    return row;
+}
+
+Text SecondRow(std::uint8_t page) {
+    switch (page) {
+        case 1:
+            return Location() + " Heap memory: " + MemoryFigure() + Blanks(16);
+        case 2:
+            return Location() + " UL:" + Transfers(dropRecord.uploadBytes, dropRecord.uploadFiles) +
+                   " DL:" + Transfers(dropRecord.downloadBytes, dropRecord.downloadFiles);
+        case 3:
+            return Location() + " Next event:" + FitText(NextEventText(), 28, true);
+        case 4:
+            return Location() + " ConfAxx: [" + FitText(dropRecord.confAccess, 3, true) +
+                   "] Securitylevel: [" + IntToText(dropRecord.securityLevel, 3) + "]    ";
+        case 9:
+            return " Hidden: " + Text(dropRecord.hidden != 0 ? "Yes" : "No ") +
+                   " Lines:" + IntToText(dropRecord.screenLines, 3) + Blanks(61);
+        case 10:
+            return " Password:" + Masked(dropRecord.userPassword, 30) +
+                   " Heap memory: " + MemoryFigure() + Blanks(16);
+        case kIncomingCallPage:
+            return Blanks(40) + " Heap memory: " + MemoryFigure() + Blanks(16);
+        default:
+            return Location() + Blanks(23) + MemoryFigure() + Blanks(16);
+    }
+}
+
+// A row shows exactly its 80 columns: what lies beyond is cut, a short row filled.
+void WriteRow(std::uint8_t attribute, const Text& row) {
+    WriteAttrText(attribute, FitText(row, kRowWidth, true));
+}
+
+std::uint8_t StatusPage() {
+    return Session && Session->state ? Session->state->statusPage : 1;
+}
+
+}  // namespace
+
+void DrawStatusLine() {
+    HideCursor();
+    if (dropRecord.statusLineOn == 0) {
+        ShowCursor();
+        return;
+    }
+    platform::TextScreen& screen = platform::LocalScreen();
+    const std::uint8_t colour = screen.Attribute();
+    const int column = screen.CursorColumn();
+    const int row = screen.CursorRow();
+
+    screen.SetWindow(1, 1, platform::kScreenColumns, LocalRows());
+    SetBlinkMode(false);
+    screen.MoveCursor(1, 1);
+    WriteRow(RowAttribute(), FirstRow());
+
+    const std::uint8_t page = StatusPage();
+    screen.MoveCursor(1, 2);
+    WriteRow(RowAttribute(), SecondRow(page));
+    if (page == kIncomingCallPage) {
+        screen.MoveCursor(1, 2);
+        WriteAttrText(AlarmAttribute(), " INCOMMING CALL!");
+        SetBlinkMode(false);
+    }
+
+    screen.MoveCursor(7, 1);
+    if (dropRecord.chatRequest != 0) {
+        WriteAttrText(AlarmAttribute(), FittedName());
+        SetBlinkMode(false);
+    }
+
+    screen.SetWindow(1, 3, platform::kScreenColumns, LocalRows());
+    ShowCursor();
+    screen.MoveCursor(column, row);
+    screen.SetAttribute(colour);
+}
+
+void ClearStatusLines() {
+    // The same as printing "@X00" and 80 blanks twice with LocalWrite, which
+    // lives above this layer: both rows black on black.
+    platform::TextScreen& screen = platform::LocalScreen();
+    const std::uint8_t colour = screen.Attribute();
+    screen.SetWindow(1, 1, platform::kScreenColumns, LocalRows());
+    screen.SetAttribute(0x00);
+    for (int i = 0; i < 2 * platform::kScreenColumns; ++i) {
+        screen.PutGlyph(' ');
+    }
+    if (dropRecord.statusLineOn != 0) {
+        screen.SetWindow(1, 3, platform::kScreenColumns, LocalRows());
+    }
+    screen.SetAttribute(colour);
+}
+
+void WriteAttrText(std::uint8_t attribute, const Text& text) {
+    platform::TextScreen& screen = platform::LocalScreen();
+    for (const char c : text) {
+        screen.WriteAtCursor(static_cast<std::uint8_t>(c), attribute);
+        screen.MoveCursor(screen.CursorColumn() + 1, screen.CursorRow());
+    }
+}
+
+void ShowCursor() {
+    platform::LocalScreen().SetCursorVisible(true);
+}
+
+void HideCursor() {
+    platform::LocalScreen().SetCursorVisible(false);
+}
+
+void SetBlinkMode(bool brightBackground) {
+    platform::LocalScreen().SetBrightBackground(brightBackground);
+}
