@@ -1,0 +1,400 @@
+#include "kit/output/local_terminal.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "kit/output/screen_mode.h"
+#include "kit/session/local_window.h"
+#include "kit/session/session_data.h"
+#include "kit/session/status_line.h"
+#include "platform/text_screen.h"
+
+TerminalState localTerminal;
+
+namespace {
+
+constexpr char kEsc = '\x1B';
+constexpr std::size_t kBufferLimit = 50;
+constexpr std::string_view kCommandLetters = "ABCDHJKfmsu";
+// ANSI colour n is PC colour kPcColour[n]: blue and red change places.
+constexpr std::array<std::uint8_t, 8> kPcColour{0, 4, 2, 6, 1, 5, 3, 7};
+
+platform::TextScreen& Screen() {
+    return platform::LocalScreen();
+}
+
+bool IsDigit(char ch) {
+    return ch >= '0' && ch <= '9';
+}
+bool IsCommandLetter(char ch) {
+    return kCommandLetters.find(ch) != std::string_view::npos;
+}
+
+void DrawCharacter(char ch);
+
+// Draws each character in turn, ESC included as its glyph. The buffer was
+// emptied before, so nothing drawn here can see it half-used.
+void ShowAsText(const EscapeBuffer& text, char last) {
+    for (const char c : text) {
+        DrawCharacter(c);
+    }
+    DrawCharacter(last);
+}
+
+void ShowAsText(const EscapeBuffer& text) {
+    for (const char c : text) {
+        DrawCharacter(c);
+    }
+}
+
+void Backspace() {
+    platform::TextScreen& screen = Screen();
+    const std::uint8_t attribute = DisplayedAttribute(localTerminal);
+    if (screen.CursorColumn() > 1) {
+        screen.CursorLeft();
+        screen.SetAttribute(attribute);
+        screen.PutGlyph(' ');
+        screen.CursorLeft();
+    } else if (screen.CursorRow() > 1) {
+        screen.MoveCursor(screen.WindowWidth(), screen.CursorRow() - 1);
+        screen.SetAttribute(attribute);
+        screen.WriteAtCursor(' ', attribute);
+    }
+}
+
+void Tab() {
+    platform::TextScreen& screen = Screen();
+    const int column = screen.CursorColumn();
+    const int stop = (column / 8 + 1) * 8;
+    if (column >= screen.WindowWidth() || stop >= screen.WindowWidth()) {
+        screen.CarriageReturn();
+        screen.LineFeed();
+    } else {
+        screen.MoveCursor(stop, screen.CursorRow());
+    }
+}
+
+void DrawCharacter(char ch) {
+    platform::TextScreen& screen = Screen();
+    switch (ch) {
+        case '\x07':  // the local screen stays silent
+            break;
+        case '\x08':
+            Backspace();
+            break;
+        case '\x09':
+            Tab();
+            break;
+        case '\x0A':
+            screen.SetBlackBackground();
+            screen.LineFeed();
+            break;
+        case '\x0B':
+            screen.MoveCursor(1, 1);
+            break;
+        case '\x0C':
+            screen.SetBlackBackground();
+            ClearLocalScreen();
+            break;
+        case '\x0D':
+            screen.SetBlackBackground();
+            screen.CarriageReturn();
+            break;
+        default:
+            screen.SetAttribute(DisplayedAttribute(localTerminal));
+            screen.PutGlyph(static_cast<std::uint8_t>(ch));
+            break;
+    }
+}
+
+void ResetColours(TerminalState& state) {
+    state.fgColour = 7;
+    state.bgColour = 0;
+    state.boldOn = false;
+    state.blinkOn = false;
+    state.reverseOn = false;
+}
+
+// As many parameters as the longest sequence can hold (one ";" each).
+struct Params {
+    std::array<int, 64> values{};
+    std::size_t count = 0;
+    bool tooLong = false;
+};
+
+// Reads at most wanted parameters (stopping at the first absent one) from a
+// copy of the buffer, so a three-digit parameter anywhere among them leaves
+// the whole sequence undone.
+Params ReadParams(const EscapeBuffer& buffer, std::size_t wanted) {
+    EscapeBuffer rest = buffer;
+    Params params;
+    while (params.count < std::min(wanted, params.values.size())) {
+        const EscapeParam param = NextParam(rest);
+        if (param.kind == EscapeParam::Kind::absent) {
+            break;
+        }
+        if (param.kind == EscapeParam::Kind::tooLong) {
+            params.tooLong = true;
+            break;
+        }
+        params.values[params.count++] = param.value;
+    }
+    return params;
+}
+
+int CountOrOne(const Params& params) {
+    return params.count == 0 ? 1 : params.values[0];
+}
+
+void ColourCommand(const EscapeBuffer& buffer, const Params& params) {
+    TerminalState& state = localTerminal;
+    if (buffer.size() == 2) {
+        ResetColours(state);
+    }
+    for (std::size_t i = 0; i < params.count; ++i) {
+        const int value = params.values[i];
+        if (value == 0) {
+            ResetColours(state);
+        } else if (value == 1) {
+            state.boldOn = true;
+        } else if (value == 5) {
+            state.blinkOn = true;
+        } else if (value == 7) {
+            state.reverseOn = true;
+        } else if (value >= 30 && value <= 37) {
+            state.fgColour = kPcColour[static_cast<std::size_t>(value - 30)];
+        } else if (value >= 40 && value <= 47) {
+            state.bgColour = kPcColour[static_cast<std::size_t>(value - 40)];
+        }
+    }
+}
+
+void GoTo(const Params& params) {
+    const int row = params.count >= 1 ? std::max(params.values[0], 1) : 1;
+    const int column = params.count >= 2 ? std::max(params.values[1], 1) : 1;
+    if (column > platform::kScreenColumns || row > dropRecord.screenLines) {
+        return;
+    }
+    Screen().MoveCursor(column, row);
+}
+
+void EraseInDisplay(const Params& params) {
+    platform::TextScreen& screen = Screen();
+    if (params.count == 0) {
+        return;
+    }
+    const int row = screen.CursorRow();
+    switch (params.values[0]) {
+        case 2:
+            ClearLocalScreen();
+            break;
+        case 0:
+            screen.SetBlackBackground();
+            screen.ClearWindowRows(row, screen.WindowHeight(), screen.Attribute());
+            break;
+        case 1:
+            screen.SetBlackBackground();
+            screen.ClearWindowRows(1, row, screen.Attribute());
+            break;
+        default:
+            break;
+    }
+}
+
+std::size_t ParamsWanted(char letter) {
+    switch (letter) {
+        case 'm':
+            return Params{}.values.size();
+        case 'H':
+        case 'f':
+            return 2;
+        case 'K':
+        case 's':
+        case 'u':
+            return 0;
+        default:
+            return 1;
+    }
+}
+
+void Command(const EscapeBuffer& buffer, char letter) {
+    const Params params = ReadParams(buffer, ParamsWanted(letter));
+    if (params.tooLong) {
+        ShowAsText(buffer, letter);
+        return;
+    }
+    platform::TextScreen& screen = Screen();
+    const int column = screen.CursorColumn();
+    const int row = screen.CursorRow();
+    const int n = CountOrOne(params);
+    TerminalState& state = localTerminal;
+    switch (letter) {
+        case 'A':
+            screen.MoveCursor(column, std::max(row - n, 1));
+            break;
+        case 'B':
+            // Not below the window's last row: a target below it would be
+            // refused by the console and move nothing at all.
+            screen.MoveCursor(column, std::min(row + n, screen.WindowHeight()));
+            break;
+        case 'C':
+            screen.MoveCursor(std::min(column + n, platform::kScreenColumns), row);
+            break;
+        case 'D':
+            screen.MoveCursor(std::max(column - n, 1), row);
+            break;
+        case 'H':
+        case 'f':
+            GoTo(params);
+            break;
+        case 'J':
+            EraseInDisplay(params);
+            break;
+        case 'K':
+            screen.SetBlackBackground();
+            screen.ClearToEndOfRow(screen.Attribute());
+            break;
+        case 'm':
+            ColourCommand(buffer, params);
+            break;
+        case 's':
+            state.savedRow = static_cast<std::int16_t>(row);
+            state.savedCol = static_cast<std::int16_t>(column);
+            break;
+        case 'u':
+            if (state.savedRow != -1 && state.savedCol != -1) {
+                screen.MoveCursor(state.savedCol, state.savedRow);
+            }
+            state.savedRow = -1;
+            state.savedCol = -1;
+            break;
+        default:
+            break;
+    }
+}
+
+// Takes the buffer out of the state, leaving it empty.
+EscapeBuffer TakeBuffer() {
+    EscapeBuffer buffer = localTerminal.escBuffer;
+    localTerminal.escBuffer.Clear();
+    return buffer;
+}
+
+int HexValue(char ch, int otherwise) {
+    if (ch >= '0' && ch <= '9') {
+        return ch - '0';
+    }
+    if (ch >= 'A' && ch <= 'F') {
+        return ch - 'A' + 10;
+    }
+    return otherwise;
+}
+
+}  // namespace
+
+void ResetTerminalState() {
+    localTerminal = TerminalState{};
+}
+
+std::uint8_t DisplayedAttribute(const TerminalState& state) {
+    const int foreground = (state.fgColour & 0x07) + (state.boldOn ? 8 : 0);
+    const int background = state.bgColour & 0x07;
+    if (state.reverseOn) {
+        return static_cast<std::uint8_t>(background | ((foreground & 0x07) << 4));
+    }
+    return static_cast<std::uint8_t>(foreground | (background << 4) | (state.blinkOn ? 0x80 : 0));
+}
+
+EscapeParam NextParam(EscapeBuffer& buffer) {
+    const std::string_view rest = buffer.view().substr(std::min<std::size_t>(2, buffer.size()));
+    if (std::none_of(rest.begin(), rest.end(), IsDigit)) {
+        return EscapeParam{};
+    }
+    const std::string_view head = buffer.view().substr(0, buffer.size() - rest.size());
+    if (rest.front() == ';') {
+        EscapeBuffer shorter(head);
+        shorter.Append(rest.substr(1));
+        buffer = shorter;
+        return EscapeParam{EscapeParam::Kind::value, 0};
+    }
+    std::size_t digits = 0;
+    while (digits < rest.size() && digits < 3 && IsDigit(rest[digits])) {
+        ++digits;
+    }
+    if (digits == 3) {
+        return EscapeParam{EscapeParam::Kind::tooLong, 0};
+    }
+    int value = 0;
+    for (std::size_t i = 0; i < digits; ++i) {
+        value = value * 10 + (rest[i] - '0');
+    }
+    std::size_t taken = digits;
+    if (taken < rest.size() && rest[taken] == ';') {
+        ++taken;
+    }
+    EscapeBuffer shorter(head);
+    shorter.Append(rest.substr(taken));
+    buffer = shorter;
+    return EscapeParam{EscapeParam::Kind::value, value};
+}
+
+void TerminalPut(char ch) {
+    EscapeBuffer& buffer = localTerminal.escBuffer;
+    if (ch != kEsc && buffer.empty()) {
+        DrawCharacter(ch);
+    } else if (ch == kEsc) {
+        if (buffer.empty()) {
+            buffer = std::string_view(&kEsc, 1);
+        } else {
+            ShowAsText(TakeBuffer(), ch);
+        }
+    } else if (buffer.size() == 1) {
+        if (ch == '[') {
+            buffer.Append(ch);
+        } else {
+            ShowAsText(TakeBuffer(), ch);
+        }
+    } else if (ch == '[' || (!IsDigit(ch) && ch != ';' && !IsCommandLetter(ch))) {
+        ShowAsText(TakeBuffer(), ch);
+    } else if (IsCommandLetter(ch)) {
+        Command(TakeBuffer(), ch);
+    } else {
+        buffer.Append(ch);
+        if (buffer.size() > kBufferLimit) {
+            ShowAsText(TakeBuffer());
+        }
+    }
+}
+
+void ClearLocalScreen() {
+    SetScreenMode();
+    SetLocalTextWindow();
+    if (dropRecord.statusLineOn != 0) {
+        DrawStatusLine();
+    }
+    platform::LocalScreen().MoveCursor(1, 1);
+}
+
+void LocalWrite(const Text& text) {
+    platform::TextScreen& screen = platform::LocalScreen();
+    const std::string_view all = text.view();
+    const std::size_t end = std::min<std::size_t>(all.size(), 254);
+    std::size_t i = 0;
+    while (i < end) {
+        const std::string_view here = all.substr(i);
+        if (here.starts_with("@CLS@")) {
+            ClearLocalScreen();
+            i += 5;
+        } else if (here.starts_with("@X") && here.size() >= 4) {
+            const int background = HexValue(here[2], 7) & 0x07;
+            const int foreground = HexValue(here[3], 3);
+            screen.SetAttribute(static_cast<std::uint8_t>(foreground | (background << 4)));
+            i += 4;
+        } else {
+            screen.ConsoleWrite(static_cast<std::uint8_t>(here[0]));
+            ++i;
+        }
+    }
+}

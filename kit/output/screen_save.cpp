@@ -1,0 +1,54 @@
+#include "kit/output/screen_save.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <utility>
+
+#include "kit/session/session_data.h"
+#include "platform/text_screen.h"
+
+ScreenSaveSlot screenSaveSlot;
+
+std::size_t ScreenSaveSize() {
+    const std::array<std::pair<Flag, std::size_t>, 6> modes{{{boardConfig.screen25, 25},
+                                                             {boardConfig.screen30, 30},
+                                                             {boardConfig.screen34, 34},
+                                                             {boardConfig.screen43, 43},
+                                                             {boardConfig.screen50, 50},
+                                                             {boardConfig.screen60, 60}}};
+    constexpr std::size_t bytesPerLine = platform::kScreenColumns * platform::kBytesPerCell;
+    for (const auto& [flag, lines] : modes) {
+        if (flag != 0) {
+            return lines * bytesPerLine;
+        }
+    }
+    return std::min(platform::LocalScreen().CellBytes(), ScreenSaveBlock::cellBytes);
+}
+
+void SaveScreen(ScreenSaveSlot& slot) {
+    const platform::TextScreen& screen = platform::LocalScreen();
+    auto block = std::make_unique<ScreenSaveBlock>();
+    // Rows the save does not cover come back as blanks rather than as
+    // whatever the block held before.
+    for (std::size_t i = 0; i < ScreenSaveBlock::cellBytes; i += platform::kBytesPerCell) {
+        block->bytes[i] = ' ';
+        block->bytes[i + 1] = platform::kNormalAttribute;
+    }
+    screen.ReadCellBytes(std::span(block->bytes).first(ScreenSaveSize()));
+    block->bytes[ScreenSaveBlock::columnByte] = static_cast<std::uint8_t>(screen.CursorColumn());
+    block->bytes[ScreenSaveBlock::rowByte] = static_cast<std::uint8_t>(screen.CursorRow());
+    slot = std::move(block);
+}
+
+void RestoreScreen(ScreenSaveSlot& slot) {
+    if (!slot) {
+        return;
+    }
+    platform::TextScreen& screen = platform::LocalScreen();
+    const std::span<const std::uint8_t> saved(slot->bytes);
+    screen.WriteCellBytes(saved.first(ScreenSaveSize()));
+    screen.MoveCursor(slot->bytes[ScreenSaveBlock::columnByte],
+                      slot->bytes[ScreenSaveBlock::rowByte]);
+    slot.reset();
+}
