@@ -1,0 +1,215 @@
+#include "kit/session/board_files.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kit/session/record_codec.h"
+#include "kit/session/session_data.h"
+#include "platform/quiet_write.h"
+#include "tests/support/temp_dir.h"
+#include "tests/unit/session/record_bytes.h"
+
+namespace {
+
+using record_bytes::PutLong;
+using record_bytes::PutText;
+
+class BoardFiles : public testing::Test {
+  protected:
+    void SetUp() override {
+        ResetSessionData();
+        ::setenv("DESIRE", dir.path().c_str(), 1);
+        NodeNumber = 7;
+        boardConfig.nodeDir = dir.path().string() + "\\NODES";
+        std::filesystem::create_directories(dir.path() / "NODES");
+    }
+    void TearDown() override {
+        ResetSessionData();
+        ::unsetenv("DESIRE");
+    }
+
+    static std::vector<std::uint8_t> DropBytes(std::string_view userName, std::int32_t timeLeft) {
+        std::vector<std::uint8_t> bytes(DropRecord::recordSize, 0);
+        PutText(bytes, 0, userName);
+        PutLong(bytes, 368, timeLeft);
+        return bytes;
+    }
+
+    static std::vector<std::uint8_t> EncodedDrop() {
+        std::vector<std::uint8_t> bytes(DropRecord::recordSize, 0);
+        record_codec::EncodeRecord(dropRecord, bytes);
+        return bytes;
+    }
+
+    door_test::TempDir dir;
+};
+
+TEST_F(BoardFiles, ConfigurationIsReadFromTheBoardDirectoryForTheNode) {
+    std::vector<std::uint8_t> bytes(BoardConfig::recordSize, 0);
+    PutText(bytes, 0, "Node Seven Board");
+    PutLong(bytes, 858, 19200);
+    dir.Write("CONFIG.7", bytes);
+    PutText(bytes, 0, "Wrong Node");
+    dir.Write("CONFIG.07", bytes);
+    dir.Write("CONFIG.17", bytes);
+
+    EXPECT_EQ(ReadBoardConfig(), 0);
+    EXPECT_EQ(boardConfig.boardName, "Node Seven Board");
+    EXPECT_EQ(boardConfig.baudRate, 19200);
+}
+
+TEST_F(BoardFiles, MissingConfigurationReportsTheOpenErrorAndKeepsTheRecord) {
+    boardConfig.boardName = "kept";
+    EXPECT_EQ(ReadBoardConfig(), 2);
+    EXPECT_EQ(boardConfig.boardName, "kept");
+    EXPECT_EQ(boardConfig.nodeDir, dir.path().string() + "\\NODES");
+
+    ::setenv("DESIRE", (dir / "NO_SUCH_DIR").c_str(), 1);
+    EXPECT_EQ(ReadBoardConfig(), 3);
+}
+
+TEST_F(BoardFiles, DropFileIsReadFromTheNodeDirectory) {
+    dir.Write("NODES/DESDOOR.7", DropBytes("Jane Caller", 1800));
+    ReadDropFile();
+    EXPECT_EQ(dropRecord.userName, "Jane Caller");
+    EXPECT_EQ(dropRecord.timeLeft, 1800);
+}
+
+TEST_F(BoardFiles, MissingDropFileLeavesTheRecordAllZero) {
+    ReadDropFile();
+    EXPECT_EQ(EncodedDrop(), std::vector<std::uint8_t>(DropRecord::recordSize, 0));
+    EXPECT_TRUE(dropRecord.userName.empty());
+    EXPECT_EQ(dropRecord.timeLeft, 0);
+}
+
+TEST_F(BoardFiles, SxDoorIsIgnoredWhileTheConfigurationDoesNotEnableIt) {
+    dir.Write("NODES/DESDOOR.7", DropBytes("From Desdoor", 1800));
+    dir.Write("NODES/SXDOOR.7", DropBytes("From Sxdoor", 60));
+    boardConfig.sxDoorEnabled = 0;
+    ReadDropFile();
+    EXPECT_EQ(dropRecord.userName, "From Desdoor");
+    EXPECT_EQ(dropRecord.timeLeft, 1800);
+}
+
+TEST_F(BoardFiles, EnabledSxDoorReplacesTheWholeDropRecord) {
+    std::vector<std::uint8_t> desdoor = DropBytes("From Desdoor", 1800);
+    desdoor[765] = 1;  // localMode, which SXDOOR leaves off
+    dir.Write("NODES/DESDOOR.7", desdoor);
+    const std::vector<std::uint8_t> sxdoor = DropBytes("From Sxdoor", 60);
+    dir.Write("NODES/SXDOOR.7", sxdoor);
+    boardConfig.sxDoorEnabled = 1;
+    ReadDropFile();
+    EXPECT_EQ(dropRecord.userName, "From Sxdoor");
+    EXPECT_EQ(dropRecord.timeLeft, 60);
+    EXPECT_EQ(dropRecord.localMode, 0);
+    EXPECT_EQ(EncodedDrop(), sxdoor);
+}
+
+TEST_F(BoardFiles, EnabledSxDoorThatIsMissingKeepsTheDesdoorRecord) {
+    dir.Write("NODES/DESDOOR.7", DropBytes("From Desdoor", 1800));
+    boardConfig.sxDoorEnabled = 1;
+    ReadDropFile();
+    EXPECT_EQ(dropRecord.userName, "From Desdoor");
+}
+
+TEST_F(BoardFiles, NodeFilesUseThePlainDecimalNodeNumber) {
+    NodeNumber = 12;
+    dir.Write("NODES/DESDOOR.012", DropBytes("Padded", 1));
+    dir.Write("NODES/DESDOOR.12", DropBytes("Plain", 2));
+    ReadDropFile();
+    EXPECT_EQ(dropRecord.userName, "Plain");
+    EXPECT_EQ(NodeExtension(), "12");
+}
+
+using BoardFilesDeathTest = BoardFiles;
+
+TEST_F(BoardFilesDeathTest, DropFileShorterThanOneRecordEndsWithRunTimeError100) {
+    std::vector<std::uint8_t> bytes = DropBytes("Jane Caller", 1800);
+    bytes.pop_back();
+    dir.Write("NODES/DESDOOR.7", bytes);
+    EXPECT_EXIT(ReadDropFile(), testing::ExitedWithCode(100), "Runtime error 100.*DESDOOR\\.7");
+}
+
+TEST_F(BoardFilesDeathTest, ConfigurationShorterThanOneRecordEndsWithRunTimeError100) {
+    dir.Write("CONFIG.7", std::vector<std::uint8_t>(BoardConfig::recordSize - 1, 0));
+    EXPECT_EXIT(ReadBoardConfig(), testing::ExitedWithCode(100), "Runtime error 100.*CONFIG\\.7");
+}
+
+TEST_F(BoardFiles, NodeStatusRecordHoldsExactlyItsBytes) {
+    dropRecord.userName = "Jane";
+    dropRecord.userLocation = "Town";
+    dropRecord.nodeInfoValue = 0x11223344;
+    dropRecord.whoListed = 1;
+    dropRecord.timeLeft = 3600;
+    dropRecord.nodeStatusValue = -1;
+    dropRecord.conferenceNumber = 258;
+    dropRecord.nodeFlagValue = 0x80;
+    dropRecord.realName = "not in the node record";
+    boardConfig.baudRate = 38400;
+
+    WriteNodeStatus(4, Text("Writing on the wall ABCDE"));  // 25 characters
+
+    std::vector<std::uint8_t> expected(106, 0);
+    PutText(expected, 0, "Jane");
+    PutText(expected, 31, "Town");
+    PutLong(expected, 62, 0x11223344);
+    PutLong(expected, 66, 38400);
+    expected[70] = 1;
+    expected[71] = 4;
+    PutText(expected, 72, "Writing on the wall ");
+    PutLong(expected, 93, 3600);
+    PutLong(expected, 97, -1);
+    PutLong(expected, 101, 258);
+    expected[105] = 0x80;
+    EXPECT_EQ(dir.ReadBytes("NODES/NODE.7"), expected);
+}
+
+TEST_F(BoardFiles, NodeStatusReplacesAnOlderLongerFile) {
+    dir.Write("NODES/NODE.7", std::string(500, 'x'));
+    WriteNodeStatus(1, Text());
+    EXPECT_EQ(dir.ReadBytes("NODES/NODE.7").size(), 106u);
+}
+
+TEST_F(BoardFiles, NodeStatusIgnoresAFileThatCannotBeWritten) {
+    boardConfig.nodeDir = dir.path().string() + "\\MISSING";
+    WriteNodeStatus(1, Text("gone"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "MISSING"));
+
+    // A directory where the node file belongs.
+    boardConfig.nodeDir = dir.path().string() + "\\NODES";
+    std::filesystem::create_directories(dir.path() / "NODES" / "NODE.7");
+    WriteNodeStatus(1, Text("blocked"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "NODES" / "NODE.7"));
+}
+
+TEST(QuietWrite, ReportsWhetherTheFileWasWritten) {
+    door_test::TempDir dir;
+    const std::vector<std::uint8_t> bytes{1, 2, 3};
+    EXPECT_TRUE(platform::QuietWriteFile(dir / "OUT.BIN", bytes));
+    EXPECT_EQ(dir.ReadBytes("OUT.BIN"), bytes);
+    EXPECT_FALSE(platform::QuietWriteFile(dir / "NO_DIR/OUT.BIN", bytes));
+    EXPECT_FALSE(platform::QuietWriteFile("", bytes));
+    if (std::filesystem::exists("/dev/full")) {
+        EXPECT_FALSE(platform::QuietWriteFile("/dev/full", bytes));
+    }
+}
+
+TEST(SessionData, ResetClearsEveryValue) {
+    boardConfig.baudRate = 1;
+    dropRecord.userName = "x";
+    NodeNumber = 3;
+    QuickMode = true;
+    Session = std::make_unique<DoorSession>();
+    ResetSessionData();
+    EXPECT_EQ(boardConfig.baudRate, 0);
+    EXPECT_TRUE(dropRecord.userName.empty());
+    EXPECT_EQ(NodeNumber, 0);
+    EXPECT_FALSE(QuickMode);
+    EXPECT_EQ(Session, nullptr);
+}
+
+}  // namespace
