@@ -48,9 +48,8 @@ std::optional<std::string> Show(std::span<const std::uint8_t> bytes) {
 
     std::string text;
     if (hidden > 0) {
-        text += "# " + std::to_string(hidden) +
-                " bytes of this record lie outside its fields (or behind a text's length) and "
-                "are not shown; written back from this text they become zero\n";
+        text += "# bytes not shown (outside the fields or behind a text's length): " +
+                std::to_string(hidden) + "; written back from this text they become zero\n";
     }
     if (bytes.size() > Record::recordSize) {
         text += "# the file goes on after the record; only the record is shown\n";

@@ -151,7 +151,8 @@ TEST_F(BoardfileCommand, ShowNotesBytesTheFieldsDoNotShow) {
     dir.Write("NODE.1", bytes);
     const Outcome outcome = Run({"show", dir / "NODE.1"});
     ASSERT_EQ(outcome.exitCode, kExitOk) << outcome.err;
-    EXPECT_TRUE(outcome.out.starts_with("# 1 bytes of this record lie outside its fields"))
+    EXPECT_TRUE(outcome.out.starts_with(
+        "# bytes not shown (outside the fields or behind a text's length): 1;"))
         << outcome.out;
     EXPECT_NE(outcome.out.find("# the file goes on after the record"), std::string::npos);
     EXPECT_NE(outcome.out.find("\nuserName = \"ab\"\n"), std::string::npos);
