@@ -1,0 +1,381 @@
+#include "platform/console_tty.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/environment.h"
+#include "platform/program_exit.h"
+
+namespace platform {
+namespace {
+
+// Signals whose default ends the process: each leaves the terminal working first.
+constexpr std::array kFatalSignals = {
+    SIGHUP,  SIGTERM, SIGINT,  SIGQUIT, SIGSEGV, SIGBUS,  SIGABRT, SIGFPE,  SIGILL,
+    SIGTRAP, SIGSYS,  SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
+};
+constexpr int kSignalSlots = 65;
+constexpr std::size_t kRestoreCapacity = 512;
+
+// What a signal handler needs to give the terminal back: plain data, prepared
+// while the console opens, so the handler only writes and sets modes.
+struct RestoreState {
+    std::atomic<bool> active{false};
+    int modesDescriptor = -1;
+    int outputDescriptor = -1;
+    termios originalModes{};
+    std::array<char, kRestoreCapacity> bytes{};
+    std::size_t length = 0;
+    std::array<struct sigaction, kSignalSlots> previous{};
+    std::array<bool, kSignalSlots> installed{};
+    std::array<int, 2> resizePipe{-1, -1};
+    std::atomic<bool> resized{false};
+};
+
+RestoreState g_restore;
+std::atomic<bool> g_stdioTaken{false};
+std::atomic<bool> g_exitHookRegistered{false};
+// Room to run the handler when the fault was a stack overflow.
+alignas(16) std::array<char, 64 * 1024> g_signalStack;
+
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void WriteAll(int fd, const char* data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t written = ::write(fd, data, length);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return;
+        }
+        data += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
+// Async-signal-safe: write() and tcsetattr() only.
+void RestoreTerminal(int when) {
+    if (!g_restore.active.exchange(false)) {
+        return;
+    }
+    WriteAll(g_restore.outputDescriptor, g_restore.bytes.data(), g_restore.length);
+    ::tcsetattr(g_restore.modesDescriptor, when, &g_restore.originalModes);
+}
+
+extern "C" void OnFatalSignal(int signalNumber) {
+    const int savedErrno = errno;
+    RestoreTerminal(TCSANOW);
+    if (signalNumber > 0 && signalNumber < kSignalSlots) {
+        ::sigaction(signalNumber, &g_restore.previous[static_cast<std::size_t>(signalNumber)],
+                    nullptr);
+    }
+    ::raise(signalNumber);  // delivered with the old disposition once this handler returns
+    errno = savedErrno;
+}
+
+extern "C" void OnResize(int) {
+    const int savedErrno = errno;
+    g_restore.resized.store(true);
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(g_restore.resizePipe[1], &byte, 1);
+    errno = savedErrno;
+}
+
+using Handler = void (*)(int);
+
+// Takes a signal over only where nobody else has: a signal ignored or handled
+// by another part of the program keeps its disposition.
+void InstallHandler(int signalNumber, Handler handler, int flags) {
+    const auto slot = static_cast<std::size_t>(signalNumber);
+    struct sigaction current {};
+    if (::sigaction(signalNumber, nullptr, &current) != 0 || current.sa_handler != SIG_DFL ||
+        (current.sa_flags & SA_SIGINFO) != 0) {
+        return;
+    }
+    struct sigaction ours {};
+    ours.sa_handler = handler;
+    sigemptyset(&ours.sa_mask);
+    ours.sa_flags = flags;
+    if (::sigaction(signalNumber, &ours, &g_restore.previous[slot]) == 0) {
+        g_restore.installed[slot] = true;
+    }
+}
+
+void InstallHandlers() {
+    stack_t stack{};
+    stack.ss_sp = g_signalStack.data();
+    stack.ss_size = g_signalStack.size();
+    ::sigaltstack(&stack, nullptr);
+    for (const int signalNumber : kFatalSignals) {
+        InstallHandler(signalNumber, OnFatalSignal, SA_ONSTACK);
+    }
+    InstallHandler(SIGWINCH, OnResize, SA_RESTART);
+}
+
+// Puts back the dispositions still ours; one changed since by someone else stays.
+void RestoreHandlers() {
+    for (int signalNumber = 1; signalNumber < kSignalSlots; ++signalNumber) {
+        const auto slot = static_cast<std::size_t>(signalNumber);
+        if (!g_restore.installed[slot]) {
+            continue;
+        }
+        g_restore.installed[slot] = false;
+        struct sigaction current {};
+        ::sigaction(signalNumber, nullptr, &current);
+        if (current.sa_handler == OnFatalSignal || current.sa_handler == OnResize) {
+            ::sigaction(signalNumber, &g_restore.previous[slot], nullptr);
+        }
+    }
+}
+
+void RestoreAtExit() {
+    RestoreTerminal(TCSAFLUSH);
+}
+
+termios RawModes(termios modes) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                            ICRNL | IXON | IXOFF);
+    modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    modes.c_cflag |= CS8;
+    modes.c_cc[VMIN] = 0;  // reads never wait: poll() does the waiting
+    modes.c_cc[VTIME] = 0;
+    return modes;
+}
+
+// UTF-8 input unless the locale names another character set.
+bool LocaleIsUtf8() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        std::string value = EnvironmentValue(name);
+        if (value.empty()) {
+            continue;
+        }
+        if (value == "C" || value == "POSIX") {
+            return true;
+        }
+        for (char& c : value) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        return value.find("utf-8") != std::string::npos || value.find("utf8") != std::string::npos;
+    }
+    return true;
+}
+
+void WriteClosingLine(std::string_view line) {
+    std::string text(line);
+    text += "\r\n";
+    const int fd = g_restore.outputDescriptor;
+    if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        WriteAll(STDERR_FILENO, text.data(), text.size());
+    }
+}
+
+}  // namespace
+
+void ConsoleMustNotUseStdio() {
+    g_stdioTaken.store(true);
+}
+
+bool StdioBelongsToCaller() {
+    return g_stdioTaken.load();
+}
+
+ConsoleChoice ChooseConsole(std::string_view desireConsole, bool stdioIsTerminal, bool stdioTaken) {
+    if (desireConsole == "none") {
+        return {};
+    }
+    if (!desireConsole.empty()) {
+        return ConsoleChoice{ConsoleDevice::kPath, std::string(desireConsole)};
+    }
+    if (stdioIsTerminal && !stdioTaken) {
+        return ConsoleChoice{ConsoleDevice::kStdio, {}};
+    }
+    return {};
+}
+
+ConsoleChoice ChooseConsoleForProcess() {
+    return ChooseConsole(EnvironmentValue("DESIRE_CONSOLE"),
+                         ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1,
+                         StdioBelongsToCaller());
+}
+
+std::unique_ptr<ConsoleTty> ConsoleTty::Open(const ConsoleChoice& choice) {
+    if (choice.device == ConsoleDevice::kNone || g_restore.active.load()) {
+        return nullptr;
+    }
+    std::unique_ptr<ConsoleTty> tty(new ConsoleTty());
+    if (choice.device == ConsoleDevice::kStdio) {
+        if (StdioBelongsToCaller()) {
+            return nullptr;
+        }
+        tty->input_ = STDIN_FILENO;
+        tty->output_ = STDOUT_FILENO;
+        tty->usesStdio_ = true;
+    } else {
+        // O_NONBLOCK so that opening a serial line does not wait for its carrier.
+        const int fd = ::open(choice.path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            return nullptr;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        tty->input_ = fd;
+        tty->output_ = fd;
+        tty->ownsDescriptor_ = true;
+    }
+    termios original{};
+    if (::isatty(tty->input_) != 1 || ::tcgetattr(tty->input_, &original) != 0) {
+        return nullptr;
+    }
+    std::string terminalName = EnvironmentValue("TERM");
+    tty->description_ =
+        DescribeTerminal(terminalName.empty() ? "xterm" : terminalName, tty->output_);
+    if (!tty->description_.canPlaceCursor) {
+        return nullptr;  // a terminal that cannot place the cursor cannot show the screen
+    }
+    tty->utf8Input_ = LocaleIsUtf8();
+
+    std::string restore = "\x1b[0m";
+    restore += tty->description_.showCursor;
+    restore += tty->description_.autoMarginsOn;
+    if (tty->description_.exitAlternateScreen.empty()) {
+        restore += "\x1b[H\x1b[2J";
+    } else {
+        restore += tty->description_.exitAlternateScreen;
+    }
+    if (restore.size() > kRestoreCapacity) {
+        restore = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+    }
+
+    if (::pipe2(g_restore.resizePipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+        g_restore.resizePipe = {-1, -1};
+    }
+    g_restore.modesDescriptor = tty->input_;
+    g_restore.outputDescriptor = tty->output_;
+    g_restore.originalModes = original;
+    std::memcpy(g_restore.bytes.data(), restore.data(), restore.size());
+    g_restore.length = restore.size();
+    g_restore.resized.store(false);
+    g_restore.active.store(true);
+
+    InstallHandlers();
+    if (!g_exitHookRegistered.exchange(true)) {
+        std::atexit(RestoreAtExit);
+    }
+    AtProgramEnd([] {
+        RestoreTerminal(TCSAFLUSH);
+        RestoreHandlers();
+    });
+    SetClosingLineWriter(WriteClosingLine);
+
+    const termios raw = RawModes(original);
+    ::tcsetattr(tty->input_, TCSAFLUSH, &raw);
+    tty->Write(tty->description_.enterAlternateScreen);
+    return tty;
+}
+
+ConsoleTty::~ConsoleTty() {
+    GiveBack();
+    SetClosingLineWriter(nullptr);
+    g_restore.outputDescriptor = -1;
+    for (int& fd : g_restore.resizePipe) {
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (ownsDescriptor_ && input_ >= 0) {
+        ::close(input_);
+    }
+}
+
+void ConsoleTty::GiveBack() {
+    if (input_ == g_restore.modesDescriptor) {
+        RestoreTerminal(TCSAFLUSH);
+        RestoreHandlers();
+    }
+}
+
+int ConsoleTty::ResizeDescriptor() const {
+    return g_restore.resizePipe[0];
+}
+
+bool ConsoleTty::TakeResize() {
+    if (g_restore.resizePipe[0] >= 0) {
+        std::array<char, 64> drain{};
+        while (::read(g_restore.resizePipe[0], drain.data(), drain.size()) > 0) {
+        }
+    }
+    return g_restore.resized.exchange(false);
+}
+
+TerminalSize ConsoleTty::Size() const {
+    for (const int fd : {output_, input_}) {
+        winsize size{};
+        if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+            return TerminalSize{size.ws_row, size.ws_col};
+        }
+    }
+    return TerminalSize{};
+}
+
+bool ConsoleTty::Write(std::string_view bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0 && !gone_) {
+        const ssize_t written = ::write(output_, data, left);
+        if (written > 0) {
+            data += written;
+            left -= static_cast<std::size_t>(written);
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else if (written < 0 && errno == EAGAIN) {
+            pollfd ready{output_, POLLOUT, 0};
+            if (::poll(&ready, 1, 1000) <= 0) {
+                return false;  // a terminal that takes nothing for a second loses this picture
+            }
+        } else {
+            gone_ = true;
+        }
+    }
+    return left == 0;
+}
+
+std::size_t ConsoleTty::ReadAvailable(std::span<std::uint8_t> buffer) {
+    if (gone_ || buffer.empty()) {
+        return 0;
+    }
+    pollfd ready{input_, POLLIN, 0};
+    if (::poll(&ready, 1, 0) <= 0) {
+        return 0;
+    }
+    if ((ready.revents & POLLIN) == 0) {
+        if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            gone_ = true;
+        }
+        return 0;
+    }
+    const ssize_t count = ::read(input_, buffer.data(), buffer.size());
+    if (count > 0) {
+        return static_cast<std::size_t>(count);
+    }
+    // Readable yet nothing read: the terminal hung up (EOF, or EIO from a closed pty).
+    if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+        gone_ = true;
+    }
+    return 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,93 @@
+#pragma once
+
+// The local console as the kit sees it: the screen model drawn on the sysop's
+// terminal, the sysop's keys as the PC keyboard's byte stream, and the one
+// wait in which an idle door sleeps.
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console_tty.h"
+#include "platform/display_renderer.h"
+#include "platform/key_decoder.h"
+#include "platform/screen_frame.h"
+#include "platform/text_screen.h"
+
+namespace platform {
+
+// What ended a WaitForInput.
+struct InputWake {
+    bool key = false;        // a key of the local keyboard is waiting
+    std::vector<int> ready;  // the given descriptors that are readable (or hung up)
+    [[nodiscard]] bool TimedOut() const { return !key && ready.empty(); }
+};
+
+class LocalConsole {
+  public:
+    // screen: the model shown; tty: the sysop's terminal, nullptr for none
+    // (headless: the model still works, keys come only from FeedKeys).
+    LocalConsole(TextScreen& screen, std::unique_ptr<ConsoleTty> tty);
+    ~LocalConsole();
+    LocalConsole(const LocalConsole&) = delete;
+    LocalConsole& operator=(const LocalConsole&) = delete;
+
+    [[nodiscard]] bool Headless() const { return tty_ == nullptr; }
+
+    // Draws what changed on the model since the last flush.
+    void Flush();
+
+    // Whether a byte of the key stream is waiting; takes in what the terminal
+    // has without waiting.
+    bool KeyWaiting();
+    // The next byte of the key stream (a key without a character is 0, then
+    // its scan code from a second call). Flushes and sleeps until a key comes.
+    // Without a terminal nothing can come: it answers 27 (Escape) at once.
+    std::uint8_t ReadKey();
+
+    // Flushes, then sleeps until a local key is waiting, one of descriptors
+    // is readable or hung up, or timeout has passed. Uses no CPU meanwhile.
+    InputWake WaitForInput(std::chrono::milliseconds timeout,
+                           std::span<const int> descriptors = {});
+
+    // The console's own line input: reads up to maxLength characters (code
+    // page 437), echoed on the local screen only, Backspace erases, Enter ends
+    // (and moves to the next row). Extended keys are ignored. Without a
+    // terminal it returns what FeedKeys queued up to its Enter, or empty.
+    std::string ReadLine(std::size_t maxLength = 255);
+
+    // Queues bytes of the PC key stream as if typed (tests, scripted keys).
+    void FeedKeys(std::string_view keys);
+
+    // Gives the terminal back now (the end of the program does it anyway).
+    void Close();
+
+  private:
+    void CheckStdioClaim();
+    void Pump();  // reads the terminal into the decoder
+    void Settle(KeyDecoder::TimePoint now);
+    [[nodiscard]] bool HaveKey() const;
+    void DropTerminal();
+
+    TextScreen& screen_;
+    std::unique_ptr<ConsoleTty> tty_;
+    std::optional<KeyDecoder> decoder_;
+    std::deque<std::uint8_t> fed_;
+    std::optional<ScreenFrame> drawn_;
+    std::uint64_t drawnRevision_ = 0;
+    std::uint64_t bellsRung_ = 0;
+    RenderTarget target_;
+    std::string output_;
+};
+
+// The program's one console, showing LocalScreen(); opened on first use as
+// DESIRE_CONSOLE and the descriptors say. It draws once more as the program ends.
+LocalConsole& Console();
+
+}  // namespace platform
