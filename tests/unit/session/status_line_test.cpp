@@ -1,0 +1,264 @@
+#include "kit/session/status_line.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "kit/session/local_window.h"
+#include "kit/session/session_data.h"
+#include "platform/memory.h"
+#include "platform/text_screen.h"
+
+namespace {
+
+constexpr std::uint8_t kRowColour = 0x1F;    // white text on blue
+constexpr std::uint8_t kAlarmColour = 0x9E;  // blinking yellow on blue
+
+std::uint64_t FixedMemory() {
+    return 640 * 1024 + 1023;
+}  // shows as 640k
+
+std::string Padded(std::string text, std::size_t width) {
+    text.resize(width, ' ');
+    return text;
+}
+
+const std::string kLocation = " Location:" + Padded("Springfield", 30);
+const std::string kMemory = Padded("640k", 10);
+
+class StatusLineTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetSessionData();
+        Session = std::make_unique<DoorSession>();
+        Session->state = std::make_unique<SessionState>();
+        Session->state->localRows = 25;
+        Session->state->statusPage = 1;
+        boardConfig.statusColourText = 0x0F;
+        boardConfig.statusColourBack = 0x01;
+        boardConfig.statusColourName = 0x0E;
+        dropRecord.statusLineOn = 1;
+        dropRecord.userName = "Sam Caller";
+        dropRecord.userLocation = "Springfield";
+        dropRecord.emulation = "ANS";
+        dropRecord.timeLeft = 359;
+        platform::UseFreeMemoryProbe(FixedMemory);
+        Screen().SetMode(25);
+        SetLocalTextWindow();
+    }
+    void TearDown() override {
+        platform::UseFreeMemoryProbe(nullptr);
+        ResetSessionData();
+    }
+
+    static platform::TextScreen& Screen() { return platform::LocalScreen(); }
+
+    static std::string ScreenRow(int row) {
+        std::string text;
+        for (int column = 0; column < platform::kScreenColumns; ++column) {
+            text.push_back(static_cast<char>(Screen().At(row - 1, column).character));
+        }
+        return text;
+    }
+
+    static std::string SecondRowOf(std::uint8_t page) {
+        Session->state->statusPage = page;
+        DrawStatusLine();
+        return ScreenRow(2);
+    }
+};
+
+TEST_F(StatusLineTest, FirstRowNameTimeAndSwitches) {
+    DrawStatusLine();
+    const std::string expected = " User:" + Padded("Sam Caller", 30) + "     Time:" + "         5" +
+                                 "        Flags: [Ascqf-] ";
+    ASSERT_EQ(expected.size(), 80u);
+    EXPECT_EQ(ScreenRow(1), expected);
+    for (int column = 0; column < 80; ++column) {
+        EXPECT_EQ(Screen().At(0, column).attribute, kRowColour);
+        EXPECT_EQ(Screen().At(1, column).attribute, kRowColour);
+    }
+}
+
+TEST_F(StatusLineTest, SwitchLetters) {
+    struct Case {
+        const char* emulation;
+        Flag DropRecord::*flag;
+        const char* letters;
+    };
+    for (const Case& c : {Case{"ASC", &DropRecord::captureOn, "ascQf"},
+                          Case{"ans", &DropRecord::statusFlagS, "aScqf"},
+                          Case{"ANS", &DropRecord::statusFlagC, "AsCqf"},
+                          Case{"ANS", &DropRecord::statusFlagF, "AscqF"},
+                          Case{"ANS", &DropRecord::forceFlag, "AscqF"}}) {
+        dropRecord.emulation = c.emulation;
+        dropRecord.captureOn = dropRecord.statusFlagS = dropRecord.statusFlagC = 0;
+        dropRecord.statusFlagF = dropRecord.forceFlag = 0;
+        dropRecord.*(c.flag) = 1;
+        DrawStatusLine();
+        EXPECT_EQ(ScreenRow(1).substr(71, 9), std::string("[") + c.letters + "-] ") << c.letters;
+    }
+}
+
+TEST_F(StatusLineTest, ForceFlagShowsFWhateverTheOtherFlagHolds) {
+    dropRecord.forceFlag = 1;
+    dropRecord.statusFlagF = 0;
+    DrawStatusLine();
+    EXPECT_EQ(ScreenRow(1)[76], 'F');
+}
+
+TEST_F(StatusLineTest, MinutesAreTruncatedAndWideValuesDoNotSpill) {
+    dropRecord.timeLeft = 2147483647;  // 35791394 minutes: still 10 characters
+    DrawStatusLine();
+    EXPECT_EQ(ScreenRow(1).substr(46, 10), "  35791394");
+    dropRecord.timeLeft = -61;
+    DrawStatusLine();
+    EXPECT_EQ(ScreenRow(1).substr(46, 10), "        -1");
+}
+
+TEST_F(StatusLineTest, PageOneLocationAndMemory) {
+    EXPECT_EQ(SecondRowOf(1), kLocation + " Heap memory: " + kMemory + std::string(16, ' '));
+}
+
+TEST_F(StatusLineTest, PageTwoTransfers) {
+    dropRecord.uploadBytes = 1234567.4;
+    dropRecord.uploadFiles = 12;
+    dropRecord.downloadBytes = 0.6;
+    dropRecord.downloadFiles = 0;
+    EXPECT_EQ(SecondRowOf(2),
+              kLocation + " UL:" + Padded("1234567(12)", 16) + " DL:" + Padded("1(0)", 16));
+}
+
+TEST_F(StatusLineTest, PageThreeNextEvent) {
+    Session->state->nextEvent.time = "23:30";
+    Session->state->nextEvent.argument = "NEWS";
+    const std::string row = SecondRowOf(3);
+    EXPECT_EQ(row.substr(0, 52), kLocation + " Next event:");
+    EXPECT_EQ(row.substr(52, 10), "23:30 NEWS");
+    EXPECT_EQ(row.substr(62), std::string(18, ' '));
+}
+
+TEST_F(StatusLineTest, PageFourAccessAndSecurity) {
+    dropRecord.confAccess = "AB";
+    dropRecord.securityLevel = 10;
+    EXPECT_EQ(SecondRowOf(4), kLocation + " ConfAxx: [AB ] Securitylevel: [ 10]    ");
+}
+
+TEST_F(StatusLineTest, PageNineHiddenAndLines) {
+    dropRecord.hidden = 1;
+    dropRecord.screenLines = 24;
+    EXPECT_EQ(SecondRowOf(9), Padded(" Hidden: Yes Lines: 24", 80));
+    dropRecord.hidden = 0;
+    EXPECT_EQ(SecondRowOf(9).substr(0, 12), " Hidden: No ");
+}
+
+TEST_F(StatusLineTest, PageTenMaskedPassword) {
+    dropRecord.userPassword = "secret";
+    EXPECT_EQ(SecondRowOf(10), " Password:" + Padded("******", 30) + " Heap memory: " + kMemory +
+                                   std::string(16, ' '));
+    dropRecord.userPassword = "";
+    EXPECT_EQ(SecondRowOf(10).substr(0, 40), " Password:" + std::string(30, ' '));
+}
+
+TEST_F(StatusLineTest, PageSixteenIncomingCall) {
+    Screen().SetBrightBackground(true);
+    const std::string row = SecondRowOf(16);
+    const std::string alarm = " INCOMMING CALL!";
+    EXPECT_EQ(row, alarm + std::string(40 - alarm.size(), ' ') + " Heap memory: " + kMemory +
+                       std::string(16, ' '));
+    for (int column = 0; column < 80; ++column) {
+        const bool inAlarm = column < static_cast<int>(alarm.size());
+        EXPECT_EQ(Screen().At(1, column).attribute, inAlarm ? kAlarmColour : kRowColour) << column;
+    }
+    EXPECT_FALSE(Screen().BrightBackground());  // bit 7 blinks
+}
+
+TEST_F(StatusLineTest, UnlistedPagesShowLocationBlanksAndMemory) {
+    const std::string expected = Padded(kLocation + std::string(23, ' ') + kMemory, 80);
+    for (const int page : {0, 5, 6, 7, 8, 11, 15, 17, 18, 19, 20, 21, 22, 255}) {
+        EXPECT_EQ(SecondRowOf(static_cast<std::uint8_t>(page)), expected) << page;
+    }
+}
+
+TEST_F(StatusLineTest, ChatRequestMakesTheNameBlink) {
+    dropRecord.chatRequest = 1;
+    Screen().SetBrightBackground(true);
+    DrawStatusLine();
+    EXPECT_EQ(ScreenRow(1).substr(6, 30), Padded("Sam Caller", 30));
+    for (int column = 0; column < 80; ++column) {
+        const bool inName = column >= 6 && column < 36;
+        EXPECT_EQ(Screen().At(0, column).attribute, inName ? kAlarmColour : kRowColour) << column;
+    }
+    EXPECT_FALSE(Screen().BrightBackground());
+}
+
+TEST_F(StatusLineTest, CursorColourAndWindowComeBack) {
+    Screen().MoveCursor(12, 7);
+    Screen().SetAttribute(0x4B);
+    DrawStatusLine();
+    EXPECT_EQ(Screen().Window(), (platform::TextWindow{1, 3, 80, 25}));
+    EXPECT_EQ(Screen().CursorColumn(), 12);
+    EXPECT_EQ(Screen().CursorRow(), 7);
+    EXPECT_EQ(Screen().Attribute(), 0x4B);
+    EXPECT_TRUE(Screen().CursorVisible());
+}
+
+TEST_F(StatusLineTest, WithTheStatusRowsOffNothingChanges) {
+    dropRecord.statusLineOn = 0;
+    SetLocalTextWindow();
+    Screen().MoveCursor(3, 4);
+    const platform::ScreenFrame before = Screen().Frame();
+    DrawStatusLine();
+    EXPECT_EQ(Screen().Frame(), before);
+    EXPECT_EQ(Screen().Window(), (platform::TextWindow{1, 1, 80, 25}));
+}
+
+TEST_F(StatusLineTest, ClearStatusLinesBlanksBothRowsBlackOnBlack) {
+    DrawStatusLine();
+    Screen().SetAttribute(0x2C);
+    ClearStatusLines();
+    for (int column = 0; column < 80; ++column) {
+        EXPECT_EQ(Screen().At(0, column), (platform::Cell{' ', 0x00}));
+        EXPECT_EQ(Screen().At(1, column), (platform::Cell{' ', 0x00}));
+    }
+    EXPECT_EQ(Screen().At(2, 0), (platform::Cell{' ', 0x07}));
+    EXPECT_EQ(Screen().Attribute(), 0x2C);
+    EXPECT_EQ(Screen().Window(), (platform::TextWindow{1, 3, 80, 25}));
+
+    dropRecord.statusLineOn = 0;
+    ClearStatusLines();
+    EXPECT_EQ(Screen().Window(), (platform::TextWindow{1, 1, 80, 25}));
+}
+
+TEST_F(StatusLineTest, WriteAttrTextStopsAtTheRightEdge) {
+    Screen().SetWindow(1, 1, 80, 25);
+    Screen().MoveCursor(78, 5);
+    WriteAttrText(0x3F, "abcd");
+    EXPECT_EQ(ScreenRow(5).substr(77), "abd");
+    EXPECT_EQ(Screen().At(4, 79).attribute, 0x3F);
+    EXPECT_EQ(Screen().CursorColumn(), 80);
+    EXPECT_EQ(Screen().CursorRow(), 5);
+    EXPECT_EQ(ScreenRow(6), std::string(80, ' '));
+}
+
+TEST_F(StatusLineTest, CursorAndBlinkSwitches) {
+    HideCursor();
+    EXPECT_FALSE(Screen().Frame().cursorVisible);
+    ShowCursor();
+    EXPECT_TRUE(Screen().Frame().cursorVisible);
+    SetBlinkMode(true);
+    EXPECT_TRUE(Screen().Frame().brightBackground);
+    SetBlinkMode(false);
+    EXPECT_FALSE(Screen().Frame().brightBackground);
+}
+
+TEST_F(StatusLineTest, WithoutASessionRowsAreTheScreensOwn) {
+    Session.reset();
+    Screen().SetMode(30);
+    DrawStatusLine();
+    EXPECT_EQ(Screen().Window(), (platform::TextWindow{1, 3, 80, 30}));
+    EXPECT_EQ(ScreenRow(2), kLocation + " Heap memory: " + kMemory + std::string(16, ' '));
+}
+
+}  // namespace
