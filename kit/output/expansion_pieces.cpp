@@ -1,0 +1,17 @@
+#include "kit/output/expansion_pieces.h"
+
+#include <algorithm>
+
+void ExpansionPieces::Place(std::string_view head, std::size_t length, std::size_t limit) {
+    for (std::size_t piece = 0; piece + 1 < pieces_.size(); ++piece) {
+        if (current_ == piece && pieces_[piece].size() + length > limit) {
+            current_ = piece + 1;
+        }
+    }
+    pieces_[current_].Append(head.substr(0, std::min(head.size(), length)));
+}
+
+void ExpansionPieces::RemoveLast(std::size_t n) {
+    Text& piece = pieces_[current_];
+    piece.Truncate(piece.size() - std::min(n, piece.size()));
+}
