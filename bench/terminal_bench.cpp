@@ -1,0 +1,76 @@
+// The cost of feeding the local terminal a screenful of mixed ANSI text:
+// colour changes, cursor moves, line ends and plain characters.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "kit/output/local_terminal.h"
+#include "kit/session/local_window.h"
+#include "kit/session/session_data.h"
+#include "platform/text_screen.h"
+
+namespace {
+
+std::string MixedScreenful() {
+    const std::string esc = "\x1B";
+    std::string text = esc + "[2J" + esc + "[H";
+    for (int line = 1; line <= 24; ++line) {
+        text += esc + "[1;3" + std::to_string(line % 8) + "m" + "\xB0 ";
+        text += esc + "[0;4" + std::to_string((line + 3) % 8) + "m";
+        text += "Handle" + std::to_string(line) + "        " + esc + "[0m:";
+        text += esc + "[1;32mA comment of the wall with some words in it, nearly to the end";
+        text += esc + "[s" + esc + "[" + std::to_string(line) + ";79H!" + esc + "[u";
+        text += esc + "[K\r\n";
+    }
+    return text;
+}
+
+void SetUpSession() {
+    ResetSessionData();
+    Session = std::make_unique<DoorSession>();
+    Session->state = std::make_unique<SessionState>();
+    Session->state->localRows = 25;
+    Session->state->statusPage = 1;
+    boardConfig.screen25 = 1;
+    dropRecord.screenLines = 24;
+    dropRecord.statusLineOn = 1;
+    platform::LocalScreen().SetMode(25);
+    ResetTerminalState();
+    SetLocalTextWindow();
+}
+
+void BM_TerminalPutScreenful(benchmark::State& state) {
+    SetUpSession();
+    const std::string text = MixedScreenful();
+    for (auto _ : state) {
+        for (const char c : text) {
+            TerminalPut(c);
+        }
+        benchmark::DoNotOptimize(platform::LocalScreen().Revision());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
+    state.counters["bytes_per_screen"] = static_cast<double>(text.size());
+    state.counters["ns_per_byte"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(text.size()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TerminalPutScreenful);
+
+void BM_TerminalPutPlainText(benchmark::State& state) {
+    SetUpSession();
+    const std::string line(79, 'x');
+    for (auto _ : state) {
+        for (const char c : line) {
+            TerminalPut(c);
+        }
+        TerminalPut('\r');
+        TerminalPut('\n');
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 81);
+}
+BENCHMARK(BM_TerminalPutPlainText);
+
+}  // namespace
