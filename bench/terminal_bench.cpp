@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "kit/output/local_terminal.h"
 #include "kit/session/local_window.h"
@@ -72,5 +73,17 @@ void BM_TerminalPutPlainText(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 81);
 }
 BENCHMARK(BM_TerminalPutPlainText);
+
+// ESC [ 2 J alone: a mode switch and the status rows redrawn, whose memory
+// figure reads /proc on every draw.
+void BM_TerminalPutClearScreen(benchmark::State& state) {
+    SetUpSession();
+    for (auto _ : state) {
+        for (const char c : std::string_view("\x1B[2J")) {
+            TerminalPut(c);
+        }
+    }
+}
+BENCHMARK(BM_TerminalPutClearScreen);
 
 }  // namespace
