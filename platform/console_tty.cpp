@@ -21,10 +21,12 @@ namespace platform {
 namespace {
 
 // Signals whose default ends the process: each leaves the terminal working first.
-constexpr std::array kFatalSignals = {
-    SIGHUP,  SIGTERM, SIGINT,  SIGQUIT, SIGSEGV, SIGBUS,  SIGABRT, SIGFPE,  SIGILL,
-    SIGTRAP, SIGSYS,  SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
+constexpr std::array kEndingSignals = {
+    SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
 };
+// Faults: the program cannot go on, so the terminal is restored even before
+// a handler installed by someone else (a sanitizer's report) runs.
+constexpr std::array kFaultSignals = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
 constexpr int kSignalSlots = 65;
 constexpr std::size_t kRestoreCapacity = 512;
 
@@ -74,14 +76,21 @@ void RestoreTerminal(int when) {
     ::tcsetattr(g_restore.modesDescriptor, when, &g_restore.originalModes);
 }
 
-extern "C" void OnFatalSignal(int signalNumber) {
+extern "C" void OnFatalSignal(int signalNumber, siginfo_t* info, void* context) {
     const int savedErrno = errno;
     RestoreTerminal(TCSANOW);
-    if (signalNumber > 0 && signalNumber < kSignalSlots) {
-        ::sigaction(signalNumber, &g_restore.previous[static_cast<std::size_t>(signalNumber)],
-                    nullptr);
+    if (signalNumber <= 0 || signalNumber >= kSignalSlots) {
+        return;
     }
-    ::raise(signalNumber);  // delivered with the old disposition once this handler returns
+    const struct sigaction& previous = g_restore.previous[static_cast<std::size_t>(signalNumber)];
+    if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
+        previous.sa_sigaction(signalNumber, info, context);
+    } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+        previous.sa_handler(signalNumber);
+    } else {
+        ::sigaction(signalNumber, &previous, nullptr);
+        ::raise(signalNumber);  // delivered with the default once this handler returns
+    }
     errno = savedErrno;
 }
 
@@ -93,23 +102,41 @@ extern "C" void OnResize(int) {
     errno = savedErrno;
 }
 
-using Handler = void (*)(int);
-
-// Takes a signal over only where nobody else has: a signal ignored or handled
-// by another part of the program keeps its disposition.
-void InstallHandler(int signalNumber, Handler handler, int flags) {
+// Takes a signal over only where nobody else has (a signal ignored or handled
+// by another part of the program keeps its disposition); a fault is taken
+// over unless ignored, and the handler found there still runs after ours.
+void InstallHandler(int signalNumber, bool fault) {
     const auto slot = static_cast<std::size_t>(signalNumber);
     struct sigaction current {};
-    if (::sigaction(signalNumber, nullptr, &current) != 0 || current.sa_handler != SIG_DFL ||
+    if (::sigaction(signalNumber, nullptr, &current) != 0) {
+        return;
+    }
+    const bool isDefault = current.sa_handler == SIG_DFL && (current.sa_flags & SA_SIGINFO) == 0;
+    const bool isIgnored = current.sa_handler == SIG_IGN && (current.sa_flags & SA_SIGINFO) == 0;
+    if (isIgnored || (!isDefault && !fault)) {
+        return;
+    }
+    struct sigaction ours {};
+    ours.sa_sigaction = OnFatalSignal;
+    sigemptyset(&ours.sa_mask);
+    ours.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    if (::sigaction(signalNumber, &ours, &g_restore.previous[slot]) == 0) {
+        g_restore.installed[slot] = true;
+    }
+}
+
+void InstallResizeHandler() {
+    struct sigaction current {};
+    if (::sigaction(SIGWINCH, nullptr, &current) != 0 || current.sa_handler != SIG_DFL ||
         (current.sa_flags & SA_SIGINFO) != 0) {
         return;
     }
     struct sigaction ours {};
-    ours.sa_handler = handler;
+    ours.sa_handler = OnResize;
     sigemptyset(&ours.sa_mask);
-    ours.sa_flags = flags;
-    if (::sigaction(signalNumber, &ours, &g_restore.previous[slot]) == 0) {
-        g_restore.installed[slot] = true;
+    ours.sa_flags = SA_RESTART;
+    if (::sigaction(SIGWINCH, &ours, &g_restore.previous[SIGWINCH]) == 0) {
+        g_restore.installed[SIGWINCH] = true;
     }
 }
 
@@ -118,10 +145,13 @@ void InstallHandlers() {
     stack.ss_sp = g_signalStack.data();
     stack.ss_size = g_signalStack.size();
     ::sigaltstack(&stack, nullptr);
-    for (const int signalNumber : kFatalSignals) {
-        InstallHandler(signalNumber, OnFatalSignal, SA_ONSTACK);
+    for (const int signalNumber : kEndingSignals) {
+        InstallHandler(signalNumber, false);
     }
-    InstallHandler(SIGWINCH, OnResize, SA_RESTART);
+    for (const int signalNumber : kFaultSignals) {
+        InstallHandler(signalNumber, true);
+    }
+    InstallResizeHandler();
 }
 
 // Puts back the dispositions still ours; one changed since by someone else stays.
@@ -134,7 +164,10 @@ void RestoreHandlers() {
         g_restore.installed[slot] = false;
         struct sigaction current {};
         ::sigaction(signalNumber, nullptr, &current);
-        if (current.sa_handler == OnFatalSignal || current.sa_handler == OnResize) {
+        const bool ours = (current.sa_flags & SA_SIGINFO) != 0
+                              ? current.sa_sigaction == OnFatalSignal
+                              : current.sa_handler == OnResize;
+        if (ours) {
             ::sigaction(signalNumber, &g_restore.previous[slot], nullptr);
         }
     }

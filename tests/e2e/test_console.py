@@ -192,7 +192,9 @@ def test_terminal_is_given_back(tmp_path, how):
         # The closing line comes after the terminal was given back.
         assert after.index(b"Probe closing.") > after.index(b"\x1b[?1049l")
     else:
-        assert rc == f"rc={128 + getattr(signal, how)}"  # died of the signal itself
+        died = f"rc={128 + getattr(signal, how)}"  # died of the signal itself
+        # In a sanitizer build its own fault report runs after ours and exits 1.
+        assert rc == died or (how == "SIGSEGV" and rc == "rc=1")
 
 
 def test_console_named_by_desire_console(tmp_path):
