@@ -3,6 +3,7 @@ as the model holds it, and the terminal given back however the program ends."""
 
 import os
 import pty
+import re
 import signal
 import subprocess
 import termios
@@ -234,3 +235,22 @@ def test_headless_without_a_terminal(tmp_path):
     assert result.returncode == 0
     assert result.stdout == b""
     assert b"Probe closing." in result.stderr
+
+
+def test_resize_redraws_what_fits(tmp_path):
+    child = spawn(tmp_path, modes_script("screen"))
+    wait_for_file(tmp_path / "pid")
+    drain(child)
+    child.setwinsize(20, 60)  # the probe gets SIGWINCH while it waits for a key
+    output = drain(child)
+    screen = ModelScreen(60, 20)
+    pyte.ByteStream(screen).feed(output)
+    assert screen.display[0].startswith("COLOURS")
+    assert screen.display[1].startswith("ABCDEFGHIJKLMNOP")
+    assert screen.display[3].startswith("╔═╗║╚╝┌─┐│└┘┼░▒▓█")
+    assert (screen.cursor.y, screen.cursor.x) == (10, 20)
+    for row, column in re.findall(rb"\x1b\[(\d+);(\d+)H", output):
+        assert int(row) <= 20 and int(column) <= 60
+    child.send("q")
+    child.expect("SHELL-DONE", timeout=10)
+    assert (tmp_path / "before").read_text() == (tmp_path / "after").read_text()
