@@ -1,5 +1,6 @@
 #include "kit/output/expand_codes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
