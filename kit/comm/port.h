@@ -1,0 +1,46 @@
+#pragma once
+
+// The node's serial line as the rest of the kit sees it: ten operations that
+// open and close the port, send text, read what the caller typed and watch
+// the modem lines. Every call looks at the configuration afresh: with no
+// port in use (BoardConfig.baudRate 0) or a driver number other than 1
+// (FOSSIL) or 2 (UART), procedures do nothing and functions answer false or 0.
+
+#include <cstdint>
+
+#include "kit/text/counted_string.h"
+
+// A serial driver behind the operations below.
+class ComPort {
+  public:
+    virtual ~ComPort() = default;
+    virtual void Open() = 0;
+    virtual void Close() = 0;
+    virtual void SendText(const Text& text) = 0;
+    virtual void SendLine(const Text& text) = 0;
+    virtual bool CharReady() = 0;
+    virtual std::uint8_t ReadChar() = 0;
+    virtual bool Carrier() = 0;
+    virtual bool Ring() = 0;
+    virtual void Flush() = 0;
+    virtual void Hangup() = 0;
+};
+
+// Puts driver behind the operations (nullptr: none). The port does not own
+// it. Without a driver the operations act as with no port in use.
+void UseComPort(ComPort* driver);
+
+// A port is in use: a speed is configured, the driver number is 1 or 2, and a
+// driver is in place.
+[[nodiscard]] bool PortInUse();
+
+void PortOpen();
+void PortClose();
+void PortSendText(const Text& text);
+void PortSendLine(const Text& text);
+[[nodiscard]] bool PortCharReady();
+[[nodiscard]] std::uint8_t PortReadChar();
+[[nodiscard]] bool PortCarrier();
+[[nodiscard]] bool PortRing();
+void PortFlush();
+void PortHangup();

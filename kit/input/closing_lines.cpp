@@ -1,0 +1,24 @@
+#include "kit/input/closing_lines.h"
+
+#include "platform/program_exit.h"
+#include "platform/text_screen.h"
+
+std::string RuleLine() {
+    return std::string(76, '\xC4');
+}
+
+std::string BulletLine(std::string_view text) {
+    std::string line = "\xFE ";
+    line += text;
+    return line;
+}
+
+void WriteClosingLine(std::string_view line) {
+    platform::TextScreen& screen = platform::LocalScreen();
+    for (const char ch : line) {
+        screen.ConsoleWrite(static_cast<std::uint8_t>(ch));
+    }
+    screen.ConsoleWrite('\r');
+    screen.ConsoleWrite('\n');
+    platform::AddClosingLine(line);
+}

@@ -1,0 +1,162 @@
+#include "kit/input/door_startup.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "kit/comm/port.h"
+#include "kit/input/closing_lines.h"
+#include "kit/input/door_end.h"
+#include "kit/output/local_terminal.h"
+#include "kit/output/screen_mode.h"
+#include "kit/session/board_files.h"
+#include "kit/session/capture_file.h"
+#include "kit/session/clock_text.h"
+#include "kit/session/local_window.h"
+#include "kit/session/session_data.h"
+#include "kit/session/status_line.h"
+#include "kit/session/string_table.h"
+#include "kit/text/text_functions.h"
+#include "platform/dos_file.h"
+#include "platform/end_signals.h"
+#include "platform/environment.h"
+#include "platform/local_console.h"
+#include "platform/program_exit.h"
+#include "platform/text_screen.h"
+
+StartupCursor startupCursor;
+
+namespace {
+
+constexpr int kStartupFailureCode = 1;
+constexpr std::uint16_t kNoClockMinute = 65535;
+
+[[noreturn]] void FailStartup(std::string_view message) {
+    platform::TextScreen& screen = platform::LocalScreen();
+    screen.SetAttribute(platform::kNormalAttribute);
+    screen.ClearWindow(platform::kNormalAttribute);
+    WriteClosingLine(kCreditLine);
+    WriteClosingLine(RuleLine());
+    WriteClosingLine(BulletLine(message));
+    platform::EndProgram(kStartupFailureCode);
+}
+
+// The directory without one trailing backslash. Kept as a plain string, so a
+// long value is never cut into the name of some other file.
+std::string WithoutTrailingBackslash(std::string directory) {
+    if (!directory.empty() && directory.back() == '\\') {
+        directory.pop_back();
+    }
+    return directory;
+}
+
+void AllocateSession() {
+    Session = std::make_unique<DoorSession>();
+    Session->mciList.clear();
+    Session->state = std::make_unique<SessionState>();
+    Session->stringBlock1 = std::make_unique<StringTableBlock<50>>();
+    Session->stringBlock2 = std::make_unique<StringTableBlock<49>>();
+    Session->stringBlock3 = std::make_unique<StringTableBlock<51>>();
+    Session->stringBlock4 = std::make_unique<StringTableBlock<50>>();
+}
+
+void SetStartingState() {
+    SessionState& state = *Session->state;
+    state.nodeNumber = dropRecord.nodeNumber;
+    state.timeWarned = 0;
+    state.nextEvent = EventRecord{};
+    state.nextEvent.time = "00:00";
+    state.nextEvent.flags = 1;
+    state.lastEvent = EventRecord{};
+    state.lastEvent.time = "xx:xx";
+    state.localRows = boardConfig.screen25 != 0 ? 25 : 50;
+    state.linesSincePause = 1;
+    state.statusPage = 1;
+    state.forceLogoff = 0;
+    state.pageMode = 0;
+    state.stopListing = 0;
+    state.displayStop = 0;
+    state.lastActivity = TimeText();
+    state.statusCycle = 0;
+    state.lastMinute = kNoClockMinute;
+    state.screenBlanked = 0;
+    state.warningTail.Clear();
+    state.timeLeftAtStart = dropRecord.timeLeft;
+    if (boardConfig.baudRate == 0) {
+        dropRecord.localMode = 1;  // no modem: whatever the drop file said
+    }
+}
+
+// The sysop's terminal is taken over now that the door will run; the end
+// signals are caught after it, so that theirs is the handler that finally
+// gives the terminal back.
+void TakeOverConsole() {
+    platform::Console();
+    platform::CatchEndSignals();
+}
+
+}  // namespace
+
+void DoorStartup(std::span<const std::string_view> words) {
+    ResetTerminalState();
+
+    const std::string desire = platform::EnvironmentValue("DESIRE");
+    if (desire.empty()) {
+        FailStartup(kNoEnvironmentMessage);
+    }
+
+    const std::string_view nodeWord = words.empty() ? std::string_view() : words[0];
+    // The value is held in 8 bits: 257 passes as node 1.
+    const auto node = static_cast<std::uint8_t>(TextToInt(Text(nodeWord)));
+    if (nodeWord.empty() || node < 1 || node > 225) {
+        FailStartup(kNoNodeNumberMessage);
+    }
+
+    // The configuration is looked for under the node word exactly as typed.
+    if (!platform::FileExists(desire + "\\CONFIG." + std::string(nodeWord))) {
+        FailStartup(WithoutTrailingBackslash(desire) + "\\CONFIG." + std::string(nodeWord) +
+                    " does not exist!");
+    }
+
+    NodeNumber = node;
+    QuickMode = words.size() > 1 && UpperCase(Text(words[1])) == "QUICK";
+
+    TakeOverConsole();
+    AllocateSession();
+
+    ReadBoardConfig();
+    ReadDropFile();
+    if (!QuickMode) {
+        LoadStringTable();
+    }
+    SetStartingState();
+    DoorPrepareLastWord();
+
+    PortOpen();
+    if (dropRecord.captureOn != 0) {
+        OpenCaptureFile();
+    }
+
+    // The board leaves the local screen in the mode its configuration names.
+    SetScreenMode();
+    platform::TextScreen& screen = platform::LocalScreen();
+    startupCursor = StartupCursor{screen.CursorColumn(), screen.CursorRow()};
+    DrawStatusLine();
+
+    if (Session->state->localRows > screen.Rows() + 1) {
+        Session->state->localRows = 25;
+        boardConfig.screen25 = 1;
+        boardConfig.screen50 = 0;
+    }
+
+    SetLocalTextWindow();
+    // Back where the cursor was, counted in the window; a row above the
+    // window leaves it where the status rows put it.
+    const int windowRow = startupCursor.row - (FirstWindowRow() - 1);
+    if (windowRow >= 1) {
+        screen.MoveCursor(startupCursor.column, windowRow);
+    }
+
+    // An end signal that came while starting ends the session before the door begins.
+    DoorCheckEndSignal();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+// The door kit's start-up: the first kit call of a door. It checks the
+// environment and the command line, allocates the session, reads the board's
+// files for the node, sets the session's starting state, opens the port and
+// the capture file and draws the sysop's status rows. An unusable environment
+// or command line ends the program with three lines on the local console and
+// exit code 1; nothing is returned to the door.
+
+#include <span>
+#include <string_view>
+
+// words: the command-line words after the program's name; the first is the
+// node number (1 to 225), the second optionally QUICK (any letter case).
+void DoorStartup(std::span<const std::string_view> words);
+
+// The three messages start-up can fail with (without the leading "■ ").
+inline constexpr std::string_view kNoEnvironmentMessage =
+    "Set enviromentstring (e.g. SET DESIRE=C:\\DESIRE)";
+inline constexpr std::string_view kNoNodeNumberMessage =
+    "Nodenumber expected on Commandline [1-225]";
+
+// The local cursor as start-up found it, 1-based (before the status rows).
+struct StartupCursor {
+    int column = 1;
+    int row = 1;
+};
+extern StartupCursor startupCursor;

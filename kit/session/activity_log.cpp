@@ -1,0 +1,37 @@
+#include "kit/session/activity_log.h"
+
+#include <optional>
+#include <string>
+
+#include "kit/session/session_data.h"
+#include "kit/text/text_functions.h"
+#include "platform/clock.h"
+#include "platform/dos_file.h"
+
+std::string ActivityLogFileName() {
+    return boardConfig.logDir.str() + "\\LOG" +
+           IntToText(static_cast<std::int16_t>(dropRecord.nodeNumber), 0).str() + ".TXT";
+}
+
+void WriteLogLine(const Text& text) {
+    if (dropRecord.localMode != 0) {
+        return;
+    }
+    const std::string name = ActivityLogFileName();
+    const platform::OpenMode mode =
+        platform::FileExists(name) ? platform::OpenMode::append : platform::OpenMode::create;
+    platform::DosError error = platform::DosError::none;
+    std::optional<platform::TextFileWriter> log = platform::TextFileWriter::Open(name, mode, error);
+    if (!log) {
+        return;
+    }
+    // One clock reading for the whole line, so date and time agree at midnight.
+    const platform::LocalTime now = platform::Now();
+    const ClockReading reading{now.year, now.month, now.day, now.hour, now.minute, now.second};
+    const std::string hyphens(29, '-');
+    if (text.empty()) {
+        log->WriteLine(hyphens + DateText(reading).str() + " " + TimeText(reading).str() + hyphens);
+    } else {
+        log->WriteLine(TimeText(reading).str() + "  " + text.str());
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+// The capture file DESCAP.<node> in the configuration's log directory: a copy
+// of everything shown, kept open while the drop record's captureOn is set.
+
+#include <optional>
+#include <string>
+
+#include "platform/dos_file.h"
+
+// Open while capture is on; empty otherwise.
+extern std::optional<platform::TextFileWriter> CaptureFile;
+
+// logDir\DESCAP.<node>.
+std::string CaptureFileName();
+
+// Opens the capture file for appending (created when missing). A file that
+// cannot be opened ends the program with the open's run-time error. Linux
+// denies no sharing, so other programs may read and write it meanwhile.
+void OpenCaptureFile();
+
+// Writes out what is buffered and closes the file; nothing when it is not open.
+void CloseCaptureFile();
