@@ -1,0 +1,267 @@
+#include "kit/input/door_end.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/output/screen_save.h"
+#include "kit/session/capture_file.h"
+#include "kit/session/session_data.h"
+#include "platform/program_exit.h"
+#include "platform/text_screen.h"
+#include "tests/support/temp_dir.h"
+#include "tests/unit/input/recording_port.h"
+
+namespace {
+
+// The closing lines as they reach stderr: UTF-8, one a line.
+std::string Utf8Lines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) {
+        out += line + "\n";
+    }
+    return out;
+}
+
+std::string Rule() {
+    std::string rule;
+    for (int i = 0; i < 76; ++i) {
+        rule += "\xE2\x94\x80";  // U+2500, code page 437 byte C4h
+    }
+    return rule;
+}
+
+const std::string kBullet = "\xE2\x96\xA0 ";  // U+25A0, code page 437 byte FEh
+
+struct ExitCase {
+    const char* name;
+    std::uint8_t code;
+    const char* reason;
+    bool sendHangupCommand;
+    bool modemNode;
+    std::vector<std::string> portCalls;
+    std::vector<std::string> tailLines;  // after "Closing Comport."
+};
+
+void PrintTo(const ExitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DoorErrorExitTest : public testing::TestWithParam<ExitCase> {
+  protected:
+    void SetUp() override {
+        ::setenv("DESIRE_CONSOLE", "none", 1);
+        ResetSessionData();
+        NodeNumber = 6;
+        boardConfig.nodeDir = dir.path().string() + "\\NODES";
+        boardConfig.logDir = dir.path().string() + "\\LOGS";
+        boardConfig.hangupCommand = "ATH0";
+        boardConfig.offhookCommand = "ATM0H1";
+        boardConfig.portDriver = 1;
+        std::filesystem::create_directories(dir.path() / "NODES");
+        std::filesystem::create_directories(dir.path() / "LOGS");
+        dropRecord.userName = "Jane Caller";
+        dropRecord.userLocation = "Somewhere";
+        dropRecord.timeLeft = 1234;
+        dropRecord.nodeNumber = 6;
+        // A node record of the session's own: the exit must overwrite it.
+        dir.Write("NODES/NODE.6", std::string(106, '\x05'));
+
+        Session = std::make_unique<DoorSession>();
+        Session->state = std::make_unique<SessionState>();
+        Session->stringBlock1 = std::make_unique<StringTableBlock<50>>();
+        Session->stringBlock2 = std::make_unique<StringTableBlock<49>>();
+        Session->stringBlock3 = std::make_unique<StringTableBlock<51>>();
+        Session->stringBlock4 = std::make_unique<StringTableBlock<50>>();
+        UseComPort(&port);
+    }
+    void TearDown() override {
+        UseComPort(nullptr);
+        ResetSessionData();
+        ::unsetenv("DESIRE_CONSOLE");
+    }
+
+    door_test::TempDir dir;
+    RecordingPort port{dir / "port.txt"};
+};
+
+TEST_P(DoorErrorExitTest, EndsWithNodeRecordModemStringsLinesAndCode) {
+    const ExitCase& c = GetParam();
+    boardConfig.baudRate = c.modemNode ? 19200 : 0;
+    dropRecord.localMode = c.modemNode ? 0 : 1;
+    dropRecord.captureOn = 1;
+    OpenCaptureFile();
+    CaptureFile->Write("captured before the end");
+
+    std::vector<std::string> lines{"Skriblet Door Kit v1.1 for dESiRE BBS", Rule(),
+                                   kBullet + "Closing Comport."};
+    lines.insert(lines.end(), c.tailLines.begin(), c.tailLines.end());
+    EXPECT_EXIT(DoorErrorExit(c.code, Text(c.reason), c.sendHangupCommand),
+                testing::ExitedWithCode(c.code), testing::Eq(Utf8Lines(lines)));
+
+    std::string calls;
+    for (const std::string& call : c.portCalls) {
+        calls += call + "\n";
+    }
+    EXPECT_EQ(std::filesystem::exists(dir / "port.txt") ? dir.Read("port.txt") : "", calls);
+
+    const std::vector<std::uint8_t> node = dir.ReadBytes("NODES/NODE.6");
+    ASSERT_EQ(node.size(), 106u);
+    EXPECT_EQ(std::string(node.begin() + 1, node.begin() + 12), "Jane Caller");
+    EXPECT_EQ(node[66] | node[67] << 8, c.modemNode ? 19200 : 0);
+    EXPECT_EQ(node[71], 0) << "status";
+    EXPECT_EQ(node[72], 0) << "activity length";
+    EXPECT_EQ(node[93] | node[94] << 8, 1234) << "time left";
+
+    EXPECT_EQ(dir.Read("LOGS/DESCAP.6"), "captured before the end");
+    const auto logFiles = std::distance(std::filesystem::directory_iterator(dir.path() / "LOGS"),
+                                        std::filesystem::directory_iterator());
+    EXPECT_EQ(logFiles, 1) << "only the capture file: no activity log line";
+}
+
+const std::vector<std::string> kHangUpOnly{"hangup", "flush", "close"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, DoorErrorExitTest,
+    testing::Values(
+        ExitCase{"LostCarrier",
+                 0,
+                 "Lost carrier",
+                 true,
+                 true,
+                 {"send ATH0<13><13>", "hangup", "flush", "close"},
+                 {kBullet + "Lost carrier"}},
+        ExitCase{"SysopExitModem",
+                 100,
+                 "Sysop exit.",
+                 false,
+                 true,
+                 {"flush", "close"},
+                 {kBullet + "Sysop exit."}},
+        ExitCase{"SysopExitLocal",
+                 100,
+                 "Sysop exit.",
+                 false,
+                 false,
+                 {},
+                 {kBullet + "Sysop exit.", kBullet + "BBS closed with error: 100"}},
+        ExitCase{"Code27", 27, "", false, true, kHangUpOnly, {}},
+        ExitCase{"Code99",
+                 99,
+                 "",
+                 false,
+                 true,
+                 {"send ATH0<13><13>", "hangup", "send ATM0H1<13>", "flush", "close"},
+                 {}},
+        ExitCase{"Code2",
+                 2,
+                 "",
+                 false,
+                 true,
+                 kHangUpOnly,
+                 {kBullet + "BBS closed with error: (2) file not found."}},
+        ExitCase{"Code3",
+                 3,
+                 "",
+                 false,
+                 true,
+                 kHangUpOnly,
+                 {kBullet + "BBS closed with error: (3) path not found."}},
+        ExitCase{"Code5",
+                 5,
+                 "",
+                 false,
+                 true,
+                 kHangUpOnly,
+                 {kBullet + "BBS closed with error: (5) access denied."}},
+        ExitCase{"Code11",
+                 11,
+                 "",
+                 false,
+                 true,
+                 kHangUpOnly,
+                 {kBullet + "Stringtable STRSx.x invalid! "}},
+        ExitCase{"Code12",
+                 12,
+                 "",
+                 false,
+                 true,
+                 kHangUpOnly,
+                 {kBullet + "Use CONV.EXE to convert STR.TXT to STRSx.x !"}},
+        ExitCase{
+            "Code13", 13, "", false, true, kHangUpOnly, {kBullet + "Error creating directory! "}},
+        ExitCase{"Code42WithReason",
+                 42,
+                 "Given up",
+                 true,
+                 true,
+                 {"send ATH0<13><13>", "hangup", "flush", "close"},
+                 {kBullet + "Given up", kBullet + "BBS closed with error: 42"}},
+        ExitCase{"Code2Local",
+                 2,
+                 "",
+                 true,
+                 false,
+                 {},
+                 {kBullet + "BBS closed with error: (2) file not found."}}),
+    [](const testing::TestParamInfo<ExitCase>& param) { return std::string(param.param.name); });
+
+TEST_F(DoorErrorExitTest, ScreenIsBack25RowsAndShowsTheThreeLines) {
+    boardConfig.baudRate = 0;
+    platform::LocalScreen().SetMode(50);
+    const auto end = [] {
+        // The child checks the screen as the exit leaves it, just before the program ends.
+        platform::AtProgramEnd([] {
+            const platform::TextScreen& screen = platform::LocalScreen();
+            const bool ok = screen.Rows() == 25 && screen.Frame().cells[0].character == 'S' &&
+                            screen.Frame().cells[80].character == 0xC4 &&
+                            screen.Frame().cells[160].character == 0xFE;
+            std::fputs(ok ? "screen ok\n" : "screen wrong\n", stderr);
+        });
+        DoorErrorExit(0, Text(), false);
+    };
+    EXPECT_EXIT(end(), testing::ExitedWithCode(0), testing::StartsWith("screen ok\n"));
+}
+
+TEST_F(DoorErrorExitTest, ReleasesTheSavedScreen) {
+    screenSaveSlot = std::make_unique<ScreenSaveBlock>();
+    const auto end = [] {
+        platform::AtProgramEnd(
+            [] { std::fputs(!screenSaveSlot && !Session ? "released\n" : "kept\n", stderr); });
+        DoorErrorExit(0, Text(), false);
+    };
+    EXPECT_EXIT(end(), testing::ExitedWithCode(0), testing::StartsWith("released\n"));
+    screenSaveSlot.reset();
+}
+
+TEST(ErrorCodeMessage, OtherCodesShowTheNumber) {
+    EXPECT_EQ(ErrorCodeMessage(1), "\xFE BBS closed with error: 1");
+    EXPECT_EQ(ErrorCodeMessage(255), "\xFE BBS closed with error: 255");
+    EXPECT_EQ(ErrorCodeMessage(3), "\xFE BBS closed with error: (3) path not found.");
+}
+
+class DoorShutdownTest : public DoorErrorExitTest {};
+
+TEST_F(DoorShutdownTest, ClosesCaptureReleasesSessionAndClosesThePortOnly) {
+    boardConfig.baudRate = 2400;
+    dropRecord.captureOn = 1;
+    OpenCaptureFile();
+    CaptureFile->Write("kept text");
+    screenSaveSlot = std::make_unique<ScreenSaveBlock>();
+
+    DoorShutdown();
+
+    EXPECT_FALSE(Session);
+    EXPECT_FALSE(CaptureFile);
+    EXPECT_EQ(dir.Read("LOGS/DESCAP.6"), "kept text");
+    EXPECT_EQ(dir.Read("port.txt"), "close\n");
+    EXPECT_EQ(dir.Read("NODES/NODE.6"), std::string(106, '\x05')) << "no node record";
+    screenSaveSlot.reset();
+}
+
+}  // namespace

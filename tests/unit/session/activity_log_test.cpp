@@ -1,0 +1,77 @@
+#include "kit/session/activity_log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "kit/session/session_data.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class ActivityLog : public testing::Test {
+  protected:
+    void SetUp() override {
+        ResetSessionData();
+        boardConfig.logDir = dir.path().string();
+        dropRecord.nodeNumber = 5;
+        clock.Set(platform::LocalTime{1998, 5, 3, 21, 5, 9, 0});
+    }
+    void TearDown() override { ResetSessionData(); }
+
+    door_test::TempDir dir;
+    door_test::FakeClock clock;
+};
+
+TEST_F(ActivityLog, TextLineIsTimeTwoBlanksAndText) {
+    WriteLogLine("Sysop started linechat.");
+    EXPECT_EQ(dir.Read("LOG5.TXT"), "21:05:09  Sysop started linechat.\r\n");
+}
+
+TEST_F(ActivityLog, EmptyTextWritesTheSeparatorLine) {
+    clock.Set(platform::LocalTime{1998, 5, 3, 8, 0, 0, 0});
+    WriteLogLine("");
+    const std::string hyphens(29, '-');
+    const std::string line = hyphens + "05-03-98 08:00:00" + hyphens;
+    EXPECT_EQ(line.size(), 75u);
+    EXPECT_EQ(dir.Read("LOG5.TXT"), line + "\r\n");
+}
+
+TEST_F(ActivityLog, LinesAreAppendedToAnExistingLog) {
+    dir.Write("LOG5.TXT", "earlier line\r\n");
+    WriteLogLine("first");
+    clock.SetTime(21, 6, 0);
+    WriteLogLine("second");
+    EXPECT_EQ(dir.Read("LOG5.TXT"), "earlier line\r\n21:05:09  first\r\n21:06:00  second\r\n");
+}
+
+TEST_F(ActivityLog, ExistingLogIsFoundWhateverItsLetterCase) {
+    dir.Write("log5.txt", "old\r\n");
+    WriteLogLine("new");
+    EXPECT_EQ(dir.Read("log5.txt"), "old\r\n21:05:09  new\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "LOG5.TXT"));
+}
+
+TEST_F(ActivityLog, LocalSessionWritesNothing) {
+    dropRecord.localMode = 1;
+    WriteLogLine("Sysop started linechat.");
+    WriteLogLine("");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST_F(ActivityLog, LogThatCannotBeOpenedIsSkipped) {
+    boardConfig.logDir = dir.path().string() + "/NO_SUCH_DIR";
+    WriteLogLine("lost");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST_F(ActivityLog, NodeOfTheDropRecordNamesTheLog) {
+    NodeNumber = 9;
+    dropRecord.nodeNumber = 12;
+    WriteLogLine("x");
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "LOG12.TXT"));
+}
+
+}  // namespace
