@@ -58,20 +58,24 @@ void WriteLastWord() {
     ::close(fd);
 }
 
-// Hands signalNumber to the disposition found before ours: a handler runs
-// now; the default is put back and the signal raised again, to be delivered
-// as this handler returns.
+// Hands signalNumber to the disposition found before ours, then makes sure
+// it ends the program: the default is put back and the signal raised again,
+// to be delivered as this handler returns.
 void PassOn(int signalNumber, siginfo_t* info, void* context) {
-    const struct sigaction& previous = g_state.previous[static_cast<std::size_t>(signalNumber)];
+    const auto slot = static_cast<std::size_t>(signalNumber);
+    const struct sigaction previous = g_state.previous[slot];
     ::sigaction(signalNumber, &previous, nullptr);
-    g_state.installed[static_cast<std::size_t>(signalNumber)] = false;
+    g_state.installed[slot] = false;
     if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
         previous.sa_sigaction(signalNumber, info, context);
     } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
         previous.sa_handler(signalNumber);
-    } else {
-        ::raise(signalNumber);
     }
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    ::sigaction(signalNumber, &byDefault, nullptr);
+    ::raise(signalNumber);
 }
 
 // The program did not end in time: end it here.
@@ -93,13 +97,25 @@ extern "C" void OnEndSignal(int signalNumber, siginfo_t* info, void* context) {
     errno = savedErrno;
 }
 
+// An alarm not set by us goes where it would have gone without us.
+void OthersAlarm(int signalNumber, siginfo_t* info, void* context) {
+    const struct sigaction& previous = g_state.previous[static_cast<std::size_t>(signalNumber)];
+    if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
+        previous.sa_sigaction(signalNumber, info, context);
+    } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+        previous.sa_handler(signalNumber);
+    } else if (previous.sa_handler == SIG_DFL) {
+        PassOn(signalNumber, info, context);
+    }
+}
+
 extern "C" void OnAlarm(int signalNumber, siginfo_t* info, void* context) {
     const int savedErrno = errno;
     const int endSignal = g_state.pending.load();
     if (endSignal != 0) {
         EndNow(endSignal, nullptr, nullptr);
     } else {
-        PassOn(signalNumber, info, context);  // an alarm of someone else's
+        OthersAlarm(signalNumber, info, context);
     }
     errno = savedErrno;
 }

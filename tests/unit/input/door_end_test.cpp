@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "kit/output/screen_save.h"
 #include "kit/session/capture_file.h"
 #include "kit/session/session_data.h"
+#include "platform/end_signals.h"
 #include "platform/program_exit.h"
 #include "platform/text_screen.h"
 #include "tests/support/temp_dir.h"
@@ -52,7 +54,7 @@ void PrintTo(const ExitCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class DoorErrorExitTest : public testing::TestWithParam<ExitCase> {
+class ExitFixture : public testing::Test {
   protected:
     void SetUp() override {
         ::setenv("DESIRE_CONSOLE", "none", 1);
@@ -89,6 +91,8 @@ class DoorErrorExitTest : public testing::TestWithParam<ExitCase> {
     door_test::TempDir dir;
     RecordingPort port{dir / "port.txt"};
 };
+
+class DoorErrorExitTest : public ExitFixture, public testing::WithParamInterface<ExitCase> {};
 
 TEST_P(DoorErrorExitTest, EndsWithNodeRecordModemStringsLinesAndCode) {
     const ExitCase& c = GetParam();
@@ -211,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {kBullet + "BBS closed with error: (2) file not found."}}),
     [](const testing::TestParamInfo<ExitCase>& param) { return std::string(param.param.name); });
 
-TEST_F(DoorErrorExitTest, ScreenIsBack25RowsAndShowsTheThreeLines) {
+TEST_F(ExitFixture, ScreenIsBack25RowsAndShowsTheThreeLines) {
     boardConfig.baudRate = 0;
     platform::LocalScreen().SetMode(50);
     const auto end = [] {
@@ -228,7 +232,7 @@ TEST_F(DoorErrorExitTest, ScreenIsBack25RowsAndShowsTheThreeLines) {
     EXPECT_EXIT(end(), testing::ExitedWithCode(0), testing::StartsWith("screen ok\n"));
 }
 
-TEST_F(DoorErrorExitTest, ReleasesTheSavedScreen) {
+TEST_F(ExitFixture, ReleasesTheSavedScreen) {
     screenSaveSlot = std::make_unique<ScreenSaveBlock>();
     const auto end = [] {
         platform::AtProgramEnd(
@@ -245,7 +249,7 @@ TEST(ErrorCodeMessage, OtherCodesShowTheNumber) {
     EXPECT_EQ(ErrorCodeMessage(3), "\xFE BBS closed with error: (3) path not found.");
 }
 
-class DoorShutdownTest : public DoorErrorExitTest {};
+class DoorShutdownTest : public ExitFixture {};
 
 TEST_F(DoorShutdownTest, ClosesCaptureReleasesSessionAndClosesThePortOnly) {
     boardConfig.baudRate = 2400;
@@ -263,5 +267,41 @@ TEST_F(DoorShutdownTest, ClosesCaptureReleasesSessionAndClosesThePortOnly) {
     EXPECT_EQ(dir.Read("NODES/NODE.6"), std::string(106, '\x05')) << "no node record";
     screenSaveSlot.reset();
 }
+
+}  // namespace
+
+namespace {
+
+struct SignalCase {
+    const char* name;
+    int signal;
+    const char* reason;
+};
+
+class DoorCheckEndSignalTest : public ExitFixture,
+                               public testing::WithParamInterface<SignalCase> {};
+
+TEST_P(DoorCheckEndSignalTest, EndSignalEndsThroughTheErrorExit) {
+    boardConfig.baudRate = 19200;
+    const SignalCase& c = GetParam();
+    const auto body = [&c] {
+        platform::CatchEndSignals();
+        DoorCheckEndSignal();  // nothing came yet: returns
+        ::raise(c.signal);
+        DoorCheckEndSignal();
+    };
+    EXPECT_EXIT(body(), testing::ExitedWithCode(0),
+                testing::EndsWith("\xE2\x96\xA0 Closing Comport.\n\xE2\x96\xA0 " +
+                                  std::string(c.reason) + "\n"));
+    EXPECT_EQ(dir.Read("port.txt"), "send ATH0<13><13>\nhangup\nflush\nclose\n");
+    EXPECT_EQ(dir.ReadBytes("NODES/NODE.6").at(71), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, DoorCheckEndSignalTest,
+                         testing::Values(SignalCase{"Hangup", SIGHUP, "Lost carrier"},
+                                         SignalCase{"Terminate", SIGTERM, "Forced logoff"}),
+                         [](const testing::TestParamInfo<SignalCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 }  // namespace

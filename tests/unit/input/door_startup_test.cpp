@@ -1,0 +1,279 @@
+#include "kit/input/door_startup.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kit/comm/port.h"
+#include "kit/session/capture_file.h"
+#include "kit/session/record_codec.h"
+#include "kit/session/session_data.h"
+#include "kit/session/string_table.h"
+#include "platform/end_signals.h"
+#include "platform/text_screen.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/temp_dir.h"
+#include "tests/unit/input/recording_port.h"
+
+namespace {
+
+const std::string kBullet = "\xE2\x96\xA0 ";
+
+std::string Rule() {
+    std::string rule;
+    for (int i = 0; i < 76; ++i) {
+        rule += "\xE2\x94\x80";
+    }
+    return rule;
+}
+
+std::string FailureLines(const std::string& message) {
+    return "Skriblet Door Kit v1.1 for dESiRE BBS\n" + Rule() + "\n" + kBullet + message + "\n";
+}
+
+template <class Record>
+std::vector<std::uint8_t> Bytes(const Record& record) {
+    std::vector<std::uint8_t> bytes(Record::recordSize, 0);
+    record_codec::EncodeRecord(record, bytes);
+    return bytes;
+}
+
+// A board in a temporary directory: the configuration and drop record of a
+// node, written as the board writes them.
+class DoorStartupTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ::setenv("DESIRE_CONSOLE", "none", 1);
+        ::setenv("DESIRE", dir.path().c_str(), 1);
+        ResetSessionData();
+        platform::LocalScreen().SetMode(25);
+        config.nodeDir = dir.path().string() + "\\NODES";
+        config.logDir = dir.path().string() + "\\LOGS";
+        config.systemDir = dir.path().string();
+        config.screen25 = 1;
+        drop.userName = "Jane Caller";
+        drop.timeLeft = 900;
+        drop.nodeNumber = 3;
+        drop.statusLineOn = 1;
+        std::filesystem::create_directories(dir.path() / "NODES");
+        std::filesystem::create_directories(dir.path() / "LOGS");
+        clock.SetTime(14, 30, 5);
+    }
+    void TearDown() override {
+        CloseCaptureFile();
+        UseComPort(nullptr);
+        platform::ReleaseEndSignals();
+        ResetSessionData();
+        platform::LocalScreen().SetMode(25);
+        ::unsetenv("DESIRE");
+        ::unsetenv("DESIRE_CONSOLE");
+    }
+
+    void WriteBoard(const std::string& node = "3") {
+        dir.Write("CONFIG." + node, Bytes(config));
+        dir.Write("NODES/DESDOOR." + node, Bytes(drop));
+    }
+
+    static void Start(std::vector<std::string_view> words) { DoorStartup(words); }
+
+    door_test::TempDir dir;
+    door_test::FakeClock clock;
+    BoardConfig config;
+    DropRecord drop;
+};
+
+TEST_F(DoorStartupTest, SetsTheStartingState) {
+    config.baudRate = 0;
+    drop.localMode = 0;
+    WriteBoard();
+    Start({"3"});
+
+    EXPECT_EQ(NodeNumber, 3);
+    EXPECT_FALSE(QuickMode);
+    ASSERT_TRUE(Session && Session->state);
+    const SessionState& state = *Session->state;
+    EXPECT_EQ(state.nodeNumber, 3);
+    EXPECT_EQ(state.nextEvent.time, "00:00");
+    EXPECT_EQ(state.nextEvent.flags, 1);
+    EXPECT_TRUE(state.nextEvent.argument.empty());
+    EXPECT_EQ(state.lastEvent.time, "xx:xx");
+    EXPECT_EQ(state.localRows, 25);
+    EXPECT_EQ(state.linesSincePause, 1);
+    EXPECT_EQ(state.statusPage, 1);
+    EXPECT_EQ(state.pageMode, 0);
+    EXPECT_EQ(state.lastActivity, "14:30:05");
+    EXPECT_EQ(state.lastMinute, 65535);
+    EXPECT_EQ(state.timeLeftAtStart, 900);
+    EXPECT_TRUE(state.warningTail.empty());
+    EXPECT_TRUE(Session->mciList.empty());
+    EXPECT_TRUE(Session->stringBlock1 && Session->stringBlock2 && Session->stringBlock3 &&
+                Session->stringBlock4);
+    EXPECT_EQ(dropRecord.localMode, 1) << "a node without a modem is local";
+    EXPECT_EQ(dropRecord.userName, "Jane Caller");
+}
+
+TEST_F(DoorStartupTest, ModemNodeKeepsTheDropRecordsModeAndOpensThePort) {
+    config.baudRate = 19200;
+    config.portDriver = 1;
+    drop.localMode = 0;
+    WriteBoard();
+    RecordingPort port(dir / "port.txt");
+    UseComPort(&port);
+    Start({"3"});
+    EXPECT_EQ(dropRecord.localMode, 0);
+    EXPECT_EQ(dir.Read("port.txt"), "open\n");
+}
+
+TEST_F(DoorStartupTest, StatusRowsAboveAndTheTextWindowBelow) {
+    WriteBoard();
+    Start({"3"});
+    const platform::TextScreen& screen = platform::LocalScreen();
+    EXPECT_EQ(screen.Window(), (platform::TextWindow{1, 3, 80, 25}));
+    EXPECT_EQ(screen.CursorColumn(), 1);
+    EXPECT_EQ(screen.CursorRow(), 1);
+    std::string row1;
+    for (int column = 0; column < 46; ++column) {
+        row1 += static_cast<char>(screen.Frame().At(0, column).character);
+    }
+    EXPECT_EQ(row1, " User:Jane Caller" + std::string(19, ' ') + "     Time:");
+}
+
+TEST_F(DoorStartupTest, WithoutStatusRowsTheWindowIsTheWholeScreen) {
+    drop.statusLineOn = 0;
+    WriteBoard();
+    Start({"3"});
+    EXPECT_EQ(platform::LocalScreen().Window(), (platform::TextWindow{1, 1, 80, 25}));
+}
+
+TEST_F(DoorStartupTest, FiftyRowConfigurationFindsAFiftyRowScreen) {
+    config.screen25 = 0;
+    config.screen50 = 1;
+    WriteBoard();
+    Start({"3"});
+    EXPECT_EQ(platform::LocalScreen().Rows(), 50);
+    EXPECT_EQ(Session->state->localRows, 50);
+    EXPECT_EQ(platform::LocalScreen().Window(), (platform::TextWindow{1, 3, 80, 50}));
+}
+
+TEST_F(DoorStartupTest, FiftyRowsOnA25RowScreenFallBackTo25) {
+    // No line-mode flag: the screen keeps its 25 rows, the session asks for 50.
+    config.screen25 = 0;
+    config.screen50 = 0;
+    WriteBoard();
+    Start({"3"});
+    EXPECT_EQ(Session->state->localRows, 25);
+    EXPECT_EQ(boardConfig.screen25, 1);
+    EXPECT_EQ(boardConfig.screen50, 0);
+    EXPECT_EQ(platform::LocalScreen().Window(), (platform::TextWindow{1, 3, 80, 25}));
+}
+
+TEST_F(DoorStartupTest, QuickInAnyCaseSkipsTheStringTable) {
+    drop.language = 1;
+    WriteBoard();
+    std::vector<std::uint8_t> table(256 * 200, 0);
+    table[0] = 5;
+    std::copy_n("Hello", 5, table.begin() + 1);
+    dir.Write("STRS1.3", table);
+
+    struct Case {
+        std::vector<std::string_view> words;
+        bool quick;
+    };
+    const std::vector<Case> cases{{{"3", "QUICK"}, true},    {{"3", "quick"}, true},
+                                  {{"3", "Quick"}, true},    {{"3"}, false},
+                                  {{"3", "QUICKER"}, false}, {{"3", "SLOW"}, false}};
+    for (const Case& c : cases) {
+        ResetSessionData();
+        DoorStartup(c.words);
+        EXPECT_EQ(QuickMode, c.quick) << c.words.back();
+        EXPECT_EQ(GetString(1), c.quick ? "" : "Hello") << c.words.back();
+    }
+}
+
+TEST_F(DoorStartupTest, NodeWordOf257StartsNode1AndLeadingZeroFindsThePlainFiles) {
+    config.nodeDir = dir.path().string() + "\\NODES";
+    dir.Write("CONFIG.257", std::string(10000, '\0'));  // only looked for
+    drop.userName = "Node One";
+    WriteBoard("1");
+    Start({"257"});
+    EXPECT_EQ(NodeNumber, 1);
+    EXPECT_EQ(dropRecord.userName, "Node One");
+
+    ResetSessionData();
+    dir.Write("CONFIG.01", std::string(10000, '\0'));
+    Start({"01"});
+    EXPECT_EQ(NodeNumber, 1);
+    EXPECT_EQ(dropRecord.userName, "Node One") << "DESDOOR.1, not DESDOOR.01";
+}
+
+TEST_F(DoorStartupTest, MissingDropFileLeavesTheCallerEmpty) {
+    WriteBoard();
+    std::filesystem::remove(dir.path() / "NODES/DESDOOR.3");
+    Start({"3"});
+    EXPECT_TRUE(dropRecord.userName.empty());
+    EXPECT_EQ(dropRecord.timeLeft, 0);
+    EXPECT_EQ(Session->state->timeLeftAtStart, 0);
+}
+
+TEST_F(DoorStartupTest, CaptureFileIsOpenedForAppendingWhenCaptureIsOn) {
+    drop.captureOn = 1;
+    WriteBoard();
+    dir.Write("LOGS/DESCAP.3", "earlier\r\n");
+    Start({"3"});
+    ASSERT_TRUE(CaptureFile);
+    CaptureFile->Write("more");
+    CloseCaptureFile();
+    EXPECT_EQ(dir.Read("LOGS/DESCAP.3"), "earlier\r\nmore");
+}
+
+TEST_F(DoorStartupTest, NoCaptureFileWhileCaptureIsOff) {
+    WriteBoard();
+    Start({"3"});
+    EXPECT_FALSE(CaptureFile);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "LOGS/DESCAP.3"));
+}
+
+struct FailureCase {
+    const char* name;
+    const char* desire;  // nullptr: the board's directory
+    std::vector<std::string_view> words;
+    const char* message;  // nullptr: the configuration message
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DoorStartupFailure : public DoorStartupTest,
+                           public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(DoorStartupFailure, ShowsThreeLinesAndEndsWithCode1) {
+    WriteBoard();
+    const FailureCase& c = GetParam();
+    std::string desire = c.desire ? c.desire : dir.path().string();
+    ::setenv("DESIRE", desire.c_str(), 1);
+    const std::string message = c.message ? c.message : "";
+    const std::vector<std::string_view> words = c.words;
+    EXPECT_EXIT(DoorStartup(words), testing::ExitedWithCode(1), testing::Eq(FailureLines(message)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, DoorStartupFailure,
+    testing::Values(
+        FailureCase{"NoDesire", "", {"3"}, "Set enviromentstring (e.g. SET DESIRE=C:\\DESIRE)"},
+        FailureCase{"NoWords", nullptr, {}, "Nodenumber expected on Commandline [1-225]"},
+        FailureCase{"EmptyWord", nullptr, {""}, "Nodenumber expected on Commandline [1-225]"},
+        FailureCase{"Zero", nullptr, {"0"}, "Nodenumber expected on Commandline [1-225]"},
+        FailureCase{"Node226", nullptr, {"226"}, "Nodenumber expected on Commandline [1-225]"},
+        FailureCase{"NoNumber", nullptr, {"three"}, "Nodenumber expected on Commandline [1-225]"},
+        FailureCase{"Node256", nullptr, {"256"}, "Nodenumber expected on Commandline [1-225]"},
+        FailureCase{"MissingConfig", "C:\\BOARD\\", {"4"}, "C:\\BOARD\\CONFIG.4 does not exist!"},
+        FailureCase{
+            "MissingConfigAsTyped", "C:\\BOARD", {"03"}, "C:\\BOARD\\CONFIG.03 does not exist!"}),
+    [](const testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });
+
+}  // namespace
