@@ -100,7 +100,8 @@ int OpenFlags(OpenMode mode) {
     return O_RDONLY;
 }
 
-void WriteAll(const FileHandle& file, std::span<const std::uint8_t> bytes, std::string_view name) {
+// False when the bytes could not all be written (a full disk, a lost device).
+bool TryWriteAll(const FileHandle& file, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
@@ -108,9 +109,16 @@ void WriteAll(const FileHandle& file, std::span<const std::uint8_t> bytes, std::
             continue;
         }
         if (n <= 0) {
-            RunTimeError(DosError::diskWriteError, name);
+            return false;
         }
         done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void WriteAll(const FileHandle& file, std::span<const std::uint8_t> bytes, std::string_view name) {
+    if (!TryWriteAll(file, bytes)) {
+        RunTimeError(DosError::diskWriteError, name);
     }
 }
 
@@ -220,7 +228,9 @@ std::optional<char> TextFileReader::Peek() {
     return buffer_[position_];
 }
 
-bool TextFileReader::AtEnd() { return !Peek().has_value(); }
+bool TextFileReader::AtEnd() {
+    return !Peek().has_value();
+}
 
 std::optional<std::string> TextFileReader::ReadLine() {
     if (AtEnd()) {
@@ -247,8 +257,8 @@ std::optional<std::string> TextFileReader::ReadLine() {
 
 std::optional<TextFileWriter> TextFileWriter::Open(std::string_view name, OpenMode mode,
                                                    DosError& error) {
-    const int flags = mode == OpenMode::append ? OpenFlags(OpenMode::append)
-                                               : (O_WRONLY | O_CREAT | O_TRUNC);
+    const int flags =
+        mode == OpenMode::append ? OpenFlags(OpenMode::append) : (O_WRONLY | O_CREAT | O_TRUNC);
     FileHandle file = OpenResolved(name, flags, error);
     if (!file.IsOpen()) {
         return std::nullopt;
@@ -269,21 +279,32 @@ void TextFileWriter::WriteLine(std::string_view text) {
 }
 
 void TextFileWriter::Flush() {
+    if (!TryFlush()) {
+        RunTimeError(DosError::diskWriteError, name_);
+    }
+}
+
+bool TextFileWriter::TryFlush() {
     if (!file_.IsOpen() || pending_.empty()) {
-        return;
+        return true;
     }
     const std::string bytes = std::move(pending_);
     pending_.clear();
-    WriteAll(file_, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, name_);
+    return TryWriteAll(file_, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
 }
 
-TextFileWriter::~TextFileWriter() { Flush(); }
+// Closing never ends the program: what could not be written is lost, as
+// with a DOS close whose error nobody asks for.
+TextFileWriter::~TextFileWriter() {
+    static_cast<void>(TryFlush());
+}
 
 // --- record files ---
 
 std::optional<RecordFile> RecordFile::Open(std::string_view name, std::size_t recordSize,
                                            OpenMode mode, DosError& error) {
-    FileHandle file = OpenResolved(name, OpenFlags(mode == OpenMode::append ? OpenMode::readWrite : mode), error);
+    FileHandle file =
+        OpenResolved(name, OpenFlags(mode == OpenMode::append ? OpenMode::readWrite : mode), error);
     if (!file.IsOpen()) {
         return std::nullopt;
     }
@@ -317,7 +338,9 @@ void RecordFile::Write(std::span<const std::uint8_t> record) {
     ++position_;
 }
 
-void RecordFile::Seek(std::size_t index) { position_ = index; }
+void RecordFile::Seek(std::size_t index) {
+    position_ = index;
+}
 
 std::size_t RecordFile::RecordCount() const {
     struct stat info {};

@@ -28,7 +28,7 @@ bool FileExists(std::string_view name);
 
 // An open descriptor, closed when the owner goes.
 class FileHandle {
-public:
+  public:
     FileHandle() = default;
     explicit FileHandle(int fd) : fd_(fd) {}
     FileHandle(FileHandle&& other) noexcept : fd_(other.Release()) {}
@@ -41,7 +41,7 @@ public:
     [[nodiscard]] bool IsOpen() const { return fd_ >= 0; }
     int Release();
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -54,7 +54,7 @@ enum class OpenMode {
 
 // A text file read line by line.
 class TextFileReader {
-public:
+  public:
     // Nothing, and error set, when the file does not open.
     static std::optional<TextFileReader> Open(std::string_view name, DosError& error);
 
@@ -64,8 +64,9 @@ public:
     [[nodiscard]] bool AtEnd();
     [[nodiscard]] const std::string& name() const { return name_; }
 
-private:
-    TextFileReader(FileHandle file, std::string name) : file_(std::move(file)), name_(std::move(name)) {}
+  private:
+    TextFileReader(FileHandle file, std::string name)
+        : file_(std::move(file)), name_(std::move(name)) {}
     // The next byte, or nothing at the end of the text.
     std::optional<char> Peek();
     void Fill();
@@ -77,24 +78,28 @@ private:
     bool endOfText_ = false;
 };
 
-// A text file written in CR LF lines, created or appended to.
+// A text file written in CR LF lines, created or appended to. Closing it
+// (destroying the writer) writes what is buffered and ignores a failure.
 class TextFileWriter {
-public:
+  public:
     // mode: create or append.
     static std::optional<TextFileWriter> Open(std::string_view name, OpenMode mode,
                                               DosError& error);
     void Write(std::string_view text);
     void WriteLine(std::string_view text);
-    // Sends what is buffered to the file.
+    // Sends what is buffered to the file; a failed write ends the program (101).
     void Flush();
+    // The same, answering false instead of ending the program.
+    [[nodiscard]] bool TryFlush();
     TextFileWriter(TextFileWriter&&) noexcept = default;
     TextFileWriter& operator=(TextFileWriter&&) noexcept = default;
     TextFileWriter(const TextFileWriter&) = delete;
     TextFileWriter& operator=(const TextFileWriter&) = delete;
     ~TextFileWriter();
 
-private:
-    TextFileWriter(FileHandle file, std::string name) : file_(std::move(file)), name_(std::move(name)) {}
+  private:
+    TextFileWriter(FileHandle file, std::string name)
+        : file_(std::move(file)), name_(std::move(name)) {}
 
     FileHandle file_;
     std::string name_;
@@ -103,7 +108,7 @@ private:
 
 // A file of fixed-size records.
 class RecordFile {
-public:
+  public:
     static std::optional<RecordFile> Open(std::string_view name, std::size_t recordSize,
                                           OpenMode mode, DosError& error);
 
@@ -121,7 +126,7 @@ public:
     [[nodiscard]] std::size_t recordSize() const { return recordSize_; }
     [[nodiscard]] const std::string& name() const { return name_; }
 
-private:
+  private:
     RecordFile(FileHandle file, std::string name, std::size_t recordSize)
         : file_(std::move(file)), name_(std::move(name)), recordSize_(recordSize) {}
 

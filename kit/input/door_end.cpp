@@ -42,25 +42,13 @@ void SendModemCommand(const Text& command, std::string_view carriageReturns) {
     PortSendText(text);
 }
 
-// The node record as WriteNodeStatus(0, empty) leaves it. Plain copies only:
-// it also runs inside a signal handler.
+// The node record as WriteNodeStatus(0, empty) leaves it; it also runs
+// inside a signal handler.
 std::size_t IdleNodeRecord(std::span<std::uint8_t> buffer) {
     if (buffer.size() < NodeRecord::recordSize) {
         return 0;
     }
-    NodeRecord node;
-    node.userName = dropRecord.userName;
-    node.userLocation = dropRecord.userLocation;
-    node.nodeInfoValue = dropRecord.nodeInfoValue;
-    node.baudRate = boardConfig.baudRate;
-    node.whoListed = dropRecord.whoListed;
-    node.timeLeft = dropRecord.timeLeft;
-    node.nodeStatusValue = dropRecord.nodeStatusValue;
-    node.conferenceNumber = dropRecord.conferenceNumber;
-    node.nodeFlagValue = dropRecord.nodeFlagValue;
-    const std::span<std::uint8_t> record = buffer.first(NodeRecord::recordSize);
-    std::fill(record.begin(), record.end(), std::uint8_t{0});
-    record_codec::EncodeRecord(node, record);
+    BuildNodeStatus(0, Text(), buffer.first<NodeRecord::recordSize>());
     return NodeRecord::recordSize;
 }
 

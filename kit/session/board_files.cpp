@@ -1,5 +1,6 @@
 #include "kit/session/board_files.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -57,7 +58,8 @@ void ReadDropFile() {
     }
 }
 
-void WriteNodeStatus(std::uint8_t status, const Text& activity) {
+void BuildNodeStatus(std::uint8_t status, const Text& activity,
+                     std::span<std::uint8_t, NodeRecord::recordSize> bytes) {
     NodeRecord node;
     node.userName = dropRecord.userName;
     node.userLocation = dropRecord.userLocation;
@@ -70,9 +72,13 @@ void WriteNodeStatus(std::uint8_t status, const Text& activity) {
     node.nodeStatusValue = dropRecord.nodeStatusValue;
     node.conferenceNumber = dropRecord.conferenceNumber;
     node.nodeFlagValue = dropRecord.nodeFlagValue;
-
-    std::array<std::uint8_t, NodeRecord::recordSize> bytes{};  // zero behind every text
+    std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
     record_codec::EncodeRecord(node, bytes);
+}
+
+void WriteNodeStatus(std::uint8_t status, const Text& activity) {
+    std::array<std::uint8_t, NodeRecord::recordSize> bytes{};
+    BuildNodeStatus(status, activity, bytes);
     // The node file only informs the board's who-is-online list; a failure
     // must not end the session.
     static_cast<void>(platform::QuietWriteFile(NodeFile(boardConfig.nodeDir, "NODE"), bytes));

@@ -4,7 +4,10 @@
 // writing the node status record.
 
 #include <cstdint>
+#include <span>
 #include <string>
+
+#include "kit/session/board_records.h"
 
 #include "kit/text/counted_string.h"
 
@@ -16,6 +19,12 @@ std::uint8_t ReadBoardConfig();
 // over it when the configuration enables it and the file is there. A file
 // that does not open leaves dropRecord as it was.
 void ReadDropFile();
+
+// The node status record's 106 bytes, zero behind every text, from the drop
+// record and the configuration with status and the first 20 characters of
+// activity. Plain copies only, so it may also run inside a signal handler.
+void BuildNodeStatus(std::uint8_t status, const Text& activity,
+                     std::span<std::uint8_t, NodeRecord::recordSize> bytes);
 
 // Writes nodeDir\NODE.<node> from the drop record and the configuration,
 // with status and the first 20 characters of activity. Every error of this

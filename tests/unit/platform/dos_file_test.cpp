@@ -53,7 +53,8 @@ std::vector<std::string> ReadAllLines(const std::string& name) {
 
 TEST(TextFile, ReadsEveryKindOfLineEndAndStopsAtCtrlZ) {
     door_test::TempDir dir;
-    const std::string name = dir.Write("T.TXT", std::string("one\r\ntwo\nthree\rfour\r\n\r\nsix\x1Ahidden\r\n"));
+    const std::string name =
+        dir.Write("T.TXT", std::string("one\r\ntwo\nthree\rfour\r\n\r\nsix\x1Ahidden\r\n"));
     EXPECT_EQ(ReadAllLines(name),
               (std::vector<std::string>{"one", "two", "three", "four", "", "six"}));
 }
@@ -146,6 +147,25 @@ TEST(RecordFileDeathTest, AFullDiskEndsWithRunTimeError101) {
         file->Write(std::array<std::uint8_t, 4>{1, 2, 3, 4});
     };
     EXPECT_EXIT(writeOneRecord(), testing::ExitedWithCode(101), "Runtime error 101.*/dev/full");
+}
+
+TEST(TextFileWriterDeathTest, AFailedFlushEndsTheProgramButAClosingWriterDoesNot) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    const auto writeAndClose = [] {
+        DosError error{};
+        {
+            auto out = platform::TextFileWriter::Open("/dev/full", OpenMode::append, error);
+            out->WriteLine("lost");
+        }
+        std::fputs("closed quietly\n", stderr);
+        auto out = platform::TextFileWriter::Open("/dev/full", OpenMode::append, error);
+        out->WriteLine("lost too");
+        out->Flush();
+    };
+    EXPECT_EXIT(writeAndClose(), testing::ExitedWithCode(101),
+                "closed quietly\nRuntime error 101.*/dev/full");
 }
 
 }  // namespace

@@ -74,4 +74,14 @@ TEST_F(ActivityLog, NodeOfTheDropRecordNamesTheLog) {
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "LOG12.TXT"));
 }
 
+TEST_F(ActivityLog, ALogOnAFullDiskIsSkippedWithoutEndingTheSession) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    std::filesystem::create_symlink("/dev/full", dir.path() / "LOG5.TXT");
+    WriteLogLine("Sysop started linechat.");
+    WriteLogLine("");
+    SUCCEED() << "still running after two lines that could not be written";
+}
+
 }  // namespace
