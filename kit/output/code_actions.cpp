@@ -1,17 +1,16 @@
 #include "kit/output/code_actions.h"
 
+#include "kit/comm/port.h"
+#include "kit/output/print_routines.h"
 #include "platform/clock.h"
 
 namespace {
 
-void NoPause() {}
-void NoCursorMove(std::int16_t, std::int16_t) {}
-void NoHangup() {}
 void ClockDelay(std::chrono::milliseconds duration) {
     platform::Delay(duration);
 }
 
-constexpr CodeActions kDefaultActions{NoPause, NoCursorMove, NoHangup, ClockDelay};
+constexpr CodeActions kDefaultActions{PauseForKey, CursorTo, PortHangup, ClockDelay};
 
 // Plain function pointers: an action that installs other actions while it
 // runs (a nested print during a pause) cannot pull the running one away.

@@ -2,9 +2,9 @@
 
 // What the control codes do when code expansion acts on them. The routines
 // behind them (the press-a-key pause, cursor placement, the port's hang-up)
-// live with the print routines, the key input and the port; code expansion
-// reaches them through this small table so that it depends on none of them
-// and a test or a fuzzer can put harmless recorders in their place.
+// live with the print routines and the port; code expansion reaches them
+// through this small table so that a test or a fuzzer can put harmless
+// recorders in their place.
 
 #include <chrono>
 #include <cstdint>
@@ -20,9 +20,9 @@ struct CodeActions {
     void (*delay)(std::chrono::milliseconds duration) = nullptr;
 };
 
-// Puts actions in place; an empty member keeps its default. The defaults wait
-// through the platform clock for "@DELAY@" and do nothing for the others
-// until start-up installs the real routines.
+// Puts actions in place; an empty member keeps its default. The defaults are
+// the real routines: PauseForKey, CursorTo, PortHangup and a wait through the
+// platform clock. Tests and the fuzzer put recorders in their place.
 void UseCodeActions(const CodeActions& actions);
 // Back to the defaults.
 void ResetCodeActions();

@@ -1,0 +1,210 @@
+#include "kit/output/display_files.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "kit/output/print_routines.h"
+#include "kit/session/file_exists.h"
+#include "kit/session/session_data.h"
+#include "kit/text/text_functions.h"
+#include "platform/byte_file.h"
+
+namespace {
+
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kLf = 0x0A;
+constexpr std::uint8_t kEsc = 0x1B;
+constexpr std::uint8_t kCtrlZ = 0x1A;
+constexpr std::size_t kPieceLimit = 255;
+constexpr std::string_view kGeneralSuffix = "ALL";
+constexpr std::array<std::string_view, 3> kVariants{".PCB", ".ANS", ".ASC"};
+
+enum class Preference { accessGroup, general };
+
+SessionState* State() {
+    return Session ? Session->state.get() : nullptr;
+}
+
+Text WithSuffix(const Text& name, std::string_view suffix) {
+    Text result(name);
+    result.Append(suffix);
+    return result;
+}
+
+bool AnyVariantExists(const Text& name) {
+    for (const std::string_view variant : kVariants) {
+        if (FileExists(WithSuffix(name, variant))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A name ending in "ALL" stands for a general file and one for the caller's
+// access group; preferred is taken when any variant of it exists.
+Text ChooseForm(const Text& name, Preference preferred) {
+    const std::string_view text = name.view();
+    if (text.size() < kGeneralSuffix.size() ||
+        UpperCase(Text(text.substr(text.size() - kGeneralSuffix.size()))) != kGeneralSuffix) {
+        return name;
+    }
+    Text group(text.substr(0, text.size() - kGeneralSuffix.size()));
+    group.Append(dropRecord.confAccess);
+    const Text& first = preferred == Preference::accessGroup ? group : name;
+    const Text& second = preferred == Preference::accessGroup ? name : group;
+    return AnyVariantExists(first) ? first : second;
+}
+
+bool HasExtension(const Text& name) {
+    const std::string_view text = name.view();
+    const std::size_t separator = text.find_last_of("\\/");
+    const std::string_view last =
+        separator == std::string_view::npos ? text : text.substr(separator + 1);
+    return last.find('.') != std::string_view::npos;
+}
+
+Text ChooseExtension(const Text& name) {
+    if (HasExtension(name)) {
+        return name;
+    }
+    const Text colourCodes = WithSuffix(name, ".PCB");
+    if (FileExists(colourCodes)) {
+        return colourCodes;
+    }
+    const bool ansiCaller = UpperCase(dropRecord.emulation) == "ANS";
+    return WithSuffix(name, ansiCaller ? ".ANS" : ".ASC");
+}
+
+std::optional<platform::ByteFileReader> OpenChosen(const Text& name, Preference preferred) {
+    platform::DosError error = platform::DosError::none;
+    return platform::ByteFileReader::Open(ChooseExtension(ChooseForm(name, preferred)).view(),
+                                          error);
+}
+
+// The next byte of the text; the first Ctrl-Z ends it like the end of the file.
+std::optional<std::uint8_t> NextByte(platform::ByteFileReader& file) {
+    const std::optional<std::uint8_t> byte = file.Next();
+    return byte == kCtrlZ ? std::nullopt : byte;
+}
+
+bool TextFollows(platform::ByteFileReader& file) {
+    const std::optional<std::uint8_t> byte = file.Peek();
+    return byte.has_value() && *byte != kCtrlZ;
+}
+
+bool DisplayStopped() {
+    const SessionState* state = State();
+    return state != nullptr && state->displayStop;
+}
+
+// Clears a stop the caller asked for at the page-full prompt and tells whether there was one.
+bool TakeStopListing() {
+    SessionState* state = State();
+    if (state == nullptr || !state->stopListing) {
+        return false;
+    }
+    state->stopListing = 0;
+    return true;
+}
+
+// One line printed in pieces, each escape sequence starting a new piece so it
+// reaches the terminal whole. False when the file ended before a CR.
+bool PrintDisplayLine(platform::ByteFileReader& file) {
+    Text piece;
+    for (;;) {
+        const std::optional<std::uint8_t> byte = NextByte(file);
+        if (!byte || *byte == kCr) {
+            DoorWrite(piece);
+            return byte.has_value();
+        }
+        if (*byte == kLf) {
+            continue;
+        }
+        if (*byte == kEsc && !piece.empty()) {
+            DoorWrite(piece);
+            piece.Clear();
+        }
+        piece.Append(static_cast<char>(*byte));
+        if (piece.size() >= kPieceLimit) {
+            DoorWrite(piece);
+            piece.Clear();
+        }
+    }
+}
+
+void ShowDisplayLines(platform::ByteFileReader& file) {
+    while (TextFollows(file) && !DisplayStopped()) {
+        const bool endedByCr = PrintDisplayLine(file);
+        // A line end goes out unless the file ends right after the line.
+        if (endedByCr && TextFollows(file)) {
+            DoorWriteLn(Text());
+        }
+        if (TakeStopListing()) {
+            break;
+        }
+    }
+}
+
+// The next line's first 255 characters; the rest of it, its CR and one LF
+// after the CR are taken off the file.
+Text ReadTextLine(platform::ByteFileReader& file) {
+    Text line;
+    for (;;) {
+        const std::optional<std::uint8_t> byte = NextByte(file);
+        if (!byte) {
+            return line;
+        }
+        if (*byte == kCr) {
+            if (file.Peek() == kLf) {
+                static_cast<void>(file.Next());
+            }
+            return line;
+        }
+        if (line.size() < kPieceLimit) {
+            line.Append(static_cast<char>(*byte));
+        }
+    }
+}
+
+void ShowTextLines(platform::ByteFileReader& file) {
+    while (TextFollows(file) && !DisplayStopped()) {
+        RawWriteLn(ReadTextLine(file));
+        if (TakeStopListing()) {
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+bool ShowDisplayFile(const Text& name) {
+    std::optional<platform::ByteFileReader> file = OpenChosen(name, Preference::accessGroup);
+    const bool opened = file.has_value();
+    if (file) {
+        ShowDisplayLines(*file);
+        file.reset();
+    }
+    if (SessionState* state = State()) {
+        if (!state->pageMode) {
+            state->linesSincePause = 1;
+        }
+        state->pageMode = 1;
+    }
+    return opened;
+}
+
+bool ShowTextFile(const Text& name) {
+    std::optional<platform::ByteFileReader> file = OpenChosen(name, Preference::general);
+    const bool opened = file.has_value();
+    if (file) {
+        ShowTextLines(*file);
+        file.reset();
+    }
+    if (SessionState* state = State()) {
+        state->pageMode = 1;
+    }
+    return opened;
+}

@@ -1,0 +1,73 @@
+#include "platform/byte_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kChunk = 4096;
+
+}  // namespace
+
+std::optional<ByteFileReader> ByteFileReader::Open(std::string_view name, DosError& error) {
+    const std::string path = ResolveDosPath(name);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = DosErrorFromErrno(errno);
+        return std::nullopt;
+    }
+    FileHandle file(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        error = DosError::accessDenied;
+        return std::nullopt;
+    }
+    error = DosError::none;
+    return ByteFileReader(std::move(file), std::string(name));
+}
+
+void ByteFileReader::Fill() {
+    std::array<char, kChunk> chunk{};
+    for (;;) {
+        const ssize_t n = ::read(file_.fd(), chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            RunTimeError(DosError::diskReadError, name_);
+        }
+        if (n == 0) {
+            atEnd_ = true;
+            return;
+        }
+        buffer_.assign(chunk.data(), static_cast<std::size_t>(n));
+        position_ = 0;
+        return;
+    }
+}
+
+std::optional<std::uint8_t> ByteFileReader::Peek() {
+    if (!atEnd_ && position_ >= buffer_.size()) {
+        Fill();
+    }
+    if (atEnd_) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(buffer_[position_]);
+}
+
+std::optional<std::uint8_t> ByteFileReader::Next() {
+    const std::optional<std::uint8_t> byte = Peek();
+    if (byte) {
+        ++position_;
+    }
+    return byte;
+}
+
+}  // namespace platform
