@@ -1,16 +1,216 @@
 #include "kit/session/event_schedule.h"
 
-#include "kit/session/session_data.h"
+#include <array>
+#include <optional>
+#include <string_view>
 
-// For now the event's time and argument; the full description with its type
-// and switches comes with the schedule reader.
+#include "kit/session/session_data.h"
+#include "kit/text/text_functions.h"
+#include "platform/clock.h"
+#include "platform/dos_file.h"
+#include "platform/run_time_error.h"
+
+namespace {
+
+using namespace event_flags;
+
+// What a keyword does to the switches (bits 4 and 5) collected on its line.
+enum class SwitchChange { keep, offlineOnly, onlineOnly };
+
+struct Keyword {
+    std::string_view word;
+    SwitchChange switches;
+    std::uint8_t added;  // added to the switches to give the flags
+    bool takesArgument;
+};
+
+constexpr std::array<Keyword, 10> kKeywords{{
+    {"RESET", SwitchChange::offlineOnly, 1, false},
+    {"OFFHOOK", SwitchChange::keep, kOffHook, false},
+    {"LOGOFF", SwitchChange::onlineOnly, 9, false},
+    {"ONHOOK", SwitchChange::keep, kOnHook, false},
+    {"RUNDOOR", SwitchChange::onlineOnly, 3, true},
+    {"RUN", SwitchChange::offlineOnly, 7, true},
+    {"TYPE", SwitchChange::onlineOnly, 6, true},
+    {"CDPLAY", SwitchChange::keep, 4, true},
+    {"CDSTOP", SwitchChange::keep, 5, false},
+    {"BEEP", SwitchChange::keep, 8, true},
+}};
+
+const Keyword* FindKeyword(const Text& word) {
+    const Text upper = UpperCase(word);
+    for (const Keyword& keyword : kKeywords) {
+        if (upper == keyword.word) {
+            return &keyword;
+        }
+    }
+    return nullptr;
+}
+
+std::uint8_t ChangeSwitches(std::uint8_t switches, SwitchChange change) {
+    switch (change) {
+        case SwitchChange::offlineOnly:
+            return kOffline;
+        case SwitchChange::onlineOnly:
+            return kOnline;
+        case SwitchChange::keep:
+            break;
+    }
+    return switches;
+}
+
+ClockReading ReadClock() {
+    const platform::LocalTime now = platform::Now();
+    return ClockReading{now.year, now.month, now.day, now.hour, now.minute, now.second};
+}
+
+platform::TextFileReader OpenSchedule(const std::string& name) {
+    platform::DosError error = platform::DosError::none;
+    std::optional<platform::TextFileReader> file = platform::TextFileReader::Open(name, error);
+    if (!file) {
+        platform::RunTimeError(error, name);
+    }
+    return std::move(*file);
+}
+
+bool IsComment(const Text& line) {
+    return !line.empty() && line[0] == ';';
+}
+
+// The line number (from 1, comments counted) of the event due next; 0 for none.
+int ChooseLine(const std::string& name, const EventRecord& lastEvent) {
+    const ClockReading now = ReadClock();
+    const Text currentTime = TimeText(now);
+    const Text currentMinute = ClockText(now);
+    platform::TextFileReader file = OpenSchedule(name);
+    std::int32_t best = kNoValidTime;
+    int bestLine = 0;
+    int lineNumber = 0;
+    while (const std::optional<std::string> read = file.ReadLine()) {
+        ++lineNumber;
+        const Text line(*read);
+        if (IsComment(line)) {
+            continue;
+        }
+        const Text first = WordAt(line, 1);
+        const std::int32_t seconds = SecondsUntil(currentTime, first + ":59");
+        // A first word that is no time (a keyword standing first, a blank line) is never
+        // chosen, so it neither stops the search nor puts a time that never comes in view.
+        if (seconds == kNoValidTime || seconds > best) {
+            continue;
+        }
+        const CountedString<5> time(first);
+        if (time == lastEvent.time || time == currentMinute) {
+            continue;
+        }
+        best = seconds;
+        bestLine = lineNumber;
+    }
+    return bestLine;
+}
+
+Text TypeText(const EventRecord& event) {
+    const Text argument(event.argument);
+    switch (event.flags & kTypeMask) {
+        case 0:
+            return Text(" No Event ");
+        case 1:
+            return Text(" BBS Reset ");
+        case 2:
+            return Text(" Exit BBS ");
+        case 3:
+            return " Online Door " + argument + " ";
+        case 4:
+            return " Cd Start Track:" + argument + " ";
+        case 5:
+            return Text(" Cd Stop");
+        case 6:
+            return " Type " + argument + " ";
+        case 7:
+            return " Offline Door " + argument + " ";
+        case 8:
+            return " Beep " + argument + " ";
+        case 9:
+            return Text(" Forced Logoff ");
+        default:
+            return Text();
+    }
+}
+
+}  // namespace
+
+std::string EventScheduleFileName() {
+    return boardConfig.nodeDir.str() + "\\EVENTS." +
+           IntToText(static_cast<std::int16_t>(dropRecord.nodeNumber), 0).str();
+}
+
+void ApplyEventLine(const Text& line, EventRecord& event) {
+    const Text first = WordAt(line, 1);
+    std::uint8_t switches = 0;
+    // Word positions fit in 8 bits; a 255-character line holds at most 128 words.
+    for (std::uint8_t n = 2; n != 0; ++n) {
+        const Text word = WordAt(line, n);
+        if (word.empty()) {
+            break;
+        }
+        event.time = first;
+        if (const Keyword* keyword = FindKeyword(word)) {
+            switches = ChangeSwitches(switches, keyword->switches);
+            event.flags = static_cast<std::uint8_t>(switches + keyword->added);
+            if (keyword->takesArgument) {
+                event.argument = WordAt(line, 3);
+            }
+        }
+    }
+}
+
+void FindNextEvent() {
+    if (!Session || !Session->state) {
+        return;
+    }
+    SessionState& state = *Session->state;
+    const std::string name = EventScheduleFileName();
+    if (!platform::FileExists(name)) {
+        return;
+    }
+    const int chosen = ChooseLine(name, state.lastEvent);
+    if (chosen == 0) {
+        return;
+    }
+    platform::TextFileReader file = OpenSchedule(name);
+    for (int lineNumber = 1; lineNumber <= chosen; ++lineNumber) {
+        const std::optional<std::string> read = file.ReadLine();
+        if (!read) {
+            return;  // the file got shorter since the first pass
+        }
+        if (lineNumber == chosen) {
+            ApplyEventLine(Text(*read), state.nextEvent);
+        }
+    }
+}
+
 Text NextEventText() {
     if (!Session || !Session->state) {
         return Text{};
     }
     const EventRecord& event = Session->state->nextEvent;
-    Text text(event.time);
-    text.Append(' ');
-    text.Append(event.argument);
+    const std::uint8_t type = event.flags & kTypeMask;
+    Text text = type <= 9 ? Text(event.time) + TypeText(event) : Text();
+    text = FitText(text, 36, true);
+    if ((event.flags & kOffHook) != 0) {
+        text += "Offhook";
+    } else if ((event.flags & kOnHook) != 0) {
+        text += "Onhook ";
+    } else {
+        text += "  -    ";
+    }
+    text += ' ';
+    if ((event.flags & kOnline) != 0) {
+        text += " Yes  ";
+    } else if ((event.flags & kOffline) != 0) {
+        text += " No   ";
+    } else {
+        text += " Both ";
+    }
     return text;
 }

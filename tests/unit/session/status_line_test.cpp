@@ -132,11 +132,12 @@ TEST_F(StatusLineTest, PageTwoTransfers) {
 
 TEST_F(StatusLineTest, PageThreeNextEvent) {
     Session->state->nextEvent.time = "23:30";
+    Session->state->nextEvent.flags = 0x26;
     Session->state->nextEvent.argument = "NEWS";
     const std::string row = SecondRowOf(3);
     EXPECT_EQ(row.substr(0, 52), kLocation + " Next event:");
-    EXPECT_EQ(row.substr(52, 10), "23:30 NEWS");
-    EXPECT_EQ(row.substr(62), std::string(18, ' '));
+    // The event's description, cut to the 28 columns left.
+    EXPECT_EQ(row.substr(52), Padded("23:30 Type NEWS", 28));
 }
 
 TEST_F(StatusLineTest, PageFourAccessAndSecurity) {
