@@ -84,16 +84,37 @@ std::optional<platform::ByteFileReader> OpenChosen(const Text& name, Preference 
                                           error);
 }
 
-// The next byte of the text; the first Ctrl-Z ends it like the end of the file.
-std::optional<std::uint8_t> NextByte(platform::ByteFileReader& file) {
-    const std::optional<std::uint8_t> byte = file.Next();
-    return byte == kCtrlZ ? std::nullopt : byte;
-}
+// The bytes of a display file up to its end or its first Ctrl-Z.
+class DisplayText {
+  public:
+    explicit DisplayText(platform::ByteFileReader& file) : file_(file) {}
 
-bool TextFollows(platform::ByteFileReader& file) {
-    const std::optional<std::uint8_t> byte = file.Peek();
-    return byte.has_value() && *byte != kCtrlZ;
-}
+    std::optional<std::uint8_t> Next() {
+        const std::optional<std::uint8_t> byte = Peek();
+        if (byte) {
+            static_cast<void>(file_.Next());
+        }
+        return byte;
+    }
+
+    std::optional<std::uint8_t> Peek() {
+        if (ended_) {
+            return std::nullopt;
+        }
+        const std::optional<std::uint8_t> byte = file_.Peek();
+        if (!byte || *byte == kCtrlZ) {
+            ended_ = true;
+            return std::nullopt;
+        }
+        return byte;
+    }
+
+    bool Follows() { return Peek().has_value(); }
+
+  private:
+    platform::ByteFileReader& file_;
+    bool ended_ = false;
+};
 
 bool DisplayStopped() {
     const SessionState* state = State();
@@ -112,10 +133,10 @@ bool TakeStopListing() {
 
 // One line printed in pieces, each escape sequence starting a new piece so it
 // reaches the terminal whole. False when the file ended before a CR.
-bool PrintDisplayLine(platform::ByteFileReader& file) {
+bool PrintDisplayLine(DisplayText& file) {
     Text piece;
     for (;;) {
-        const std::optional<std::uint8_t> byte = NextByte(file);
+        const std::optional<std::uint8_t> byte = file.Next();
         if (!byte || *byte == kCr) {
             DoorWrite(piece);
             return byte.has_value();
@@ -135,11 +156,12 @@ bool PrintDisplayLine(platform::ByteFileReader& file) {
     }
 }
 
-void ShowDisplayLines(platform::ByteFileReader& file) {
-    while (TextFollows(file) && !DisplayStopped()) {
+void ShowDisplayLines(platform::ByteFileReader& reader) {
+    DisplayText file(reader);
+    while (file.Follows() && !DisplayStopped()) {
         const bool endedByCr = PrintDisplayLine(file);
         // A line end goes out unless the file ends right after the line.
-        if (endedByCr && TextFollows(file)) {
+        if (endedByCr && file.Follows()) {
             DoorWriteLn(Text());
         }
         if (TakeStopListing()) {
@@ -150,10 +172,10 @@ void ShowDisplayLines(platform::ByteFileReader& file) {
 
 // The next line's first 255 characters; the rest of it, its CR and one LF
 // after the CR are taken off the file.
-Text ReadTextLine(platform::ByteFileReader& file) {
+Text ReadTextLine(DisplayText& file) {
     Text line;
     for (;;) {
-        const std::optional<std::uint8_t> byte = NextByte(file);
+        const std::optional<std::uint8_t> byte = file.Next();
         if (!byte) {
             return line;
         }
@@ -169,8 +191,9 @@ Text ReadTextLine(platform::ByteFileReader& file) {
     }
 }
 
-void ShowTextLines(platform::ByteFileReader& file) {
-    while (TextFollows(file) && !DisplayStopped()) {
+void ShowTextLines(platform::ByteFileReader& reader) {
+    DisplayText file(reader);
+    while (file.Follows() && !DisplayStopped()) {
         RawWriteLn(ReadTextLine(file));
         if (TakeStopListing()) {
             break;

@@ -1,0 +1,232 @@
+#include "kit/output/display_files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/unit/output/print_fixture.h"
+
+namespace output_test {
+namespace {
+
+class DisplayFileTest : public PrintTest {
+  protected:
+    Text Name(const std::string& name) const { return Text(dir / name); }
+};
+
+// NEWSALL with the access group A1: the group's form where it exists, for
+// the display; the general form where it exists, for the plain text.
+TEST_F(DisplayFileTest, AllNamesPreferTheirForm) {
+    dir.Write("NEWSA1.ANS", "group ansi");
+    dir.Write("NEWSALL.PCB", "general codes");
+
+    EXPECT_TRUE(ShowDisplayFile(Name("NEWSALL")));
+    EXPECT_EQ(port.Stream(), "group ansi");
+
+    port.sent.clear();
+    dropRecord.emulation = "ASC";
+    EXPECT_FALSE(ShowDisplayFile(Name("NEWSALL")));  // NEWSA1.ASC is missing
+    EXPECT_TRUE(port.sent.empty());
+
+    EXPECT_TRUE(ShowTextFile(Name("NEWSALL")));
+    EXPECT_EQ(port.sent, std::vector<std::string>{"line:general codes"});
+}
+
+TEST_F(DisplayFileTest, AllNamesFallBackToTheOtherForm) {
+    dir.Write("BULLALL.ASC", "general");
+    dir.Write("BULLA1.PCB", "group");
+    dropRecord.emulation = "ASC";
+    EXPECT_TRUE(ShowDisplayFile(Name("bullall")));  // the suffix is read in any case
+    EXPECT_EQ(port.Stream(), "group");
+
+    dir.Write("INFOA1.ASC", "only the group's");
+    port.sent.clear();
+    EXPECT_TRUE(ShowTextFile(Name("INFOALL")));
+    EXPECT_EQ(port.Stream(), "only the group's\r\n");
+}
+
+struct ExtensionCase {
+    const char* emulation;
+    bool withColourCodes;
+    const char* shown;
+};
+
+class WelcomeExtension : public DisplayFileTest,
+                         public ::testing::WithParamInterface<ExtensionCase> {};
+
+TEST_P(WelcomeExtension, PcbFirstThenByEmulation) {
+    const ExtensionCase& c = GetParam();
+    dir.Write("WELCOME.ANS", "ansi");
+    dir.Write("WELCOME.ASC", "plain");
+    if (c.withColourCodes) {
+        dir.Write("WELCOME.PCB", "codes");
+    }
+    dropRecord.emulation = c.emulation;
+    EXPECT_TRUE(ShowDisplayFile(Name("WELCOME")));
+    EXPECT_EQ(port.Stream(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Emulations, WelcomeExtension,
+                         ::testing::Values(ExtensionCase{"ANS", true, "codes"},
+                                           ExtensionCase{"ASC", true, "codes"},
+                                           ExtensionCase{"ANS", false, "ansi"},
+                                           ExtensionCase{"ASC", false, "plain"}));
+
+TEST_F(DisplayFileTest, ANameWithAnExtensionIsOpenedAsItIs) {
+    dir.Write("NEWS.TXT", "news");
+    dir.Write("NEWS.TXT.PCB", "wrong");
+    dir.Write("sub.d/PLAIN", "no extension here");
+    EXPECT_TRUE(ShowDisplayFile(Name("NEWS.TXT")));
+    EXPECT_EQ(port.Stream(), "news");
+    // A dot in a directory's name is no extension of the file.
+    port.sent.clear();
+    EXPECT_FALSE(ShowDisplayFile(Name("sub.d/PLAIN")));
+}
+
+TEST_F(DisplayFileTest, AMissingFileShowsNothing) {
+    EXPECT_FALSE(ShowDisplayFile(Name("NOWHERE")));
+    EXPECT_FALSE(ShowTextFile(Name("NOWHERE")));
+    EXPECT_TRUE(port.sent.empty());
+}
+
+struct LineEndCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> sent;
+};
+
+class DisplayLines : public DisplayFileTest, public ::testing::WithParamInterface<LineEndCase> {};
+
+TEST_P(DisplayLines, PrintedPiecesAndLineEnds) {
+    const LineEndCase& c = GetParam();
+    dir.Write("SCREEN.PCB", c.bytes);
+    EXPECT_TRUE(ShowDisplayFile(Name("SCREEN")));
+    EXPECT_EQ(port.sent, c.sent);
+}
+
+const std::string kEscText(1, kEsc);
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DisplayLines,
+    ::testing::Values(
+        LineEndCase{"LastLineEnded",
+                    "one\r\ntwo\r\nthree\r\n",
+                    {"text:one", "line:", "text:two", "line:", "text:three", "line:"}},
+        LineEndCase{"LastLineOpen",
+                    "one\r\ntwo\r\nthree",
+                    {"text:one", "line:", "text:two", "line:", "text:three"}},
+        LineEndCase{"LoneLineFeedsDropped", "a\nb\r\n\nc", {"text:ab", "line:", "text:c"}},
+        LineEndCase{"EmptyLines", "\r\n\r\nx", {"line:", "line:", "text:x"}},
+        LineEndCase{"CtrlZEndsTheText",
+                    "shown\r\nalso\x1Ahidden\r\nnever\r\n",
+                    {"text:shown", "line:", "text:also"}},
+        LineEndCase{"CtrlZAfterTheLineEnd", "shown\r\x1A\nhidden", {"text:shown"}},
+        LineEndCase{"EscapeStartsAPiece",
+                    "ab\x1B[1mcd\x1B[0m\r\n",
+                    {"text:ab", "text:" + kEscText + "[1mcd", "text:" + kEscText + "[0m", "line:"}},
+        // Printed as 255, 255 and 90 characters; code expansion sends a
+        // text of 255 as 254 and 1.
+        LineEndCase{"LongLineInPieces",
+                    std::string(600, 'z') + "\r\n",
+                    {"text:" + std::string(254, 'z'), "text:z", "text:" + std::string(254, 'z'),
+                     "text:z", "text:" + std::string(90, 'z'), "line:"}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(DisplayFileTest, CodesInTheFileAreExpanded) {
+    dir.Write("HELLO.PCB", "@X0FHi @USERNAME@");
+    EXPECT_TRUE(ShowDisplayFile(Name("HELLO")));
+    EXPECT_EQ(port.Stream(), kEscText + "[1;37;40mHi JOHN DOE");
+}
+
+TEST_F(DisplayFileTest, AnswerNStopsAfterTheCurrentLine) {
+    dir.Write("LONG.PCB", "1\r\n2\r\n3\r\n4\r\n5\r\n");
+    dropRecord.screenLines = 3;
+    Keys().answers.push_back("n");
+    EXPECT_TRUE(ShowDisplayFile(Name("LONG")));
+    EXPECT_EQ(port.Stream(), "1\r\n2\r\n" + std::string(kPagePrompt) + " " + WipeBytes());
+    EXPECT_EQ(State().stopListing, 0);
+
+    // The next file runs again: the stop was taken.
+    port.sent.clear();
+    dropRecord.screenLines = 24;
+    EXPECT_TRUE(ShowDisplayFile(Name("LONG")));
+    EXPECT_EQ(port.Stream(), "1\r\n2\r\n3\r\n4\r\n5\r\n");
+}
+
+TEST_F(DisplayFileTest, DisplayStopShowsNothingMore) {
+    dir.Write("STOP.PCB", "1\r\n2\r\n");
+    State().displayStop = 1;
+    EXPECT_TRUE(ShowDisplayFile(Name("STOP")));
+    EXPECT_TRUE(ShowTextFile(Name("STOP")));
+    EXPECT_TRUE(port.sent.empty());
+}
+
+struct EndStepCase {
+    bool found;
+    int pageModeBefore;
+    int linesAfter;
+};
+
+class DisplayEndStep : public DisplayFileTest, public ::testing::WithParamInterface<EndStepCase> {};
+
+TEST_P(DisplayEndStep, PagePauseIsOnAfterwards) {
+    const EndStepCase& c = GetParam();
+    dir.Write("ONE.PCB", "x");
+    State().pageMode = static_cast<Flag>(c.pageModeBefore);
+    State().linesSincePause = 7;
+    EXPECT_EQ(ShowDisplayFile(Name(c.found ? "ONE" : "NONE")), c.found);
+    EXPECT_EQ(State().pageMode, 1);
+    EXPECT_EQ(State().linesSincePause, c.linesAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DisplayEndStep,
+                         ::testing::Values(EndStepCase{true, 0, 1}, EndStepCase{false, 0, 1},
+                                           EndStepCase{true, 1, 7}, EndStepCase{false, 1, 7}));
+
+TEST_F(DisplayFileTest, TextFileEndStepLeavesTheCount) {
+    State().pageMode = 0;
+    State().linesSincePause = 7;
+    EXPECT_FALSE(ShowTextFile(Name("NONE")));
+    EXPECT_EQ(State().pageMode, 1);
+    EXPECT_EQ(State().linesSincePause, 7);
+}
+
+TEST_F(DisplayFileTest, TextFileLinesArePlain) {
+    dir.Write("PLAIN.ASC",
+              "@X0F@USERNAME@\r\n" + std::string(300, 'q') + "\r\nlone\nfeed\r\r\nlast\x1Agone");
+    dropRecord.emulation = "ASC";
+    EXPECT_TRUE(ShowTextFile(Name("PLAIN")));
+    EXPECT_EQ(port.sent,
+              (std::vector<std::string>{"line:@X0F@USERNAME@", "line:" + std::string(255, 'q'),
+                                        "line:lone\nfeed", "line:", "line:last"}));
+}
+
+TEST_F(DisplayFileTest, TextFileNeverPrompts) {
+    std::string bytes;
+    for (int line = 0; line < 40; ++line) {
+        bytes += "row\r\n";
+    }
+    dir.Write("MANY.ASC", bytes);
+    dropRecord.emulation = "ASC";
+    EXPECT_TRUE(ShowTextFile(Name("MANY")));
+    EXPECT_EQ(Keys().lines, 0);
+    EXPECT_EQ(port.sent.size(), 40u);
+}
+
+TEST_F(DisplayFileTest, TextFileStopsOnARequestMadeWhileALineIsShown) {
+    dir.Write("MANY.ASC", "a\r\nb\r\nc\r\n");
+    dropRecord.emulation = "ASC";
+    State().stopListing = 1;  // as a sysop key during the output would leave it
+    EXPECT_TRUE(ShowTextFile(Name("MANY")));
+    EXPECT_EQ(port.sent, std::vector<std::string>{"line:a"});
+    EXPECT_EQ(State().stopListing, 0);
+}
+
+TEST_F(DisplayFileTest, ADirectoryIsNoDisplayFile) {
+    dir.Write("DIR.PCB/inside", "x");
+    EXPECT_FALSE(ShowDisplayFile(Name("DIR")));
+}
+
+}  // namespace
+}  // namespace output_test
