@@ -7,6 +7,7 @@
 #include "kit/comm/port.h"
 #include "kit/input/closing_lines.h"
 #include "kit/input/door_end.h"
+#include "kit/input/key_input.h"
 #include "kit/output/local_terminal.h"
 #include "kit/output/screen_mode.h"
 #include "kit/session/board_files.h"
@@ -123,6 +124,7 @@ void DoorStartup(std::span<const std::string_view> words) {
 
     TakeOverConsole();
     AllocateSession();
+    InstallKeyInput();
 
     ReadBoardConfig();
     ReadDropFile();

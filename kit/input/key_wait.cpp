@@ -1,0 +1,83 @@
+#include "kit/input/key_wait.h"
+
+#include <chrono>
+#include <vector>
+
+#include "kit/comm/port.h"
+#include "kit/input/door_end.h"
+#include "kit/input/watchdog.h"
+#include "kit/session/session_data.h"
+#include "platform/clock.h"
+#include "platform/end_signals.h"
+#include "platform/local_console.h"
+
+namespace {
+
+constexpr int kMinuteChangesAllowed = 5;
+// The watchdog's checks change only from one second to the next.
+constexpr int kMillisecondsPerSecond = 1000;
+// The port offers nothing to wait on: it is asked again this soon.
+constexpr std::chrono::milliseconds kPortPollInterval{10};
+
+IdleWait& CurrentIdleWait() {
+    static IdleWait wait;
+    return wait;
+}
+
+void SetKeySource(std::uint8_t source) {
+    if (Session && Session->state) {
+        Session->state->lastKeySource = source;
+    }
+}
+
+}  // namespace
+
+void UseIdleWait(IdleWait wait) {
+    CurrentIdleWait() = std::move(wait);
+}
+
+void WaitForInputOrTimeout() {
+    std::vector<int> descriptors;
+    if (const int endSignal = platform::EndSignalDescriptor(); endSignal >= 0) {
+        descriptors.push_back(endSignal);
+    }
+    const int millisecond = platform::Now().millisecond;
+    std::chrono::milliseconds timeout{
+        kMillisecondsPerSecond - std::min(std::max(millisecond, 0), kMillisecondsPerSecond - 1)};
+    if (PortInUse()) {
+        timeout = std::min(timeout, kPortPollInterval);
+    }
+    platform::Console().WaitForInput(timeout, descriptors);
+}
+
+std::uint8_t WaitKey() {
+    std::int32_t count = 0;
+    int lastSeen = 0;  // a minute value, not the current minute
+    while (true) {
+        const int minute = platform::Now().minute;
+        if (minute != lastSeen) {
+            ++count;
+            lastSeen = minute;
+            if (count > kMinuteChangesAllowed) {
+                DoorErrorExit(0, Text("User timeout"), true);
+            }
+        }
+        CheckTimeLeft();
+        if (PortCharReady() && PortCarrier()) {
+            const std::uint8_t key = PortReadChar();
+            SetKeySource(2);
+            return key;
+        }
+        if (DoorPoll()) {
+            const std::uint8_t key = platform::Console().ReadKey();
+            SetKeySource(1);
+            return key;
+        }
+        DoorCheckEndSignal();
+        if (const IdleWait& wait = CurrentIdleWait()) {
+            wait();
+        } else {
+            WaitForInputOrTimeout();
+        }
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+// The key wait: the one loop in which the door waits for a key from either
+// side, and in which the watchdog runs. Each pass checks the inactivity
+// limit and the caller's time, takes a key from the port when one is there
+// (and the carrier with it), else runs DoorPoll and takes a local key when
+// one is waiting; a pass that finds no key sleeps until keyboard input, an
+// end signal or a short timeout, so an idle door uses no CPU.
+
+#include <cstdint>
+#include <functional>
+
+// One key as a byte, from the port or the local keyboard (an extended local
+// key is 0; its scan code is the keyboard's next byte). Records the side in
+// SessionState.lastKeySource: 1 local keyboard, 2 port. Ends the session with
+// "User timeout" when the clock's minute has changed six times in the wait
+// (four to five minutes without a key). May end it through the watchdog.
+std::uint8_t WaitKey();
+
+// What a pass that found no key does: by default the console's wait for a
+// key, an end signal or the next second (a port without a descriptor to wait
+// on is looked at again after a few milliseconds). Tests put their own in,
+// to move a fake clock and bring keys; an empty function restores the default.
+using IdleWait = std::function<void()>;
+void UseIdleWait(IdleWait wait);
+
+// The default idle wait.
+void WaitForInputOrTimeout();

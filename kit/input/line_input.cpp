@@ -1,0 +1,52 @@
+#include "kit/input/line_input.h"
+
+#include <algorithm>
+
+#include "kit/input/key_input.h"
+#include "kit/output/print_routines.h"
+
+namespace {
+
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kBackspace = 8;
+
+void Echo(char ch) {
+    RawWrite(Text(std::string_view(&ch, 1)));
+}
+
+}  // namespace
+
+Text DoorReadLine(std::int16_t maxLength) {
+    const auto room =
+        static_cast<std::size_t>(std::clamp<int>(maxLength, 0, static_cast<int>(Text::capacity)));
+    Text line;
+    while (true) {
+        const std::uint8_t key = DoorGetKey();
+        if (key == 0) {
+            continue;  // a key DoorGetKey consumed itself
+        }
+        if (key == kEnter) {
+            return line;
+        }
+        if (key == kBackspace) {
+            if (!line.empty()) {
+                line.Truncate(line.size() - 1);
+                Echo('\b');
+                Echo(' ');
+                Echo('\b');
+            }
+            continue;
+        }
+        if (line.size() < room) {
+            const auto ch = static_cast<char>(key);
+            line.Append(ch);
+            Echo(ch);
+        }
+    }
+}
+
+Text DoorReadLineLn(std::int16_t maxLength) {
+    const Text line = DoorReadLine(maxLength);
+    RawWriteLn(Text());
+    return line;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// The PC's signalling devices as the watchdog uses them: the screen's border
+// colour, the display refresh (the blanker), the keyboard's lock lamps and a
+// tone. On Linux the border and the refresh are kept by the screen model and
+// shown on the sysop's terminal; the lock states are kept in a flag byte like
+// the BIOS's, which no lamp follows; a tone is at most the terminal's bell.
+
+#include <cstdint>
+
+// The bits of the keyboard flag byte that hold the three lock states.
+enum class LockLight : std::uint8_t { scroll = 0x10, num = 0x20, caps = 0x40 };
+
+void SetBorderColour(std::uint8_t colour);
+
+// Sets or clears that lock state's bit; no other bit changes.
+void SetLockLight(LockLight light, bool on);
+// The keyboard flag byte as the lock states leave it.
+[[nodiscard]] std::uint8_t KeyboardFlags();
+void SetKeyboardFlags(std::uint8_t flags);
+
+// Stop and restart the local display's refresh: dark, its contents kept.
+void ScreenOff();
+void ScreenOn();
+
+// A tone of hertz until StopTone. With no speaker, a tone starting rings the
+// terminal's bell, but not again within 100 ms of the last ring, so a tone
+// switched on and off in a tight loop rings once per pass of the loop's caller.
+void StartTone(int hertz);
+void StopTone();
+// Bells the tones rang, for the tests.
+[[nodiscard]] std::uint64_t TonesSounded();

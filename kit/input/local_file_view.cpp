@@ -1,0 +1,33 @@
+#include "kit/input/local_file_view.h"
+
+#include <string>
+
+#include "kit/output/display_files.h"
+#include "kit/output/local_terminal.h"
+#include "kit/output/print_routines.h"
+#include "kit/output/screen_save.h"
+#include "kit/session/session_data.h"
+#include "kit/session/string_table.h"
+#include "platform/local_console.h"
+
+namespace {
+
+constexpr std::int16_t kBeforeNameString = 73;
+constexpr std::int16_t kAfterNameString = 74;
+constexpr std::size_t kLongestName = 255;
+
+}  // namespace
+
+void LocalFileView() {
+    DoorWriteLn(GetString(kBeforeNameString));
+    SaveScreen(screenSaveSlot);
+    LocalWrite(Text("@X07Enter local filename to view:"));
+    const std::string name = platform::Console().ReadLine(kLongestName);
+    RestoreScreen(screenSaveSlot);
+    DoorWriteLn(GetString(kAfterNameString));
+    if (Session && Session->state) {
+        Session->state->pageMode = 1;
+    }
+    ShowDisplayFile(Text(name));
+    PauseForKey();
+}
