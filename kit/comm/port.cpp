@@ -1,29 +1,42 @@
 #include "kit/comm/port.h"
 
+#include "kit/comm/fossil_driver.h"
+#include "kit/comm/uart_driver.h"
 #include "kit/session/session_data.h"
 
 namespace {
 
-ComPort* driverInUse = nullptr;
+ComPort* driverInPlace = nullptr;
 
 constexpr std::uint8_t kFossilDriver = 1;
 constexpr std::uint8_t kUartDriver = 2;
 
 // The driver to pass a call to, or nullptr when no port is in use.
 ComPort* Driver() {
-    return PortInUse() ? driverInUse : nullptr;
+    if (!PortInUse()) {
+        return nullptr;
+    }
+    if (driverInPlace != nullptr) {
+        return driverInPlace;
+    }
+    return boardConfig.portDriver == kFossilDriver ? &FossilComPort() : &UartComPort();
 }
 
 }  // namespace
 
 void UseComPort(ComPort* driver) {
-    driverInUse = driver;
+    driverInPlace = driver;
 }
 
 bool PortInUse() {
     const bool knownDriver =
         boardConfig.portDriver == kFossilDriver || boardConfig.portDriver == kUartDriver;
-    return boardConfig.baudRate != 0 && knownDriver && driverInUse != nullptr;
+    return boardConfig.baudRate != 0 && knownDriver;
+}
+
+int PortWaitDescriptor() {
+    const ComPort* driver = Driver();
+    return driver != nullptr ? driver->WaitDescriptor() : -1;
 }
 
 void PortOpen() {

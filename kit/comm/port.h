@@ -5,6 +5,7 @@
 // the modem lines. Every call looks at the configuration afresh: with no
 // port in use (BoardConfig.baudRate 0) or a driver number other than 1
 // (FOSSIL) or 2 (UART), procedures do nothing and functions answer false or 0.
+// Otherwise the call goes to the driver of that number.
 
 #include <cstdint>
 
@@ -24,15 +25,20 @@ class ComPort {
     virtual bool Ring() = 0;
     virtual void Flush() = 0;
     virtual void Hangup() = 0;
+    // A descriptor that becomes readable when the caller's input arrives or
+    // the caller goes away, for an idle door to sleep on; -1 when none.
+    [[nodiscard]] virtual int WaitDescriptor() const { return -1; }
 };
 
-// Puts driver behind the operations (nullptr: none). The port does not own
-// it. Without a driver the operations act as with no port in use.
+// Puts driver in place of the configured one (tests); nullptr: the driver the
+// configuration names again. The port does not own it.
 void UseComPort(ComPort* driver);
 
-// A port is in use: a speed is configured, the driver number is 1 or 2, and a
-// driver is in place.
+// A port is in use: a speed is configured and the driver number is 1 or 2.
 [[nodiscard]] bool PortInUse();
+
+// The wait descriptor of the driver in use; -1 with no port in use.
+[[nodiscard]] int PortWaitDescriptor();
 
 void PortOpen();
 void PortClose();

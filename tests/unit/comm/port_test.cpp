@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "kit/comm/uart_driver.h"
 #include "kit/session/session_data.h"
+#include "tests/unit/comm/recording_bus.h"
+#include "tests/unit/comm/recording_int14.h"
 
 namespace {
 
@@ -46,7 +49,6 @@ struct NoPortCase {
     const char* name;
     std::int32_t baudRate;
     std::uint8_t portDriver;
-    bool driverInPlace;
 };
 
 class NoPortInUse : public testing::TestWithParam<NoPortCase> {
@@ -55,7 +57,7 @@ class NoPortInUse : public testing::TestWithParam<NoPortCase> {
         ResetSessionData();
         boardConfig.baudRate = GetParam().baudRate;
         boardConfig.portDriver = GetParam().portDriver;
-        UseComPort(GetParam().driverInPlace ? &driver : nullptr);
+        UseComPort(&driver);
     }
     void TearDown() override {
         UseComPort(nullptr);
@@ -75,11 +77,11 @@ TEST_P(NoPortInUse, ProceduresDoNothingAndFunctionsAnswerFalseOrZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, NoPortInUse,
-                         testing::Values(NoPortCase{"LocalNode", 0, 1, true},
-                                         NoPortCase{"LocalNodeUart", 0, 2, true},
-                                         NoPortCase{"UnknownDriver", 19200, 3, true},
-                                         NoPortCase{"DriverZero", 19200, 0, true},
-                                         NoPortCase{"NoDriverInPlace", 19200, 1, false}),
+                         testing::Values(NoPortCase{"LocalNode", 0, 1},
+                                         NoPortCase{"LocalNodeUart", 0, 2},
+                                         NoPortCase{"UnknownDriver", 19200, 3},
+                                         NoPortCase{"DriverZero", 19200, 0},
+                                         NoPortCase{"DriverFF", 2400, 255}),
                          [](const testing::TestParamInfo<NoPortCase>& param) {
                              return std::string(param.param.name);
                          });
@@ -100,6 +102,65 @@ TEST(PortInUse, CallsReachTheDriverOfAModemNode) {
     EXPECT_EQ(driver.sent, "ABC\r\n");
     UseComPort(nullptr);
     ResetSessionData();
+}
+
+// With no port in place of it, the configured driver itself serves the
+// calls: neither the FOSSIL service nor the bus may see any.
+TEST_P(NoPortInUse, NeitherDriverIsReached) {
+    UseComPort(nullptr);
+    comm_test::RecordingBus bus;
+    comm_test::RecordingInt14 fossil;
+    CallEveryOperation();
+    EXPECT_FALSE(PortCharReady());
+    EXPECT_FALSE(PortCarrier());
+    EXPECT_FALSE(PortRing());
+    EXPECT_EQ(PortWaitDescriptor(), -1);
+    EXPECT_TRUE(bus.events.empty());
+    EXPECT_TRUE(fossil.calls.empty());
+}
+
+class ConfiguredDriver : public testing::Test {
+  protected:
+    void SetUp() override {
+        ResetSessionData();
+        UartReset();
+        boardConfig.baudRate = 2400;
+        boardConfig.portNumber = 1;
+        boardConfig.dataBits = 8;
+        boardConfig.parity = 'N';
+        boardConfig.stopBits = 1;
+        bus.registers[0x3FD] = 0x60;  // transmitter empty
+        bus.registers[0x3FE] = 0xB0;  // CTS, DSR, carrier
+        fossil.answer = [](platform::Registers& r) {
+            if (platform::HighByte(r.ax) == 0x04) {
+                r.ax = platform::kFossilSignature;
+            }
+        };
+    }
+    void TearDown() override {
+        UartClose();
+        UartReset();
+        ResetSessionData();
+    }
+    comm_test::RecordingBus bus;
+    comm_test::RecordingInt14 fossil;
+};
+
+TEST_F(ConfiguredDriver, FossilLineEndIsCrLf) {
+    boardConfig.portDriver = 1;
+    PortOpen();
+    PortSendLine("AB");
+    EXPECT_EQ(fossil.Sent(), (std::vector<std::uint8_t>{0x41, 0x42, 0x0D, 0x0A}));
+    EXPECT_TRUE(bus.events.empty());
+}
+
+TEST_F(ConfiguredDriver, UartLineEndIsLfCr) {
+    boardConfig.portDriver = 2;
+    PortOpen();
+    PortSendLine("AB");
+    EXPECT_EQ(bus.Written(0x3F8),
+              (std::vector<std::uint8_t>{48, 0x41, 0x42, 0x0A, 0x0D}));  // divisor low first
+    EXPECT_TRUE(fossil.calls.empty());
 }
 
 }  // namespace

@@ -1,0 +1,205 @@
+#include "kit/comm/fossil_driver.h"
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "kit/session/session_data.h"
+#include "platform/clock.h"
+#include "platform/program_exit.h"
+#include "platform/text_screen.h"
+
+namespace {
+
+constexpr std::uint8_t kSetLine = 0x00;
+constexpr std::uint8_t kSendWithWait = 0x01;
+constexpr std::uint8_t kReceiveWithWait = 0x02;
+constexpr std::uint8_t kStatus = 0x03;
+constexpr std::uint8_t kInitialise = 0x04;
+constexpr std::uint8_t kDtr = 0x06;
+constexpr std::uint8_t kFlushOutput = 0x08;
+constexpr std::uint8_t kPeek = 0x0C;
+constexpr std::uint8_t kCarrierDetect = 0x80;
+constexpr std::uint16_t kNothingWaiting = 0xFFFF;
+constexpr int kNoDriverExitCode = 1;
+constexpr int kHangupAttempts = 3;
+constexpr std::chrono::milliseconds kDtrPulse{600};
+constexpr std::chrono::milliseconds kModemGuard{3000};
+
+platform::Registers registers;
+
+std::uint16_t PortDx(std::uint8_t port) {
+    return static_cast<std::uint16_t>(port - 1);
+}
+
+// A call with the block cleared first: function in AH, AL and DX as given.
+platform::Registers& Call(std::uint8_t function, std::uint8_t al, std::uint8_t port) {
+    registers = platform::Registers{};
+    registers.ax = platform::Word(function, al);
+    registers.dx = PortDx(port);
+    platform::Interrupt14(registers);
+    return registers;
+}
+
+void WriteScreenLine(std::string_view line) {
+    platform::TextScreen& screen = platform::LocalScreen();
+    for (const char ch : line) {
+        screen.ConsoleWrite(static_cast<std::uint8_t>(ch));
+    }
+    screen.ConsoleWrite('\r');
+    screen.ConsoleWrite('\n');
+    platform::AddClosingLine(line);
+}
+
+std::string CreditLine() {
+    std::string line = "dESiRE Bulletin Board System v1.0 - serial line";
+    line.resize(76, ' ');
+    return line;
+}
+
+class FossilPort final : public ComPort {
+  public:
+    void Open() override {
+        FossilStart(Port());
+        FossilSetLine(Port(), Speed(), boardConfig.dataBits, boardConfig.parity,
+                      boardConfig.stopBits);
+    }
+    void Close() override {}
+    void SendText(const Text& text) override { FossilSend(Port(), text); }
+    void SendLine(const Text& text) override { FossilSendLine(Port(), text); }
+    bool CharReady() override { return FossilCharReady(Port()); }
+    std::uint8_t ReadChar() override { return FossilReadChar(Port()); }
+    bool Carrier() override { return FossilCarrier(Port()); }
+    bool Ring() override { return FossilRing(Port()); }
+    void Flush() override { FossilFlush(Port()); }
+    void Hangup() override { FossilHangup(Port()); }
+    int WaitDescriptor() const override { return platform::FossilWaitDescriptor(PortDx(Port())); }
+
+  private:
+    static std::uint8_t Port() { return boardConfig.portNumber; }
+    // The whole configured speed: the line code table decides what it becomes.
+    static std::uint32_t Speed() {
+        return boardConfig.baudRate > 0 ? static_cast<std::uint32_t>(boardConfig.baudRate) : 0;
+    }
+};
+
+}  // namespace
+
+const platform::Registers& FossilRegisters() {
+    return registers;
+}
+
+void FossilStart(std::uint8_t port) {
+    if (Call(kInitialise, 0, port).ax == platform::kFossilSignature) {
+        return;
+    }
+    platform::LocalScreen().SetMode(25, false);
+    WriteScreenLine(CreditLine());
+    WriteScreenLine(std::string(76, '\xC4'));
+    WriteScreenLine("\xFE BBS closed with errors.");
+    WriteScreenLine("\xFE Fossil driver is not loaded.");
+    platform::EndProgram(kNoDriverExitCode);
+}
+
+std::uint8_t FossilLineCode(std::uint32_t speed, std::uint8_t dataBits, char parity,
+                            std::uint8_t stopBits) {
+    struct SpeedCode {
+        std::uint32_t speed;
+        std::uint8_t code;
+    };
+    static constexpr SpeedCode kSpeeds[] = {{100, 0x00},  {150, 0x20},  {300, 0x40},  {600, 0x60},
+                                            {1200, 0x80}, {2400, 0xA0}, {4800, 0xC0}, {9600, 0xE0}};
+    unsigned code = 0;
+    for (const SpeedCode& entry : kSpeeds) {
+        if (entry.speed == speed) {
+            code += entry.code;
+        }
+    }
+    if (dataBits >= 5 && dataBits <= 8) {
+        code += dataBits - 5U;
+    }
+    if (parity == 'O' || parity == 'o') {
+        code += 0x08;
+    } else if (parity == 'E' || parity == 'e') {
+        code += 0x18;
+    }
+    if (stopBits == 2) {
+        code += 0x04;
+    }
+    return static_cast<std::uint8_t>(code);
+}
+
+void FossilSetLine(std::uint8_t port, std::uint32_t speed, std::uint8_t dataBits, char parity,
+                   std::uint8_t stopBits) {
+    if (speed == 0) {
+        return;
+    }
+    Call(kSetLine, FossilLineCode(speed, dataBits, parity, stopBits), port);
+}
+
+void FossilSetDtr(std::uint8_t port, bool on) {
+    Call(kDtr, on ? 1 : 0, port);
+}
+
+bool FossilCarrier(std::uint8_t port) {
+    return (platform::LowByte(Call(kStatus, 0, port).ax) & kCarrierDetect) != 0;
+}
+
+void FossilFlush(std::uint8_t port) {
+    Call(kFlushOutput, 0, port);
+}
+
+bool FossilCharReady(std::uint8_t port) {
+    return Call(kPeek, 0, port).ax != kNothingWaiting;
+}
+
+void FossilSendChar(std::uint8_t port, std::uint8_t c) {
+    Call(kSendWithWait, c, port);
+}
+
+std::uint8_t FossilReadChar(std::uint8_t port) {
+    return platform::LowByte(Call(kReceiveWithWait, 0, port).ax);
+}
+
+void FossilSend(std::uint8_t port, const Text& text) {
+    for (const char ch : text.view()) {
+        FossilSendChar(port, static_cast<std::uint8_t>(ch));
+    }
+}
+
+void FossilSendLine(std::uint8_t port, const Text& text) {
+    FossilSend(port, text);
+    FossilSendChar(port, '\r');
+    FossilSendChar(port, '\n');
+}
+
+bool FossilRing(std::uint8_t port) {
+    // The block is not cleared for this one: only AH and DX are set.
+    registers.ax = platform::Word(kPeek, platform::LowByte(registers.ax));
+    registers.dx = PortDx(port);
+    platform::Interrupt14(registers);
+    return registers.ax != kNothingWaiting && platform::LowByte(registers.ax) == '\r';
+}
+
+void FossilHangup(std::uint8_t port) {
+    FossilSetDtr(port, false);
+    platform::Delay(kDtrPulse);
+    FossilSetDtr(port, true);
+    if (!FossilCarrier(port)) {
+        return;
+    }
+    for (int attempt = 0; attempt < kHangupAttempts; ++attempt) {
+        FossilSend(port, "+++");
+        platform::Delay(kModemGuard);
+        FossilSendLine(port, "ATH0");
+        platform::Delay(kModemGuard);
+        if (!FossilCarrier(port)) {
+            return;
+        }
+    }
+}
+
+ComPort& FossilComPort() {
+    static FossilPort port;
+    return port;
+}

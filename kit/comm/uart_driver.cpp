@@ -1,0 +1,286 @@
+#include "kit/comm/uart_driver.h"
+
+#include <chrono>
+
+#include "kit/session/session_data.h"
+#include "kit/text/text_functions.h"
+#include "platform/clock.h"
+
+namespace {
+
+// Register offsets from the base address.
+constexpr std::uint16_t kData = 0;             // receive buffer, transmit holding, divisor low
+constexpr std::uint16_t kInterruptEnable = 1;  // or divisor high
+constexpr std::uint16_t kLineControl = 3;
+constexpr std::uint16_t kModemControl = 4;
+constexpr std::uint16_t kLineStatus = 5;
+constexpr std::uint16_t kModemStatus = 6;
+
+constexpr std::uint16_t kPicCommand = 0x20;
+constexpr std::uint16_t kPicMask = 0x21;
+constexpr std::uint8_t kEndOfInterrupt = 0x20;
+
+constexpr std::uint8_t kDivisorLatch = 0x80;
+constexpr std::uint8_t kOut2 = 0x08;
+constexpr std::uint8_t kDtrRtsOut2 = 0x0B;
+constexpr std::uint8_t kDtrRts = 0x03;
+constexpr std::uint8_t kTransmitterEmpty = 0x20;
+constexpr std::uint8_t kClearToSend = 0x10;
+constexpr std::uint8_t kRingIndicator = 0x40;
+constexpr std::uint8_t kCarrierDetect = 0x80;
+constexpr std::uint8_t kXon = 17;
+constexpr std::uint8_t kXoff = 19;
+constexpr int kCarrierReads = 1000;
+constexpr std::uint32_t kUartClock = 115200;
+constexpr std::chrono::milliseconds kHangupPulse{1000};
+
+// Sends wait in steps of 1 ms: for CTS and the transmitter at most 10 s, for
+// the caller's XON at most 60 s, and none of them once the carrier is gone.
+constexpr std::chrono::milliseconds kWaitStep{1};
+constexpr int kChipWaitSteps = 10000;
+constexpr int kXonWaitSteps = 60000;
+
+constexpr std::array<UartPortAddress, 8> kPortTable = {{{0x3F8, 4},
+                                                        {0x2F8, 3},
+                                                        {0x3E8, 4},
+                                                        {0x2E8, 3},
+                                                        {0x4220, 3},
+                                                        {0x4228, 3},
+                                                        {0x5220, 3},
+                                                        {0x5228, 3}}};
+
+UartState state;
+
+std::uint16_t Register(std::uint16_t offset) {
+    return static_cast<std::uint16_t>(state.base + offset);
+}
+
+std::uint8_t IrqBit(std::uint16_t irq) {
+    return irq < 8 ? static_cast<std::uint8_t>(1U << irq) : 0;
+}
+
+std::uint16_t NextPlace(std::uint16_t place) {
+    return place == kUartRingLimit ? 0 : static_cast<std::uint16_t>(place + 1);
+}
+
+template <typename Condition>
+void WaitWhileCarrier(Condition done, int steps) {
+    for (int step = 0; !done(); ++step) {
+        if (step >= steps || !UartCarrier()) {
+            return;
+        }
+        platform::Delay(kWaitStep);
+    }
+}
+
+class UartPort final : public ComPort {
+  public:
+    void Open() override {
+        const auto speed =
+            boardConfig.baudRate > 0 ? static_cast<std::uint32_t>(boardConfig.baudRate) : 0;
+        UartOpen(boardConfig.portNumber, speed,
+                 static_cast<std::uint16_t>(TextToInt(boardConfig.uartBase)), boardConfig.uartIrq,
+                 static_cast<std::uint16_t>(TextToInt(boardConfig.uartVector)),
+                 boardConfig.dataBits, boardConfig.parity, boardConfig.stopBits);
+    }
+    void Close() override { UartClose(); }
+    void SendText(const Text& text) override {
+        for (const char ch : text.view()) {
+            UartSendChar(static_cast<std::uint8_t>(ch));
+        }
+    }
+    void SendLine(const Text& text) override {
+        SendText(text);
+        UartSendChar('\n');
+        UartSendChar('\r');
+    }
+    bool CharReady() override {
+        // Taken before the test, so an interrupt after it still wakes the next wait.
+        platform::TakeInterruptWakes();
+        return UartCharReady();
+    }
+    std::uint8_t ReadChar() override { return UartReadChar(); }
+    bool Carrier() override { return UartCarrier(); }
+    bool Ring() override { return UartRing(); }
+    void Flush() override { UartPurge(); }
+    void Hangup() override { UartHangup(); }
+    int WaitDescriptor() const override { return platform::InterruptWaitDescriptor(); }
+};
+
+}  // namespace
+
+UartState& Uart() {
+    return state;
+}
+
+void UartReset() {
+    state.open = false;
+    state.head = 0;
+    state.tail = 0;
+    state.count = 0;
+    state.xoffReceived = false;
+}
+
+UartPortAddress UartTableEntry(std::uint8_t port) {
+    if (port < 1 || port > kPortTable.size()) {
+        return {};
+    }
+    return kPortTable[port - 1U];
+}
+
+std::uint8_t UartLineControl(std::uint8_t dataBits, char parity, std::uint8_t stopBits) {
+    unsigned value = 0;
+    if (parity == 'E') {
+        value += 0x18;
+    } else if (parity == 'O') {
+        value += 0x08;
+    }
+    if (stopBits == 2) {
+        value += 0x04;
+    }
+    value += dataBits == 7 ? 0x02 : 0x03;
+    return static_cast<std::uint8_t>(value);
+}
+
+std::uint16_t UartDivisor(std::uint32_t speed) {
+    if (speed == 0) {
+        return 0xFFFF;
+    }
+    const std::uint32_t divisor = kUartClock / speed;
+    return static_cast<std::uint16_t>(divisor < 1 ? 1 : (divisor > 0xFFFF ? 0xFFFF : divisor));
+}
+
+void UartOpen(std::uint8_t port, std::uint32_t speed, std::uint16_t base, std::uint8_t irq,
+              std::uint16_t vector, std::uint8_t dataBits, char parity, std::uint8_t stopBits) {
+    if (state.open) {
+        UartClose();
+    }
+    const UartPortAddress entry = UartTableEntry(port);
+    state.base = entry.base;
+    state.irq = entry.irq;
+    state.vector = static_cast<std::uint16_t>(entry.irq + 8);
+    if (irq != 0) {
+        state.base = base;
+        state.irq = irq;
+        state.vector = vector;
+    }
+
+    state.savedLcr = platform::PortIn(Register(kLineControl));
+    const std::uint8_t lineControl = UartLineControl(dataBits, parity, stopBits);
+    platform::PortOut(Register(kLineControl), lineControl);
+
+    const auto vectorNumber = static_cast<std::uint8_t>(state.vector);
+    state.savedVector = platform::GetInterruptVector(vectorNumber);
+    platform::SetInterruptVector(vectorNumber, &UartReceiveInterrupt);
+
+    platform::DisableInterrupts();
+    platform::PortOut(Register(kLineControl),
+                      static_cast<std::uint8_t>(platform::PortIn(Register(kLineControl)) & 0x7F));
+    (void)platform::PortIn(Register(kLineStatus));
+    (void)platform::PortIn(Register(kData));
+    state.savedMask = platform::PortIn(kPicMask);
+    platform::PortOut(kPicMask, static_cast<std::uint8_t>(state.savedMask & ~IrqBit(state.irq)));
+    state.savedIer = platform::PortIn(Register(kInterruptEnable));
+    platform::PortOut(Register(kInterruptEnable), 0x01);
+    platform::PortOut(Register(kModemControl),
+                      static_cast<std::uint8_t>(platform::PortIn(Register(kModemControl)) | kOut2));
+    platform::EnableInterrupts();
+
+    const std::uint16_t divisor = UartDivisor(speed);
+    platform::PortOut(
+        Register(kLineControl),
+        static_cast<std::uint8_t>(platform::PortIn(Register(kLineControl)) | kDivisorLatch));
+    platform::PortOut(Register(kData), static_cast<std::uint8_t>(divisor & 0xFF));
+    platform::PortOut(Register(kInterruptEnable), static_cast<std::uint8_t>(divisor >> 8));
+    platform::PortOut(Register(kLineControl),
+                      static_cast<std::uint8_t>(platform::PortIn(Register(kLineControl)) & 0x7F));
+
+    state.open = true;
+}
+
+void UartClose() {
+    if (!state.open) {
+        return;
+    }
+    platform::DisableInterrupts();
+    platform::PortOut(Register(kInterruptEnable), state.savedIer);
+    platform::PortOut(Register(kLineControl), state.savedLcr);
+    platform::PortOut(kPicMask, state.savedMask);
+    platform::EnableInterrupts();
+    platform::SetInterruptVector(static_cast<std::uint8_t>(state.vector), state.savedVector);
+    state.open = false;
+}
+
+void UartReceiveInterrupt() {
+    platform::EnableInterrupts();
+    // With the ring full the byte stays in the chip, to be taken later.
+    if (state.count.load(std::memory_order_acquire) < kUartRingLimit) {
+        const std::uint8_t b = platform::PortIn(Register(kData));
+        if (b == kXoff) {
+            state.xoffReceived = true;
+        } else if (b == kXon) {
+            state.xoffReceived = false;
+        } else {
+            state.xoffReceived = false;
+            state.ring[state.head] = b;
+            state.head = NextPlace(state.head);
+            state.count.fetch_add(1, std::memory_order_acq_rel);
+        }
+    }
+    platform::DisableInterrupts();
+    platform::PortOut(kPicCommand, kEndOfInterrupt);
+}
+
+bool UartCharReady() {
+    return state.count.load(std::memory_order_acquire) != 0;
+}
+
+std::uint8_t UartReadChar() {
+    const std::uint8_t b = state.ring[state.tail];
+    state.tail = NextPlace(state.tail);
+    state.count.fetch_sub(1, std::memory_order_acq_rel);
+    return b;
+}
+
+void UartSendChar(std::uint8_t b) {
+    platform::PortOut(Register(kModemControl), kDtrRtsOut2);
+    WaitWhileCarrier([] { return (platform::PortIn(Register(kModemStatus)) & kClearToSend) != 0; },
+                     kChipWaitSteps);
+    WaitWhileCarrier(
+        [] { return (platform::PortIn(Register(kLineStatus)) & kTransmitterEmpty) != 0; },
+        kChipWaitSteps);
+    WaitWhileCarrier([] { return !state.xoffReceived.load(); }, kXonWaitSteps);
+    platform::DisableInterrupts();
+    platform::PortOut(Register(kData), b);
+    platform::EnableInterrupts();
+}
+
+bool UartCarrier() {
+    for (int read = 0; read < kCarrierReads; ++read) {
+        if ((platform::PortIn(Register(kModemStatus)) & kCarrierDetect) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool UartRing() {
+    return (platform::PortIn(Register(kModemStatus)) & kRingIndicator) != 0;
+}
+
+void UartPurge() {
+    for (std::uint16_t waiting = state.count.load(); waiting > 0; --waiting) {
+        (void)UartReadChar();
+    }
+}
+
+void UartHangup() {
+    platform::PortOut(Register(kModemControl), 0x00);
+    platform::Delay(kHangupPulse);
+    platform::PortOut(Register(kModemControl), kDtrRts);
+}
+
+ComPort& UartComPort() {
+    static UartPort port;
+    return port;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+// The serial line straight on an 8250/16450 UART and the 8259 interrupt
+// controller: a receive interrupt fills a ring of 8192 places, sends wait
+// for the chip. One port at a time.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "kit/comm/port.h"
+#include "platform/pc_ports.h"
+
+inline constexpr std::uint16_t kUartRingPlaces = 8193;  // places 0 to 8192
+inline constexpr std::uint16_t kUartRingLimit = 8192;   // at most this many filled
+
+struct UartState {
+    bool open = false;
+    std::uint16_t base = 0;
+    std::uint16_t irq = 0;
+    std::uint16_t vector = 0;
+    std::array<std::uint8_t, kUartRingPlaces> ring{};
+    std::uint16_t head = 0;  // written by the receive handler only
+    std::uint16_t tail = 0;  // written by the foreground only
+    // The one value both sides write, each with one indivisible update.
+    std::atomic<std::uint16_t> count{0};
+    std::atomic<bool> xoffReceived{false};
+    std::uint8_t savedIer = 0;
+    std::uint8_t savedLcr = 0;
+    std::uint8_t savedMask = 0;
+    platform::InterruptHandler savedVector = nullptr;
+};
+
+// The driver's state, for the receive handler and for tests.
+UartState& Uart();
+// Back to the state at program start: closed, the ring empty, no XOFF.
+void UartReset();
+
+struct UartPortAddress {
+    std::uint16_t base = 0;
+    std::uint8_t irq = 0;
+};
+// The built-in table, for ports 1 to 8; base 0 for any other number.
+[[nodiscard]] UartPortAddress UartTableEntry(std::uint8_t port);
+// The line control value: parity "E" or "O" (upper case only), 2 stop bits,
+// 7 data bits, any other number of data bits 8.
+[[nodiscard]] std::uint8_t UartLineControl(std::uint8_t dataBits, char parity,
+                                           std::uint8_t stopBits);
+// 115200 divided by the speed, at least 1 and at most FFFFh.
+[[nodiscard]] std::uint16_t UartDivisor(std::uint32_t speed);
+
+// irq 0: base and IRQ from the table for port, vector IRQ + 8; otherwise
+// base, irq and vector as given.
+void UartOpen(std::uint8_t port, std::uint32_t speed, std::uint16_t base, std::uint8_t irq,
+              std::uint16_t vector, std::uint8_t dataBits, char parity, std::uint8_t stopBits);
+void UartClose();
+void UartSendChar(std::uint8_t b);
+[[nodiscard]] bool UartCharReady();
+// Only when UartCharReady: the next byte of the ring.
+[[nodiscard]] std::uint8_t UartReadChar();
+[[nodiscard]] bool UartCarrier();
+[[nodiscard]] bool UartRing();
+void UartPurge();
+void UartHangup();
+
+// The handler UartOpen installs on the port's interrupt vector.
+void UartReceiveInterrupt();
+
+// The port interface served by the routines above, for the configured port.
+ComPort& UartComPort();

@@ -1,0 +1,188 @@
+#include "platform/fossil_service.h"
+
+#include <poll.h>
+
+#include <array>
+#include <deque>
+#include <memory>
+
+#include "platform/transport.h"
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kPorts = 8;
+// Received bytes the driver holds before it leaves the rest in the transport.
+constexpr std::size_t kReceiveBuffer = 4096;
+constexpr std::uint16_t kRevisionAndTopFunction = 0x051B;
+constexpr std::uint16_t kReceiveTimedOut = 0x8000;
+
+// Line status (AH): data ready, transmit holding and shift registers empty.
+constexpr std::uint8_t kDataReady = 0x01;
+constexpr std::uint8_t kTransmitterEmpty = 0x60;
+// Modem status (AL): bit 3 is always set by the driver.
+constexpr std::uint8_t kAlwaysSet = 0x08;
+
+class VirtualFossil final : public Int14Service {
+  public:
+    void Call(Registers& r) override {
+        const std::uint8_t function = HighByte(r.ax);
+        if (function == 0x04) {
+            Initialise(r);
+            return;
+        }
+        Line* line = Open(r.dx);
+        if (line == nullptr) {
+            // Functions on a port never initialised: nothing waits, nothing arrives.
+            if (function == 0x0C) {
+                r.ax = 0xFFFF;
+            } else if (function == 0x02) {
+                r.ax = kReceiveTimedOut;
+            } else if (function <= 0x03) {
+                r.ax = 0;
+            }
+            return;
+        }
+        switch (function) {
+            case 0x00:
+                line->transport->SetFormat(DecodeFossilLineCode(LowByte(r.ax)));
+                r.ax = Status(*line);
+                break;
+            case 0x01: {
+                const std::uint8_t byte = LowByte(r.ax);
+                line->transport->Write(std::span(&byte, 1));
+                r.ax = Status(*line);
+                break;
+            }
+            case 0x02:
+                r.ax = Receive(*line);
+                break;
+            case 0x03:
+                r.ax = Status(*line);
+                break;
+            case 0x06:
+                line->transport->SetDtr(LowByte(r.ax) == 1);
+                break;
+            case 0x08:
+                line->transport->Drain();
+                break;
+            case 0x0C:
+                Fill(*line);
+                r.ax = line->received.empty() ? 0xFFFF : line->received.front();
+                break;
+            default:
+                break;
+        }
+    }
+
+    int WaitDescriptor(std::uint16_t port) const override {
+        return port < kPorts && lines_[port].transport ? lines_[port].transport->Descriptor() : -1;
+    }
+
+  private:
+    struct Line {
+        std::unique_ptr<Transport> transport;
+        std::deque<std::uint8_t> received;
+    };
+
+    Line* Open(std::uint16_t port) {
+        return port < kPorts && lines_[port].transport ? &lines_[port] : nullptr;
+    }
+
+    // Function 04h: the port's transport opens, or the driver does not answer.
+    void Initialise(Registers& r) {
+        if (r.dx >= kPorts) {
+            return;
+        }
+        Line& line = lines_[r.dx];
+        if (!line.transport) {
+            line.transport = OpenPortTransport(r.dx + 1);
+            if (!line.transport) {
+                return;
+            }
+        }
+        line.transport->SetDtr(true);
+        r.ax = kFossilSignature;
+        r.bx = kRevisionAndTopFunction;
+    }
+
+    static void Fill(Line& line) {
+        if (line.received.size() >= kReceiveBuffer) {
+            return;
+        }
+        std::array<std::uint8_t, 256> chunk{};
+        const std::size_t got = line.transport->Read(chunk);
+        line.received.insert(line.received.end(), chunk.begin(),
+                             chunk.begin() + static_cast<std::ptrdiff_t>(got));
+    }
+
+    static std::uint16_t Status(Line& line) {
+        Fill(line);
+        const ModemStatus modem = line.transport->Modem();
+        std::uint8_t lineStatus = kTransmitterEmpty;
+        if (!line.received.empty()) {
+            lineStatus |= kDataReady;
+        }
+        std::uint8_t modemStatus = kAlwaysSet;
+        modemStatus |= modem.clearToSend ? 0x10 : 0;
+        modemStatus |= modem.dataSetReady ? 0x20 : 0;
+        modemStatus |= modem.ringIndicator ? 0x40 : 0;
+        modemStatus |= modem.carrierDetect ? 0x80 : 0;
+        return Word(lineStatus, modemStatus);
+    }
+
+    // Function 02h waits for a character; a caller gone ends the wait, so a
+    // door cannot hang on a dead line.
+    static std::uint16_t Receive(Line& line) {
+        for (;;) {
+            Fill(line);
+            if (!line.received.empty()) {
+                const std::uint8_t byte = line.received.front();
+                line.received.pop_front();
+                return byte;
+            }
+            if (!line.transport->Modem().carrierDetect) {
+                return kReceiveTimedOut;
+            }
+            pollfd poller{line.transport->Descriptor(), POLLIN, 0};
+            ::poll(&poller, 1, 100);
+        }
+    }
+
+    std::array<Line, kPorts> lines_;
+};
+
+Int14Service* serviceInUse = nullptr;
+
+Int14Service& Service() {
+    static VirtualFossil fossil;
+    return serviceInUse != nullptr ? *serviceInUse : fossil;
+}
+
+}  // namespace
+
+LineFormat DecodeFossilLineCode(std::uint8_t code) {
+    static constexpr std::array<std::uint32_t, 8> kSpeeds = {19200, 38400, 300,  600,
+                                                             1200,  2400,  4800, 9600};
+    static constexpr std::array<char, 4> kParity = {'N', 'O', 'N', 'E'};
+    LineFormat format;
+    format.speed = kSpeeds[code >> 5];
+    format.parity = kParity[(code >> 3) & 0x03U];
+    format.stopBits = (code & 0x04U) != 0 ? 2 : 1;
+    format.dataBits = 5 + (code & 0x03);
+    return format;
+}
+
+void Interrupt14(Registers& registers) {
+    Service().Call(registers);
+}
+
+void UseInt14Service(Int14Service* service) {
+    serviceInUse = service;
+}
+
+int FossilWaitDescriptor(std::uint16_t port) {
+    return Service().WaitDescriptor(port);
+}
+
+}  // namespace platform

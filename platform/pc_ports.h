@@ -1,0 +1,50 @@
+#pragma once
+
+// The PC's port I/O, interrupt flag and interrupt vector table. Behind them
+// stands a virtual PC: an 8259 interrupt controller at 20h/21h and 16450
+// UARTs at the COM base addresses, each backed by COMn's transport. Tests put
+// a recording bus in its place.
+
+#include <cstdint>
+
+namespace platform {
+
+// An interrupt service routine; nullptr is a vector with nothing installed.
+using InterruptHandler = void (*)();
+
+class PcBus {
+  public:
+    virtual ~PcBus() = default;
+    virtual std::uint8_t In(std::uint16_t port) = 0;
+    virtual void Out(std::uint16_t port, std::uint8_t value) = 0;
+    virtual void DisableInterrupts() = 0;
+    virtual void EnableInterrupts() = 0;
+    virtual InterruptHandler GetVector(std::uint8_t number) = 0;
+    virtual void SetVector(std::uint8_t number, InterruptHandler handler) = 0;
+    // Readable once an interrupt has been served since the last TakeWakes,
+    // or a line's caller went away; -1 when the bus has none.
+    [[nodiscard]] virtual int WaitDescriptor() const { return -1; }
+    virtual void TakeWakes() {}
+};
+
+std::uint8_t PortIn(std::uint16_t port);
+void PortOut(std::uint16_t port, std::uint8_t value);
+void DisableInterrupts();
+void EnableInterrupts();
+InterruptHandler GetInterruptVector(std::uint8_t number);
+void SetInterruptVector(std::uint8_t number, InterruptHandler handler);
+[[nodiscard]] int InterruptWaitDescriptor();
+void TakeInterruptWakes();
+
+// Puts bus behind the calls above; nullptr: the virtual PC again.
+void UsePcBus(PcBus* bus);
+
+// The virtual PC's serial ports: COMn's base address and IRQ line (1 to 8).
+// The IRQ is the usual one unless DESIRE_COMn_IRQ names another (0 to 7).
+struct VirtualComPort {
+    std::uint16_t base = 0;
+    std::uint8_t irq = 0;
+};
+VirtualComPort VirtualComPortFor(int portNumber);
+
+}  // namespace platform

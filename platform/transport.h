@@ -1,0 +1,96 @@
+#pragma once
+
+// What stands behind a serial port here: a tty, the door's own stdin and
+// stdout, a descriptor the board handed over, or a telnet caller. The
+// virtual FOSSIL driver and the virtual UARTs reach the caller only through
+// this interface.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The modem lines as a device reports them.
+struct ModemStatus {
+    bool clearToSend = false;
+    bool dataSetReady = false;
+    bool ringIndicator = false;
+    bool carrierDetect = false;
+};
+
+// The character format of the line.
+struct LineFormat {
+    std::uint32_t speed = 0;  // bits per second; 0 leaves the speed as it is
+    int dataBits = 8;         // 5 to 8
+    char parity = 'N';        // 'N', 'O' or 'E'
+    int stopBits = 1;         // 1 or 2
+};
+
+class Transport {
+  public:
+    virtual ~Transport() = default;
+
+    // Takes what has arrived, without waiting; 0 when nothing is there (or
+    // the other side is gone).
+    virtual std::size_t Read(std::span<std::uint8_t> buffer) = 0;
+    // Hands all of bytes on, waiting a bounded time for room; to a gone
+    // caller they go out into nothing.
+    virtual void Write(std::span<const std::uint8_t> bytes) = 0;
+    // Becomes readable when input arrives or the other side goes away.
+    [[nodiscard]] virtual int Descriptor() const = 0;
+    // The modem lines afresh. A device without modem lines shows CTS, DSR
+    // and, while the other side is still there, carrier.
+    virtual ModemStatus Modem() = 0;
+    // DTR and RTS. DTR low on a socket hangs up: the socket is closed.
+    virtual void SetDtr(bool on) = 0;
+    virtual void SetRts(bool on) = 0;
+    virtual void SetFormat(const LineFormat& format) = 0;
+    // Returns once everything written has left.
+    virtual void Drain() = 0;
+};
+
+// What DESIRE_COMn may name.
+enum class TransportKind { kDevice, kStdio, kDescriptor, kTelnetDescriptor, kTelnetListen };
+
+struct TransportSpec {
+    TransportKind kind = TransportKind::kDevice;
+    std::string path;        // kDevice
+    int descriptor = -1;     // kDescriptor, kTelnetDescriptor
+    std::string address;     // kTelnetListen
+    std::uint16_t port = 0;  // kTelnetListen
+    bool utf8 = false;       // the "+utf8" suffix
+    bool operator==(const TransportSpec&) const = default;
+};
+
+// Reads a DESIRE_COMn value; nothing when it names no transport.
+std::optional<TransportSpec> ParseTransportSpec(std::string_view text);
+
+// The spec text for serial port n (1 = COM1): DESIRE_COMn, or /dev/ttyS<n-1>
+// when that is unset.
+std::string TransportTextForPort(int portNumber);
+
+// Opens what spec names; nullptr when it does not open.
+std::unique_ptr<Transport> OpenTransport(const TransportSpec& spec);
+
+// Opens the transport of serial port n (1 to 8); nullptr when it does not open.
+std::unique_ptr<Transport> OpenPortTransport(int portNumber);
+
+// The same, as UTF-8 toward the caller: bytes 80h-FFh go out as their code
+// page 437 glyphs, and UTF-8 that comes in arrives as code page 437 bytes.
+std::unique_ptr<Transport> WithUtf8(std::unique_ptr<Transport> inner);
+
+// A telnet caller on inner (libtelnet): commands taken out of what comes in,
+// IAC doubled on what goes out, echo, suppress-go-ahead and binary offered.
+std::unique_ptr<Transport> WithTelnet(std::unique_ptr<Transport> inner);
+
+// The descriptor as a transport. ownsDescriptor: closed with it. Its input
+// and output may be two descriptors (stdio: 0 and 1).
+std::unique_ptr<Transport> DescriptorTransport(int input, int output, bool ownsDescriptors,
+                                               bool endSignalIsHangup = false);
+
+}  // namespace platform

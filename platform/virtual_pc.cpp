@@ -1,0 +1,259 @@
+// The virtual PC behind port I/O: an 8259 at 20h/21h, a vector table, and a
+// 16450 at each COM base address. A reader thread per opened UART raises its
+// receive interrupt: it runs the installed handler under the interrupt lock,
+// only while the handler is installed, the IRQ unmasked, OUT2 and IER bit 0 set.
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/environment.h"
+#include "platform/pc_ports.h"
+#include "platform/transport.h"
+#include "platform/virtual_uart.h"
+
+namespace platform {
+namespace {
+
+constexpr std::array<VirtualComPort, 8> kComPorts = {{{0x3F8, 4},
+                                                      {0x2F8, 3},
+                                                      {0x3E8, 4},
+                                                      {0x2E8, 3},
+                                                      {0x4220, 3},
+                                                      {0x4228, 3},
+                                                      {0x5220, 3},
+                                                      {0x5228, 3}}};
+constexpr std::uint16_t kPicCommand = 0x20;
+constexpr std::uint16_t kPicMask = 0x21;
+constexpr std::uint8_t kEndOfInterrupt = 0x20;
+constexpr std::uint8_t kFirstIrqVector = 8;
+// When data waits but no interrupt can be delivered (or the handler left the
+// byte in the chip, its ring being full), look again after this long.
+constexpr auto kRetry = std::chrono::milliseconds(5);
+
+thread_local bool holdsInterruptLock = false;
+
+class VirtualPc final : public PcBus {
+  public:
+    VirtualPc() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~VirtualPc() override {
+        stopping_ = true;
+        for (std::thread& reader : readers_) {
+            if (reader.joinable()) {
+                reader.join();
+            }
+        }
+        if (wake_ >= 0) {
+            ::close(wake_);
+        }
+    }
+    VirtualPc(const VirtualPc&) = delete;
+    VirtualPc& operator=(const VirtualPc&) = delete;
+
+    std::uint8_t In(std::uint16_t port) override {
+        if (port == kPicMask) {
+            return mask_.load();
+        }
+        if (port == kPicCommand) {
+            return inService_.load();
+        }
+        const int index = ComIndex(port);
+        if (index < 0) {
+            return 0xFF;  // nothing on the bus
+        }
+        return Uart(index).Read(
+            static_cast<std::uint8_t>(port - kComPorts[static_cast<std::size_t>(index)].base));
+    }
+
+    void Out(std::uint16_t port, std::uint8_t value) override {
+        if (port == kPicMask) {
+            mask_ = value;
+            return;
+        }
+        if (port == kPicCommand) {
+            if (value == kEndOfInterrupt) {
+                // Non-specific: the highest-priority IRQ in service ends.
+                std::uint8_t current = inService_.load();
+                current = static_cast<std::uint8_t>(current & (current - 1));
+                inService_ = current;
+            }
+            return;
+        }
+        const int index = ComIndex(port);
+        if (index >= 0) {
+            Uart(index).Write(
+                static_cast<std::uint8_t>(port - kComPorts[static_cast<std::size_t>(index)].base),
+                value);
+        }
+    }
+
+    void DisableInterrupts() override {
+        if (!holdsInterruptLock) {
+            interruptLock_.lock();
+            holdsInterruptLock = true;
+        }
+    }
+
+    void EnableInterrupts() override {
+        if (holdsInterruptLock) {
+            holdsInterruptLock = false;
+            interruptLock_.unlock();
+        }
+    }
+
+    InterruptHandler GetVector(std::uint8_t number) override { return vectors_[number].load(); }
+    void SetVector(std::uint8_t number, InterruptHandler handler) override {
+        vectors_[number] = handler;
+    }
+
+    int WaitDescriptor() const override { return wake_; }
+    void TakeWakes() override {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t got = ::read(wake_, &count, sizeof count);
+    }
+
+  private:
+    static int ComIndex(std::uint16_t port) {
+        for (std::size_t i = 0; i < kComPorts.size(); ++i) {
+            if (port >= kComPorts[i].base && port < kComPorts[i].base + 8) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
+    // The chip of COM(index+1); its transport opens on first use.
+    VirtualUart& Uart(int index) {
+        const auto i = static_cast<std::size_t>(index);
+        std::call_once(opened_[i], [this, i] {
+            uarts_[i] = std::make_unique<VirtualUart>(OpenPortTransport(static_cast<int>(i) + 1));
+            if (uarts_[i]->HasLine()) {
+                readers_[i] = std::thread([this, i] { Serve(i); });
+            }
+        });
+        return *uarts_[i];
+    }
+
+    void Wake() {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t put = ::write(wake_, &one, sizeof one);
+    }
+
+    bool Deliverable(std::uint8_t irq, VirtualUart& uart) {
+        const auto bit = static_cast<std::uint8_t>(1U << irq);
+        return vectors_[kFirstIrqVector + irq].load() != nullptr && (mask_.load() & bit) == 0 &&
+               (inService_.load() & bit) == 0 && uart.InterruptRequested();
+    }
+
+    // The reader thread of one UART.
+    void Serve(std::size_t i) {
+        VirtualUart& uart = *uarts_[i];
+        const std::uint8_t irq = VirtualComPortFor(static_cast<int>(i) + 1).irq;
+        bool callerGone = false;
+        while (!stopping_) {
+            if (!uart.ReceiveInterruptOn()) {
+                std::this_thread::sleep_for(kRetry);
+                continue;
+            }
+            uart.Advance();
+            if (uart.DataReady()) {
+                if (RaiseInterrupt(irq, uart) && !uart.DataReady()) {
+                    continue;
+                }
+                std::this_thread::sleep_for(kRetry);
+                continue;
+            }
+            if (callerGone) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                continue;
+            }
+            pollfd poller{uart.Descriptor(), POLLIN, 0};
+            if (::poll(&poller, 1, 50) > 0 && !uart.TakeFromLine() && uart.QueueEmpty()) {
+                callerGone = true;  // a hung-up line stays readable: stop watching it
+                Wake();
+            }
+        }
+    }
+
+    bool RaiseInterrupt(std::uint8_t irq, VirtualUart& uart) {
+        DisableInterrupts();
+        const bool deliver = Deliverable(irq, uart);
+        if (deliver) {
+            inService_ = static_cast<std::uint8_t>(inService_.load() | (1U << irq));
+            vectors_[kFirstIrqVector + irq].load()();
+        }
+        EnableInterrupts();
+        if (deliver) {
+            Wake();
+        }
+        return deliver;
+    }
+
+    std::mutex interruptLock_;
+    std::atomic<std::uint8_t> mask_{0xB8};
+    std::atomic<std::uint8_t> inService_{0};
+    std::array<std::atomic<InterruptHandler>, 256> vectors_{};
+    std::array<std::once_flag, 8> opened_;
+    std::array<std::unique_ptr<VirtualUart>, 8> uarts_;
+    std::array<std::thread, 8> readers_;
+    std::atomic<bool> stopping_{false};
+    int wake_;
+};
+
+PcBus* busInUse = nullptr;
+
+PcBus& Bus() {
+    static VirtualPc pc;
+    return busInUse != nullptr ? *busInUse : pc;
+}
+
+}  // namespace
+
+VirtualComPort VirtualComPortFor(int portNumber) {
+    if (portNumber < 1 || portNumber > 8) {
+        return {};
+    }
+    VirtualComPort port = kComPorts[static_cast<std::size_t>(portNumber - 1)];
+    const std::string irq = EnvironmentValue("DESIRE_COM" + std::to_string(portNumber) + "_IRQ");
+    if (irq.size() == 1 && irq[0] >= '0' && irq[0] <= '7') {
+        port.irq = static_cast<std::uint8_t>(irq[0] - '0');
+    }
+    return port;
+}
+
+std::uint8_t PortIn(std::uint16_t port) {
+    return Bus().In(port);
+}
+void PortOut(std::uint16_t port, std::uint8_t value) {
+    Bus().Out(port, value);
+}
+void DisableInterrupts() {
+    Bus().DisableInterrupts();
+}
+void EnableInterrupts() {
+    Bus().EnableInterrupts();
+}
+InterruptHandler GetInterruptVector(std::uint8_t number) {
+    return Bus().GetVector(number);
+}
+void SetInterruptVector(std::uint8_t number, InterruptHandler handler) {
+    Bus().SetVector(number, handler);
+}
+int InterruptWaitDescriptor() {
+    return Bus().WaitDescriptor();
+}
+void TakeInterruptWakes() {
+    Bus().TakeWakes();
+}
+void UsePcBus(PcBus* bus) {
+    busInUse = bus;
+}
+
+}  // namespace platform

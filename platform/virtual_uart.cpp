@@ -1,0 +1,176 @@
+#include "platform/virtual_uart.h"
+
+#include <array>
+
+namespace platform {
+namespace {
+
+constexpr std::uint8_t kDivisorLatch = 0x80;
+constexpr std::uint8_t kDtr = 0x01;
+constexpr std::uint8_t kRts = 0x02;
+constexpr std::uint8_t kOut2 = 0x08;
+constexpr std::uint8_t kReceivedDataInterrupt = 0x01;
+constexpr std::uint8_t kTransmitterEmpty = 0x60;
+constexpr std::uint32_t kClock = 115200;
+constexpr std::size_t kChunk = 256;
+
+}  // namespace
+
+VirtualUart::VirtualUart(std::unique_ptr<Transport> line) : line_(std::move(line)) {}
+
+std::uint8_t VirtualUart::Read(std::uint8_t offset) {
+    std::lock_guard lock(mutex_);
+    const bool latch = (lineControl_ & kDivisorLatch) != 0;
+    switch (offset & 0x07U) {
+        case 0:
+            if (latch) {
+                return static_cast<std::uint8_t>(divisor_ & 0xFFU);
+            }
+            dataReady_ = false;
+            if (!queue_.empty()) {
+                // The next byte is ready at once, as a chip's FIFO would have it.
+                const std::uint8_t byte = receiveBuffer_;
+                receiveBuffer_ = queue_.front();
+                queue_.pop_front();
+                dataReady_ = true;
+                return byte;
+            }
+            return receiveBuffer_;
+        case 1:
+            return latch ? static_cast<std::uint8_t>(divisor_ >> 8) : interruptEnable_;
+        case 2:
+            return dataReady_ && (interruptEnable_ & kReceivedDataInterrupt) != 0 ? 0x04 : 0x01;
+        case 3:
+            return lineControl_;
+        case 4:
+            return modemControl_;
+        case 5:
+            return static_cast<std::uint8_t>(kTransmitterEmpty | (dataReady_ ? 0x01 : 0x00));
+        case 6: {
+            if (!line_) {
+                return 0;
+            }
+            const ModemStatus modem = line_->Modem();
+            std::uint8_t status = 0;
+            status |= modem.clearToSend ? 0x10 : 0;
+            status |= modem.dataSetReady ? 0x20 : 0;
+            status |= modem.ringIndicator ? 0x40 : 0;
+            status |= modem.carrierDetect ? 0x80 : 0;
+            return status;
+        }
+        default:
+            return scratch_;
+    }
+}
+
+void VirtualUart::Write(std::uint8_t offset, std::uint8_t value) {
+    std::lock_guard lock(mutex_);
+    const bool latch = (lineControl_ & kDivisorLatch) != 0;
+    switch (offset & 0x07U) {
+        case 0:
+            if (latch) {
+                divisor_ = static_cast<std::uint16_t>((divisor_ & 0xFF00U) | value);
+            } else if (line_) {
+                line_->Write(std::span(&value, 1));
+            }
+            break;
+        case 1:
+            if (latch) {
+                divisor_ = static_cast<std::uint16_t>((divisor_ & 0x00FFU) | (static_cast<unsigned>(value) << 8U));
+            } else {
+                interruptEnable_ = value & 0x0FU;
+            }
+            break;
+        case 3:
+            lineControl_ = value;
+            if ((value & kDivisorLatch) == 0) {
+                ApplyFormat();
+            }
+            break;
+        case 4: {
+            const std::uint8_t changed = modemControl_ ^ value;
+            modemControl_ = value & 0x1FU;
+            if (line_ && (changed & kDtr) != 0) {
+                line_->SetDtr((value & kDtr) != 0);
+            }
+            if (line_ && (changed & kRts) != 0) {
+                line_->SetRts((value & kRts) != 0);
+            }
+            break;
+        }
+        case 7:
+            scratch_ = value;
+            break;
+        default:
+            break;
+    }
+}
+
+void VirtualUart::ApplyFormat() {
+    if (!line_ || (lineControl_ == appliedLineControl_ && divisor_ == appliedDivisor_)) {
+        return;
+    }
+    appliedLineControl_ = lineControl_;
+    appliedDivisor_ = divisor_;
+    LineFormat format;
+    format.speed = divisor_ == 0 ? 0 : kClock / divisor_;
+    format.dataBits = 5 + (lineControl_ & 0x03);
+    format.stopBits = (lineControl_ & 0x04U) != 0 ? 2 : 1;
+    if ((lineControl_ & 0x08U) != 0) {
+        format.parity = (lineControl_ & 0x10U) != 0 ? 'E' : 'O';
+    }
+    line_->SetFormat(format);
+}
+
+bool VirtualUart::TakeFromLine() {
+    std::lock_guard lock(mutex_);
+    if (!line_) {
+        return false;
+    }
+    if (queue_.empty()) {
+        std::array<std::uint8_t, kChunk> chunk{};
+        const std::size_t got = line_->Read(chunk);
+        queue_.insert(queue_.end(), chunk.begin(),
+                      chunk.begin() + static_cast<std::ptrdiff_t>(got));
+        if (got > 0) {
+            return true;
+        }
+    }
+    return line_->Modem().carrierDetect;
+}
+
+void VirtualUart::Advance() {
+    std::lock_guard lock(mutex_);
+    if (!dataReady_ && !queue_.empty()) {
+        receiveBuffer_ = queue_.front();
+        queue_.pop_front();
+        dataReady_ = true;
+    }
+}
+
+bool VirtualUart::DataReady() {
+    std::lock_guard lock(mutex_);
+    return dataReady_;
+}
+
+bool VirtualUart::QueueEmpty() {
+    std::lock_guard lock(mutex_);
+    return queue_.empty();
+}
+
+bool VirtualUart::InterruptRequested() {
+    std::lock_guard lock(mutex_);
+    return dataReady_ && (interruptEnable_ & kReceivedDataInterrupt) != 0 &&
+           (modemControl_ & kOut2) != 0;
+}
+
+bool VirtualUart::ReceiveInterruptOn() {
+    std::lock_guard lock(mutex_);
+    return (interruptEnable_ & kReceivedDataInterrupt) != 0 && (modemControl_ & kOut2) != 0;
+}
+
+int VirtualUart::Descriptor() const {
+    return line_ ? line_->Descriptor() : -1;
+}
+
+}  // namespace platform

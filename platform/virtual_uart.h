@@ -1,0 +1,57 @@
+#pragma once
+
+// A 16450 UART whose line is a transport: line control and divisor become the
+// transport's format, DTR and RTS its modem lines, the modem status comes
+// from it. The receive side holds one byte in the receive buffer register
+// and queues what the transport delivered behind it; it takes more from the
+// transport only when that queue is empty, so nothing is ever dropped.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include "platform/transport.h"
+
+namespace platform {
+
+class VirtualUart {
+  public:
+    // line: nullptr for a port with nothing behind it (no carrier, no input).
+    explicit VirtualUart(std::unique_ptr<Transport> line);
+
+    std::uint8_t Read(std::uint8_t offset);
+    void Write(std::uint8_t offset, std::uint8_t value);
+
+    // Takes what the transport has when the queue is empty; false when the
+    // caller is gone (or there is no line).
+    bool TakeFromLine();
+    // Moves the next queued byte into the receive buffer register when it is free.
+    void Advance();
+    [[nodiscard]] bool DataReady();
+    [[nodiscard]] bool QueueEmpty();
+    // Data ready, the received-data interrupt enabled and OUT2 on.
+    [[nodiscard]] bool InterruptRequested();
+    // The received-data interrupt enabled and OUT2 on: a driver is listening.
+    [[nodiscard]] bool ReceiveInterruptOn();
+    [[nodiscard]] int Descriptor() const;
+    [[nodiscard]] bool HasLine() const { return line_ != nullptr; }
+
+  private:
+    void ApplyFormat();
+
+    std::mutex mutex_;
+    std::unique_ptr<Transport> line_;
+    std::deque<std::uint8_t> queue_;
+    std::uint8_t receiveBuffer_ = 0;
+    bool dataReady_ = false;
+    std::uint8_t interruptEnable_ = 0;
+    std::uint8_t lineControl_ = 0x03;
+    std::uint8_t modemControl_ = 0x03;
+    std::uint8_t scratch_ = 0;
+    std::uint16_t divisor_ = 12;
+    std::uint8_t appliedLineControl_ = 0;
+    std::uint16_t appliedDivisor_ = 0;
+};
+
+}  // namespace platform
