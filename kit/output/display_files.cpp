@@ -204,6 +204,8 @@ void ShowTextLines(platform::ByteFileReader& reader) {
 }  // namespace
 
 bool ShowDisplayFile(const Text& name) {
+    // A stop asked for at a prompt outside any file is no stop of this one.
+    static_cast<void>(TakeStopListing());
     std::optional<platform::ByteFileReader> file = OpenChosen(name, Preference::accessGroup);
     const bool opened = file.has_value();
     if (file) {
@@ -220,6 +222,7 @@ bool ShowDisplayFile(const Text& name) {
 }
 
 bool ShowTextFile(const Text& name) {
+    static_cast<void>(TakeStopListing());
     std::optional<platform::ByteFileReader> file = OpenChosen(name, Preference::general);
     const bool opened = file.has_value();
     if (file) {

@@ -7,7 +7,9 @@
 // A name without an extension gets ".PCB" when that file exists, else ".ANS"
 // for an ANSI caller and ".ASC" for the others.
 //
-// Both routines end with the page pause on, whether or not the file was found.
+// Both routines start by dropping a stop left over from an earlier page-full
+// prompt, stop after the line at which the caller answers "N", and end with
+// the page pause on, whether or not the file was found.
 
 #include "kit/text/counted_string.h"
 

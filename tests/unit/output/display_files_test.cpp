@@ -214,13 +214,17 @@ TEST_F(DisplayFileTest, TextFileNeverPrompts) {
     EXPECT_EQ(port.sent.size(), 40u);
 }
 
-TEST_F(DisplayFileTest, TextFileStopsOnARequestMadeWhileALineIsShown) {
-    dir.Write("MANY.ASC", "a\r\nb\r\nc\r\n");
-    dropRecord.emulation = "ASC";
-    State().stopListing = 1;  // as a sysop key during the output would leave it
-    EXPECT_TRUE(ShowTextFile(Name("MANY")));
-    EXPECT_EQ(port.sent, std::vector<std::string>{"line:a"});
-    EXPECT_EQ(State().stopListing, 0);
+// An "N" answered at a page-full prompt of other output is left over when
+// the next file starts; it must not cut that file after its first line.
+TEST_F(DisplayFileTest, ALeftOverStopDoesNotCutTheNextFile) {
+    dir.Write("MANY.PCB", "a\r\nb\r\nc");
+    for (const bool plain : {false, true}) {
+        port.sent.clear();
+        State().stopListing = 1;
+        EXPECT_TRUE(plain ? ShowTextFile(Name("MANY")) : ShowDisplayFile(Name("MANY")));
+        EXPECT_EQ(port.Stream(), plain ? "a\r\nb\r\nc\r\n" : "a\r\nb\r\nc") << plain;
+        EXPECT_EQ(State().stopListing, 0);
+    }
 }
 
 TEST_F(DisplayFileTest, ADirectoryIsNoDisplayFile) {
