@@ -44,7 +44,9 @@ void WaitForInputOrTimeout() {
     const int millisecond = platform::Now().millisecond;
     std::chrono::milliseconds timeout{
         kMillisecondsPerSecond - std::min(std::max(millisecond, 0), kMillisecondsPerSecond - 1)};
-    if (PortInUse()) {
+    if (const int port = PortWaitDescriptor(); port >= 0) {
+        descriptors.push_back(port);
+    } else if (PortInUse()) {
         timeout = std::min(timeout, kPortPollInterval);
     }
     platform::Console().WaitForInput(timeout, descriptors);

@@ -14,7 +14,7 @@ constexpr std::int64_t kNoBellYet = -1;
 std::uint8_t keyboardFlags = 0;
 bool toneOn = false;
 std::int64_t lastBellMs = kNoBellYet;
-std::uint64_t tonesSounded = 0;
+std::uint64_t toneStarts = 0;
 
 // Milliseconds since midnight by the kit's clock, so a test's clock sets the pace.
 std::int64_t MillisecondOfDay() {
@@ -55,13 +55,13 @@ void StartTone(int hertz) {
         return;
     }
     toneOn = true;
+    ++toneStarts;
     const std::int64_t now = MillisecondOfDay();
     // Across midnight the clock runs backwards: ring then too.
     if (lastBellMs != kNoBellYet && now >= lastBellMs && now - lastBellMs < kBellSpacingMs) {
         return;
     }
     lastBellMs = now;
-    ++tonesSounded;
     platform::LocalScreen().ConsoleWrite(kBell);
 }
 
@@ -69,6 +69,6 @@ void StopTone() {
     toneOn = false;
 }
 
-std::uint64_t TonesSounded() {
-    return tonesSounded;
+std::uint64_t ToneStarts() {
+    return toneStarts;
 }

@@ -28,5 +28,5 @@ void ScreenOn();
 // switched on and off in a tight loop rings once per pass of the loop's caller.
 void StartTone(int hertz);
 void StopTone();
-// Bells the tones rang, for the tests.
-[[nodiscard]] std::uint64_t TonesSounded();
+// Tones started so far.
+[[nodiscard]] std::uint64_t ToneStarts();

@@ -1,0 +1,210 @@
+#pragma once
+
+// A session for the tests of the key wait, the watchdog and the key and line
+// input: a caller on a scripted port, the sysop on the headless console's
+// scripted keyboard, a fake clock, and a timeline that the key wait's idle
+// passes play: each idle pass moves the clock one second on and then does
+// what the timeline holds for that second (a key from either side, a lost
+// carrier, a look at the screen).
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "kit/comm/port.h"
+#include "kit/input/key_input.h"
+#include "kit/input/key_wait.h"
+#include "kit/output/key_source.h"
+#include "kit/output/local_terminal.h"
+#include "kit/output/screen_save.h"
+#include "kit/session/capture_file.h"
+#include "kit/session/local_window.h"
+#include "kit/session/session_data.h"
+#include "kit/text/text_functions.h"
+#include "platform/clock.h"
+#include "platform/local_console.h"
+#include "platform/program_exit.h"
+#include "platform/text_screen.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/temp_dir.h"
+
+namespace input_test {
+
+inline constexpr std::string_view kBullet = "\xE2\x96\xA0 ";  // code page 437 byte FEh
+inline constexpr std::string_view kWarning = "Only a few minutes left!";
+inline constexpr std::string_view kKeyPrompt = "Press a key";
+
+// The caller's line: bytes queued to arrive, the carrier and the ring
+// indicator as the test sets them, and everything sent (line ends as CR LF).
+class ScriptedPort final : public ComPort {
+  public:
+    void Open() override {}
+    void Close() override {}
+    void SendText(const Text& text) override { sent += text.str(); }
+    void SendLine(const Text& text) override { sent += text.str() + "\r\n"; }
+    bool CharReady() override { return !incoming.empty(); }
+    std::uint8_t ReadChar() override {
+        if (incoming.empty()) {
+            return 0;
+        }
+        const auto byte = static_cast<std::uint8_t>(incoming.front());
+        incoming.pop_front();
+        return byte;
+    }
+    bool Carrier() override { return carrier; }
+    bool Ring() override { return ring; }
+    void Flush() override {}
+    void Hangup() override { ++hangups; }
+
+    void Type(std::string_view bytes) {
+        incoming.insert(incoming.end(), bytes.begin(), bytes.end());
+    }
+
+    std::deque<char> incoming;
+    std::string sent;
+    bool carrier = true;
+    bool ring = false;
+    int hangups = 0;
+};
+
+// Seconds since midnight, for the timeline.
+constexpr int At(int hour, int minute, int second) {
+    return (hour * 60 + minute) * 60 + second;
+}
+
+inline std::string ClockNow() {
+    const platform::LocalTime now = platform::Now();
+    return TimeText(ClockReading{now.year, now.month, now.day, now.hour, now.minute, now.second})
+        .str();
+}
+
+class InputTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ::setenv("DESIRE_CONSOLE", "none", 1);
+        ResetSessionData();
+        DrainKeyboard();
+        Session = std::make_unique<DoorSession>();
+        Session->state = std::make_unique<SessionState>();
+        Session->stringBlock2 = std::make_unique<StringTableBlock<49>>();
+        Session->stringBlock4 = std::make_unique<StringTableBlock<50>>();
+        (*Session->stringBlock2)[71 - 51] = Text(kKeyPrompt);
+        (*Session->stringBlock2)[73 - 51] = Text("The sysop shows you a file.");
+        (*Session->stringBlock2)[74 - 51] = Text("Here it comes:");
+        (*Session->stringBlock4)[200 - 151] = Text(kWarning);
+
+        NodeNumber = 5;
+        boardConfig.baudRate = 19200;
+        boardConfig.portDriver = 2;
+        boardConfig.screen25 = 1;
+        boardConfig.hangupCommand = "ATH0";
+        boardConfig.offhookCommand = "ATM0H1";
+        boardConfig.logDir = dir.path().string() + "\\LOGS";
+        boardConfig.nodeDir = dir.path().string() + "\\NODES";
+        boardConfig.textDirs[1] = dir.path().string() + "\\TEXT";
+        std::filesystem::create_directories(dir.path() / "LOGS");
+        std::filesystem::create_directories(dir.path() / "NODES");
+        std::filesystem::create_directories(dir.path() / "TEXT");
+        dropRecord.nodeNumber = 5;
+        dropRecord.language = 1;
+        dropRecord.emulation = "ASC";
+        dropRecord.screenLines = 24;
+        dropRecord.userName = "Jane Caller";
+        dropRecord.logonTime = "12:00:00";
+
+        SessionState& state = State();
+        state.localRows = 25;
+        state.linesSincePause = 1;
+        state.statusPage = 1;
+        state.timeLeftAtStart = 25 * 3600;  // more than a day: time never runs out
+        state.nextEvent.time = "00:00";
+        state.nextEvent.flags = 1;
+        state.lastEvent.time = "xx:xx";
+        state.lastMinute = 65535;
+        state.lastActivity = "12:00:00";
+
+        clock.SetTime(12, 0, 0);
+        UseComPort(&port);
+        InstallKeyInput();
+        UseIdleWait([this] { IdlePass(); });
+        platform::LocalScreen().SetMode(25);
+        platform::LocalScreen().SetScreenOn(true);
+        ResetTerminalState();
+        SetLocalTextWindow();
+    }
+
+    void TearDown() override {
+        UseIdleWait(nullptr);
+        ResetKeySource();
+        CloseCaptureFile();
+        UseComPort(nullptr);
+        screenSaveSlot.reset();
+        DrainKeyboard();
+        ResetSessionData();
+        platform::LocalScreen().SetScreenOn(true);
+        platform::LocalScreen().SetMode(25);
+    }
+
+    static SessionState& State() { return *Session->state; }
+
+    // The sysop's keys, as the PC keyboard's bytes (an extended key is 0 and its scan code).
+    static void Press(std::string_view keys) { platform::Console().FeedKeys(keys); }
+    static std::string Extended(std::uint8_t scanCode) {
+        return std::string{'\0', static_cast<char>(scanCode)};
+    }
+
+    // Does what at second s of the day after the idle pass that reaches it.
+    void When(int s, std::function<void()> action) { timeline.emplace(s, std::move(action)); }
+
+    // Ends the key wait's process when the key wait runs on past its limit.
+    int passLimit = 24 * 3600;
+    int idlePasses = 0;
+
+    // In a death test's child: the clock's time as the program ends, and the
+    // bytes sent to the caller, go to stderr ahead of the closing lines.
+    void ReportAtEnd() {
+        platform::AtProgramEnd([this] {
+            ::fprintf(stderr, "ended at %s\nsent [%s]\n", ClockNow().c_str(), port.sent.c_str());
+        });
+    }
+
+    door_test::TempDir dir;
+    door_test::FakeClock clock;
+    ScriptedPort port;
+
+  private:
+    static void DrainKeyboard() {
+        platform::LocalConsole& console = platform::Console();
+        while (console.KeyWaiting()) {
+            console.ReadKey();
+        }
+    }
+
+    void IdlePass() {
+        if (++idlePasses > passLimit) {
+            ::fprintf(stderr, "the key wait went on past its limit at %s\n", ClockNow().c_str());
+            ::_exit(99);
+        }
+        clock.Advance(std::chrono::seconds(1));
+        const platform::LocalTime now = platform::Now();
+        const int second = At(now.hour, now.minute, now.second);
+        while (!timeline.empty() && timeline.begin()->first <= second) {
+            const auto action = timeline.begin()->second;
+            timeline.erase(timeline.begin());
+            action();
+        }
+    }
+
+    std::multimap<int, std::function<void()>> timeline;
+};
+
+}  // namespace input_test

@@ -1,0 +1,440 @@
+#include "kit/input/watchdog.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kit/input/key_wait.h"
+#include "kit/input/local_devices.h"
+#include "kit/input/sysop_keys.h"
+#include "kit/session/session_data.h"
+#include "tests/unit/input/input_fixture.h"
+
+namespace {
+
+using input_test::At;
+using input_test::InputTest;
+using input_test::kBullet;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+
+std::string Reason(std::string_view reason) {
+    return std::string(kBullet) + std::string(reason);
+}
+
+// ---- The inactivity limit of the key wait ----
+
+struct TimeoutCase {
+    const char* name;
+    int startHour, startMinute, startSecond;
+    const char* endsAt;
+};
+
+void PrintTo(const TimeoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UserTimeoutTest : public InputTest, public ::testing::WithParamInterface<TimeoutCase> {};
+
+TEST_P(UserTimeoutTest, EndsWhenTheMinuteHasChangedSixTimes) {
+    const TimeoutCase& c = GetParam();
+    clock.SetTime(c.startHour, c.startMinute, c.startSecond);
+    EXPECT_EXIT(
+        {
+            ReportAtEnd();
+            WaitKey();
+        },
+        ::testing::ExitedWithCode(0),
+        AllOf(HasSubstr("ended at " + std::string(c.endsAt) + "\n"),
+              HasSubstr(Reason("User timeout")), HasSubstr("ATH0\r\r")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, UserTimeoutTest,
+                         ::testing::Values(TimeoutCase{"MidHour", 12, 3, 30, "12:08:00"},
+                                           // Minute 0 is not counted at the start.
+                                           TimeoutCase{"MinuteZero", 12, 0, 30, "12:06:00"},
+                                           TimeoutCase{"AcrossMidnight", 23, 58, 0, "00:03:00"}));
+
+class KeyRestartsTheCountTest : public InputTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KeyRestartsTheCountTest, AKeyOneSecondBeforeTheLimitRestartsTheCount) {
+    const bool fromCaller = GetParam();
+    clock.SetTime(12, 3, 30);
+    When(At(12, 7, 59), [&] {
+        if (fromCaller) {
+            port.Type("k");
+        } else {
+            Press("k");
+        }
+    });
+    EXPECT_EQ(WaitKey(), 'k');
+    EXPECT_EQ(State().lastKeySource, fromCaller ? 2 : 1);
+    EXPECT_EQ(input_test::ClockNow(), "12:07:59");
+    EXPECT_EXIT(
+        {
+            ReportAtEnd();
+            WaitKey();
+        },
+        ::testing::ExitedWithCode(0),
+        AllOf(HasSubstr("ended at 12:12:00\n"), HasSubstr(Reason("User timeout"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherSide, KeyRestartsTheCountTest, ::testing::Bool(),
+                         [](const auto& param) { return param.param ? "Caller" : "Sysop"; });
+
+// ---- The caller's time ----
+
+TEST_F(InputTest, WarnsOnceBelowThreeMinutesAndNotAgainAfterPgUp) {
+    State().timeLeftAtStart = 600;  // logged on at 12:00:00
+    clock.SetTime(12, 6, 0);
+    CheckTimeLeft();
+    EXPECT_EQ(dropRecord.timeLeft, 240);
+    EXPECT_EQ(port.sent, "") << "four minutes left: nothing shown";
+    clock.SetTime(12, 7, 30);
+    CheckTimeLeft();
+    EXPECT_EQ(dropRecord.timeLeft, 180);
+    EXPECT_EQ(port.sent, "") << "three minutes are not below three";
+
+    clock.SetTime(12, 8, 0);
+    CheckTimeLeft();
+    EXPECT_EQ(dropRecord.timeLeft, 120);
+    EXPECT_EQ(port.sent, "\r\n" + std::string(input_test::kWarning) + "\r\n ");
+    EXPECT_EQ(State().timeWarned, 1);
+
+    CheckTimeLeft();
+    AdjustTime(300);
+    AdjustTime(-300);
+    CheckTimeLeft();
+    EXPECT_EQ(port.sent, "\r\n" + std::string(input_test::kWarning) + "\r\n ") << "shown once";
+}
+
+TEST_F(InputTest, AWarningThatFillsThePageDoesNotWarnAgainInsideThePagePause) {
+    // Each line ends a page: the page-full prompt waits for a key, and that wait
+    // checks the time again while the warning is being shown.
+    State().timeLeftAtStart = 120;
+    State().pageMode = 1;
+    dropRecord.screenLines = 1;
+    port.Type("\r\r");
+    CheckTimeLeft();
+    EXPECT_EQ(State().timeWarned, 1);
+    const std::string sent = port.sent;
+    EXPECT_EQ(sent.find(input_test::kWarning), sent.rfind(input_test::kWarning));
+}
+
+TEST_F(InputTest, PgDnBelowOneSecondShowsNotimeAndEnds) {
+    dir.Write("TEXT/NOTIME.ASC", "Your time is up, @USERNAME@.\r\n");
+    State().timeLeftAtStart = 200;
+    clock.SetTime(12, 1, 0);
+    EXPECT_EXIT(
+        {
+            ReportAtEnd();
+            AdjustTime(-300);
+        },
+        ::testing::ExitedWithCode(0),
+        AllOf(HasSubstr("sent [Your time is up, @USERNAME@.\r\nATH0\r\r]"),
+              HasSubstr(Reason("Usertime expired"))));
+}
+
+class NoClockTextTest : public InputTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NoClockTextTest, ALogonTimeThatIsNoClockTextEndsAtTheFirstCheck) {
+    dropRecord.logonTime = GetParam();
+    passLimit = 0;
+    EXPECT_EXIT(WaitKey(), ::testing::ExitedWithCode(0), HasSubstr(Reason("Usertime expired")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, NoClockTextTest, ::testing::Values("", "12:00", "12-00", "noon"));
+
+TEST_F(InputTest, TheLargestAllowanceDoesNotOverflowAgainstANoClockLogonTime) {
+    dropRecord.logonTime = "noon";
+    State().timeLeftAtStart = 2147483647;
+    EXPECT_EXIT(CheckTimeLeft(), ::testing::ExitedWithCode(0),
+                HasSubstr(Reason("Usertime expired")));
+}
+
+// ---- The carrier ----
+
+struct CarrierCase {
+    const char* name;
+    std::int32_t baudRate;
+    bool localMode;
+    std::uint8_t driver;
+    bool ends;
+};
+
+void PrintTo(const CarrierCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CarrierTest : public InputTest, public ::testing::WithParamInterface<CarrierCase> {};
+
+TEST_P(CarrierTest, OnlyAModemSessionWithoutCarrierEnds) {
+    const CarrierCase& c = GetParam();
+    boardConfig.baudRate = c.baudRate;
+    dropRecord.localMode = c.localMode ? 1 : 0;
+    boardConfig.portDriver = c.driver;
+    port.carrier = false;
+    if (c.ends) {
+        EXPECT_EXIT(DoorPoll(), ::testing::ExitedWithCode(0), HasSubstr(Reason("Lost carrier")));
+    } else {
+        EXPECT_FALSE(DoorPoll());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, CarrierTest,
+                         ::testing::Values(CarrierCase{"Remote", 19200, false, 2, true},
+                                           CarrierCase{"Local", 19200, true, 2, false},
+                                           CarrierCase{"NoPortSpeed", 0, false, 2, false},
+                                           // A speed with no driver: no port answers carrier.
+                                           CarrierCase{"UnknownDriver", 19200, false, 3, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(InputTest, ACallersKeyIsNotReadWithoutCarrier) {
+    dropRecord.localMode = 1;  // no carrier test, so the wait goes on
+    port.carrier = false;
+    port.Type("c");
+    When(At(12, 0, 5), [] { Press("s"); });
+    EXPECT_EQ(WaitKey(), 's');
+    EXPECT_EQ(State().lastKeySource, 1);
+    EXPECT_EQ(port.incoming.size(), 1u) << "the caller's key stays in the port's buffer";
+}
+
+// ---- Events ----
+
+struct DueCase {
+    const char* name;
+    const char* nextTime;
+    const char* lastTime;
+    std::uint16_t lastMinute;
+    int hour, minute, second;
+    bool runs;
+};
+
+void PrintTo(const DueCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EventDueTest : public InputTest, public ::testing::WithParamInterface<DueCase> {};
+
+TEST_P(EventDueTest, RunsAtThePollOfItsMinuteOnly) {
+    const DueCase& c = GetParam();
+    State().nextEvent.time = c.nextTime;
+    State().nextEvent.flags = 0x11;  // a reset: the border turns red and back
+    State().nextEvent.argument = "ARG";
+    State().lastEvent.time = c.lastTime;
+    State().lastEvent.argument = "BEFORE";
+    State().lastMinute = c.lastMinute;
+    clock.SetTime(c.hour, c.minute, c.second);
+    DoorPoll();
+    EXPECT_EQ(State().lastEvent.argument == "ARG", c.runs);
+    EXPECT_EQ(State().lastMinute, c.minute);
+    if (c.runs) {
+        EXPECT_EQ(State().lastEvent.flags, 0x11);
+        EXPECT_EQ(State().lastEvent.argument, "ARG");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Minutes, EventDueTest,
+    ::testing::Values(
+        // The door printed from 11:59:50 on; the next poll is still in 12:00.
+        DueCase{"NextPollInItsMinute", "12:00", "xx:xx", 59, 12, 0, 40, true},
+        // The printing went on past 12:00: the minute is gone.
+        DueCase{"NextPollAfterItsMinute", "12:00", "xx:xx", 59, 12, 1, 5, false},
+        // The minute was looked at already (lastMinute is now).
+        DueCase{"MinuteAlreadyLookedAt", "12:00", "xx:xx", 0, 12, 0, 40, false},
+        DueCase{"SameTimeAsTheLastEvent", "12:00", "12:00", 59, 12, 0, 40, false}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(InputTest, AnEventDueWhileTheDoorPrintedRunsAtTheNextKeyWait) {
+    dir.Write("NODES/EVENTS.5", "12:00 RESET\r\n12:30 BEEP 2\r\n");
+    State().nextEvent.time = "12:00";
+    State().nextEvent.flags = 0x11;
+    clock.SetTime(11, 59, 50);
+    DoorPoll();  // the door's last poll before it prints
+    clock.SetTime(12, 0, 20);
+    Press("x");
+    EXPECT_EQ(WaitKey(), 'x');
+    EXPECT_EQ(State().lastEvent.time, "12:00");
+    EXPECT_EQ(State().nextEvent.time, "12:30") << "the following event is loaded";
+    EXPECT_EQ(State().nextEvent.flags, 0x08);
+}
+
+struct ActionCase {
+    const char* name;
+    std::uint8_t flags;
+    const char* argument;
+    const char* sent;
+    int hangups;
+    bool forceLogoff;
+    std::uint64_t beeps;
+    std::uint8_t border;
+};
+
+void PrintTo(const ActionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EventActionTest : public InputTest, public ::testing::WithParamInterface<ActionCase> {};
+
+TEST_P(EventActionTest, FlagsDecideWhatRuns) {
+    const ActionCase& c = GetParam();
+    dir.Write("TEXT/NEWS.ASC", "Today's news.");
+    State().nextEvent.time = "12:00";
+    State().nextEvent.flags = c.flags;
+    State().nextEvent.argument = c.argument;
+    const std::uint64_t tonesBefore = ToneStarts();
+    const auto delayedBefore = clock.delayed();
+    RunEventAction();
+    EXPECT_EQ(State().lastEvent.time, "12:00");
+    EXPECT_EQ(State().lastEvent.flags, c.flags);
+    EXPECT_EQ(State().lastEvent.argument, c.argument);
+    EXPECT_EQ(port.sent, c.sent);
+    EXPECT_EQ(port.hangups, c.hangups);
+    EXPECT_EQ(State().forceLogoff != 0, c.forceLogoff);
+    EXPECT_EQ(ToneStarts() - tonesBefore, c.beeps);
+    EXPECT_EQ((clock.delayed() - delayedBefore).count(), static_cast<long>(c.beeps) * 150);
+    EXPECT_EQ(platform::LocalScreen().BorderColour(), c.border);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, EventActionTest,
+    ::testing::Values(ActionCase{"Reset", 0x11, "", "", 0, false, 0, 0},
+                      ActionCase{"OffHook", 0x80, "", "ATM0H1\r", 0, false, 0, 0},
+                      ActionCase{"OnHook", 0x40, "", "", 1, false, 0, 0},
+                      ActionCase{"OffHookAndOnHook", 0xC1, "", "ATM0H1\r", 1, false, 0, 0},
+                      ActionCase{"Logoff", 0x29, "", "", 0, true, 0, 4},
+                      ActionCase{"Beep", 0x08, "3", "", 0, false, 3, 4},
+                      ActionCase{"BeepNone", 0x08, "0", "", 0, false, 0, 4},
+                      ActionCase{"BeepNegative", 0x08, "-2", "", 0, false, 0, 4},
+                      ActionCase{"TypeOnline", 0x26, "NEWS", "Today's news.", 0, false, 0, 4},
+                      ActionCase{"OfflineDoorOnline", 0x27, "NEWS", "Today's news.", 0, false, 0,
+                                 4},
+                      ActionCase{"TypeBothSwitches", 0x36, "NEWS", "", 0, false, 0, 4},
+                      ActionCase{"TypeNoSwitch", 0x06, "NEWS", "", 0, false, 0, 4},
+                      ActionCase{"TypeOffline", 0x16, "NEWS", "", 0, false, 0, 4},
+                      ActionCase{"OnlineDoor", 0x23, "WALL", "", 0, false, 0, 0},
+                      ActionCase{"CdPlay", 0x04, "7", "", 0, false, 0, 4},
+                      ActionCase{"CdStop", 0x05, "", "", 0, false, 0, 4}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(InputTest, AForcedLogoffShowsLogoffAndEnds) {
+    dir.Write("TEXT/LOGOFF.ASC", "Good bye.");
+    State().nextEvent.time = "12:00";
+    State().nextEvent.flags = 0x29;
+    clock.SetTime(12, 0, 10);
+    EXPECT_EXIT(
+        {
+            ReportAtEnd();
+            DoorPoll();
+        },
+        ::testing::ExitedWithCode(0),
+        AllOf(HasSubstr("sent [Good bye.ATH0\r\r]"), HasSubstr(Reason("Forced logoff"))));
+}
+
+// ---- The screen blanker ----
+
+TEST_F(InputTest, BlankerDarkensThreeMinutesPastTheLastLocalKey) {
+    boardConfig.blankerOn = 1;
+    boardConfig.blankerDelay = 120;
+    std::map<std::string, bool> lit;
+    const auto look = [&] { lit[input_test::ClockNow()] = platform::LocalScreen().ScreenOn(); };
+    clock.SetTime(12, 0, 50);
+    When(At(12, 0, 59), [] { Press("a"); });
+    EXPECT_EQ(WaitKey(), 'a');
+    EXPECT_EQ(State().lastActivity, "12:00:59");
+
+    // A caller's key before the limit neither delays the darkness...
+    When(At(12, 2, 30), [&] { port.Type("b"); });
+    EXPECT_EQ(WaitKey(), 'b');
+    // ...nor ends it. Each look sees what the poll of the second before left.
+    When(At(12, 3, 0), look);
+    When(At(12, 3, 1), look);
+    When(At(12, 3, 10), [&] { port.Type("c"); });
+    EXPECT_EQ(WaitKey(), 'c');
+    EXPECT_TRUE(lit["12:03:00"]) << "still lit at 12:02:59";
+    EXPECT_FALSE(lit["12:03:01"]) << "dark at 12:03:00";
+    EXPECT_FALSE(platform::LocalScreen().ScreenOn());
+    EXPECT_EQ(State().screenBlanked, 1);
+
+    When(At(12, 4, 0), [] { Press("d"); });
+    EXPECT_EQ(WaitKey(), 'd');
+    EXPECT_TRUE(platform::LocalScreen().ScreenOn()) << "a local key ends it";
+    EXPECT_EQ(State().screenBlanked, 0);
+    EXPECT_EQ(State().lastActivity, "12:04:00");
+}
+
+TEST_F(InputTest, BlankerOffNeverDarkens) {
+    boardConfig.blankerOn = 0;
+    boardConfig.blankerDelay = 0;
+    clock.SetTime(13, 0, 0);
+    DoorPoll();
+    EXPECT_TRUE(platform::LocalScreen().ScreenOn());
+}
+
+// ---- The incoming-call alarm ----
+
+struct AlarmCase {
+    const char* name;
+    bool localMode;
+    bool flash;
+    bool sound;
+    bool keyWaiting;
+    std::uint8_t page;    // statusPage afterwards
+    std::uint64_t tones;  // tones started
+};
+
+void PrintTo(const AlarmCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CallAlarmTest : public InputTest, public ::testing::WithParamInterface<AlarmCase> {};
+
+TEST_P(CallAlarmTest, FlashesWhileItRingsAndLeavesTheLocksOff) {
+    const AlarmCase& c = GetParam();
+    dropRecord.localMode = c.localMode ? 1 : 0;
+    boardConfig.callAlarm = 1;
+    boardConfig.callFlashLeds = c.flash ? 1 : 0;
+    boardConfig.callSound = c.sound ? 1 : 0;
+    port.ring = true;
+    SetKeyboardFlags(0x70 | 0x03);  // all three locks on, and two other bits
+    SetBorderColour(9);
+    if (c.keyWaiting) {
+        Press("k");
+    }
+    const std::uint64_t tonesBefore = ToneStarts();
+    const std::uint64_t bellsBefore = platform::LocalScreen().Bells();
+    EXPECT_EQ(DoorPoll(), c.keyWaiting);
+    EXPECT_EQ(State().statusPage, c.page);
+    EXPECT_EQ(ToneStarts() - tonesBefore, c.tones);
+    EXPECT_LE(platform::LocalScreen().Bells() - bellsBefore, 1u) << "one bell a poll at most";
+    if (c.localMode) {
+        EXPECT_EQ(KeyboardFlags(), 0x03) << "locks off, nothing else touched";
+        EXPECT_EQ(platform::LocalScreen().BorderColour(), 0);
+    } else {
+        EXPECT_EQ(KeyboardFlags(), 0x73);
+        EXPECT_EQ(platform::LocalScreen().BorderColour(), 9);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, CallAlarmTest,
+    ::testing::Values(AlarmCase{"FlashAndSound", true, true, true, false, 16, 10},
+                      AlarmCase{"LocalKeyEndsThePasses", true, true, true, true, 16, 1},
+                      AlarmCase{"FlashSilently", true, true, false, false, 16, 0},
+                      AlarmCase{"PageOnly", true, false, true, false, 16, 0},
+                      AlarmCase{"RemoteSessionNoAlarm", false, true, true, false, 1, 0}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(InputTest, TheCallPageStaysAfterTheRingStops) {
+    dropRecord.localMode = 1;
+    boardConfig.callAlarm = 1;
+    port.ring = true;
+    DoorPoll();
+    port.ring = false;
+    DoorPoll();
+    EXPECT_EQ(State().statusPage, 16);
+}
+
+}  // namespace
