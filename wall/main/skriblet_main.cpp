@@ -4,10 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/input/door_end.h"
 #include "kit/input/door_startup.h"
-#include "platform/program_exit.h"
 #include "platform/run_time_error.h"
+#include "wall/contribution_dialog.h"
 
 int main(int argc, char** argv) {
     platform::InstallHeapErrorHandler();
@@ -16,8 +15,6 @@ int main(int argc, char** argv) {
         words.emplace_back(argv[i]);
     }
     DoorStartup(words);
-
-    DoorCheckEndSignal();
-    DoorShutdown();
-    platform::EndProgram(0);
+    // Start-up has ended the program unless there is a node argument.
+    RunWall(words.empty() ? std::string_view() : words.front());
 }

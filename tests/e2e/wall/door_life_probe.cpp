@@ -1,0 +1,22 @@
+// The kit's start-up and normal end with nothing between them: the door's
+// life as the board sees it, without the wall's dialog waiting for a caller.
+
+#include <string_view>
+#include <vector>
+
+#include "kit/input/door_end.h"
+#include "kit/input/door_startup.h"
+#include "platform/program_exit.h"
+#include "platform/run_time_error.h"
+
+int main(int argc, char** argv) {
+    platform::InstallHeapErrorHandler();
+    std::vector<std::string_view> words;
+    for (int i = 1; i < argc; ++i) {
+        words.emplace_back(argv[i]);
+    }
+    DoorStartup(words);
+    DoorCheckEndSignal();
+    DoorShutdown();
+    platform::EndProgram(0);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+// The door's spine: the settings, then the contribution dialog again and
+// again. Each pass shows the wall, asks whether to add a line, reads it with
+// its colours, and stores it; a caller who declines is thanked and the door
+// ends with exit code 0.
+
+#include <string_view>
+
+#include "kit/text/counted_string.h"
+
+// nodeArgument: the door's first command-line word, the drop file's extension.
+// Runs after DoorStartup and never returns.
+[[noreturn]] void RunWall(std::string_view nodeArgument);
+
+// One pass of the dialog; returns after a contribution is stored.
+void ContributionDialog(std::string_view nodeArgument);
+
+// nodeDir + "\DesDoor." + the node argument.
+std::string DropFileName(std::string_view nodeArgument);
+
+// Reads the handle from the drop file's first record into CallerHandleAsRead,
+// and cleaned of "@" and control bytes into CallerHandle. A missing or short
+// drop file ends the door with the run-time error naming it.
+void ReadCallerHandle(std::string_view nodeArgument);
+
+// Adds CopyPrefix and the comment as typed to the text copy.
+void WriteTextCopy();

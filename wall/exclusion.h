@@ -1,0 +1,26 @@
+#pragma once
+
+// The sysop's exclusion file, SKRIBLET.XLD in the door's current directory:
+// line 1 the message shown to an excluded caller, each further line a handle
+// of up to 30 characters. Every handle listed is excluded.
+
+#include <string_view>
+
+#include "kit/text/counted_string.h"
+
+inline constexpr std::string_view kExclusionFile = "SKRIBLET.XLD";
+
+struct Exclusion {
+    Text message;
+    bool excluded = false;
+};
+
+// Reads the file (nothing excluded when it cannot be opened or lists no
+// handle) and compares each handle with the given ones, ignoring a to z case.
+Exclusion ReadExclusion(std::string_view exclusionFile, const Text& handleAsRead,
+                        const Text& cleanHandle);
+
+// Returns when the caller is not excluded; otherwise shows the title screen
+// and the sysop's message and ends the door with exit code 0. Read afresh at
+// every call, so the sysop may change the file while callers are on line.
+void CheckExcluded(std::string_view exclusionFile = kExclusionFile);

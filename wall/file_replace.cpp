@@ -1,0 +1,142 @@
+#include "wall/file_replace.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "platform/run_time_error.h"
+
+namespace wall_files {
+namespace {
+
+using platform::DosError;
+using platform::FileHandle;
+
+[[noreturn]] void FailWith(int error, const std::string& path) {
+    platform::RunTimeError(platform::DosErrorFromErrno(error), path);
+}
+
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string SharedFilePath(std::string_view name) {
+    const std::string resolved = platform::ResolveDosPath(name);
+    std::error_code error;
+    if (std::filesystem::is_symlink(resolved, error)) {
+        const std::filesystem::path target = std::filesystem::weakly_canonical(resolved, error);
+        if (!error) {
+            return target.string();
+        }
+    }
+    return resolved;
+}
+
+FileLock::FileLock(const std::string& path) {
+    const std::string lockPath = path + ".lck";
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+        FailWith(errno, lockPath);
+    }
+    lock_ = FileHandle(fd);
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            FailWith(errno, lockPath);
+        }
+    }
+}
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        return std::nullopt;
+    }
+    if (fd < 0) {
+        FailWith(errno, path);
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        platform::RunTimeError(DosError::accessDenied, path);  // a directory is no file to DOS
+    }
+    const FileHandle file(fd);
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            platform::RunTimeError(DosError::diskReadError, path);
+        }
+        if (n == 0) {
+            return bytes;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+}
+
+void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+    const std::string temporary = path + ".new";
+    // O_NOFOLLOW: a link planted under the temporary name is never written through.
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+        FailWith(errno, temporary);
+    }
+    FileHandle file(fd);
+    auto give_up = [&](DosError error) {
+        file = FileHandle();
+        ::unlink(temporary.c_str());
+        platform::RunTimeError(error, path);
+    };
+
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0) {
+        // Keep the sysop's permissions; a failure here only leaves the default mode.
+        (void)::fchmod(fd, old.st_mode & 07777);
+    }
+    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
+        give_up(DosError::diskWriteError);
+    }
+    if (::close(file.Release()) != 0) {
+        give_up(DosError::diskWriteError);
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        give_up(platform::DosErrorFromErrno(errno));
+    }
+    // The rename itself reaches the disk with the directory.
+    const int dir = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        (void)::fsync(dir);
+        ::close(dir);
+    }
+}
+
+}  // namespace wall_files

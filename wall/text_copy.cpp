@@ -1,0 +1,56 @@
+#include "wall/text_copy.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "wall/file_replace.h"
+
+namespace {
+
+constexpr std::size_t kCopyLines = 15;
+constexpr char kCtrlZ = 0x1A;
+
+}  // namespace
+
+std::vector<Text> TextLines(std::string_view bytes) {
+    if (const std::size_t end = bytes.find(kCtrlZ); end != std::string_view::npos) {
+        bytes = bytes.substr(0, end);
+    }
+    std::vector<Text> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(bytes.substr(start));
+            break;
+        }
+        lines.emplace_back(bytes.substr(start, end - start));
+        start = end + 1;
+        if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') {
+            ++start;
+        }
+    }
+    return lines;
+}
+
+void AppendTextCopy(std::string_view fileName, const Text& line) {
+    const std::string path = wall_files::SharedFilePath(fileName);
+    const wall_files::FileLock lock(path);
+    std::vector<Text> lines;
+    if (const std::optional<std::vector<std::uint8_t>> bytes = wall_files::ReadWholeFile(path)) {
+        lines = TextLines(
+            std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    }
+    const std::size_t kept = lines.size() >= kCopyLines ? kCopyLines - 1 : lines.size();
+    std::string text;
+    for (std::size_t k = lines.size() - kept; k < lines.size(); ++k) {
+        text += lines[k].view();
+        text += "\r\n";
+    }
+    text += line.view();
+    text += "\r\n";
+    wall_files::ReplaceFile(
+        path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                            text.size()));
+}

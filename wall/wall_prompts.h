@@ -1,0 +1,25 @@
+#pragma once
+
+// The wall's questions: the question in the prompt colour, the two answer
+// letters in brackets, and the caller's echo in the key colour; answered with
+// one character.
+
+#include <string_view>
+
+#include "kit/text/counted_string.h"
+
+enum class PromptDefault { no, yes };
+
+// The whole prompt as printed, e.g. 'Question (y/N)? ' once expanded.
+Text YesNoPromptText(std::string_view question, PromptDefault defaultAnswer);
+
+// A default-no question counts as yes only for "y" and "Y"; a default-yes
+// one as no only for "n" and "N". Anything else, empty too, is the default.
+bool CountsAsYes(const Text& answer, PromptDefault defaultAnswer);
+
+// Prints the prompt, reads one character into answer and says whether it
+// counts as yes.
+bool AskYesNo(std::string_view question, PromptDefault defaultAnswer, CountedString<1>& answer);
+
+// A name line: the colour's name in that colour, then the prompt colour.
+void PrintNameLine(const Text& colourCode, int colourNumber);

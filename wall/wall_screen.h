@@ -1,0 +1,49 @@
+#pragma once
+
+// The wall screen: a frame of 79-character lines around a title line, the
+// occasional seed row and one row per stored contribution. The frame and
+// title serve the colour chooser and the exclusion screen too.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "kit/text/counted_string.h"
+#include "wall/wall_entry.h"
+
+enum class ScreenVariant { wall, plain };
+
+// The border characters rows alternate: "!" and code page 437's inverted "¡".
+inline constexpr char kBorderOdd = '!';
+inline constexpr char kBorderEven = static_cast<char>(0xAD);
+
+// Rows the last ShowWall printed, the seed row not counted.
+extern std::int16_t WallRowCount;
+
+// The pieces of one frame line, in print order (the last ends the line):
+// left end, the accent groups and dashes, right end; 79 characters shown.
+std::vector<Text> FrameLinePieces(char left, std::string_view middle, char right);
+
+// The title line: TitleColour, the shade block, 77 characters of title, the block.
+Text TitleLine();
+
+// The seed row's pieces, in print order; its border is always "!".
+std::vector<Text> SeedRowPieces();
+
+// The pieces of the row for record number row (from 1) of the wall. The
+// stored handle and comment are cleaned and the colour fields keep only
+// their colour codes, so a row from the file can only ever be coloured.
+std::vector<Text> WallRowPieces(const WallEntry& entry, std::int16_t row);
+
+// Whether ShowWall draws the seed row: always on a wall that was just made
+// or holds no record, else when the draw from 0 to 19 is 5.
+bool ShowsSeedRow(bool wallExisted, std::size_t records);
+
+// Clear screen, top frame line, title line, the frame line under the title.
+void DrawScreenHeader(ScreenVariant variant);
+// The bottom frame line.
+void DrawWallFooter(ScreenVariant variant);
+
+// Clears the screen and draws the whole wall from the wall file (made empty
+// when missing); sets WallRowCount.
+void ShowWall(std::string_view wallFileName);

@@ -1,0 +1,85 @@
+#include "wall/wall_settings.h"
+
+#include <optional>
+#include <string>
+
+#include "kit/text/text_functions.h"
+#include "platform/dos_file.h"
+
+Text WallFileName = kDefaultWallFile;
+Text TextCopyName;
+bool TextCopyOn = false;
+WallColourSet WallColours = DefaultWallColours();
+
+namespace {
+
+// The white-on-black code every colour setting starts with.
+constexpr std::string_view kColourLead = "@X0F";
+// A title whose text colour equals its background would be invisible.
+constexpr std::string_view kVisibleTitle = "@X16";
+
+ColourSetting WithLead(const ColourSetting& line) {
+    Text text(kColourLead);
+    text += line;
+    return ColourSetting(text);
+}
+
+// The title line's colour, unless it shows text on a background of the same colour.
+ColourSetting CheckedTitle(const ColourSetting& line) {
+    if (line.size() >= 4 && line[2] == line[3]) {
+        return ColourSetting(kVisibleTitle);
+    }
+    return line;
+}
+
+}  // namespace
+
+WallColourSet DefaultWallColours() {
+    return {"@X0F@X01", "@X0F@X05", "@X0F@X04", "@X0F@X16", "@X0F@X07",
+            "@X0F@X02", "@X0F@X06", "@X0F@X09", "@X0F@X03"};
+}
+
+void ReadWallSettings(std::string_view settingsFile) {
+    WallFileName = kDefaultWallFile;
+    TextCopyName.Clear();
+    TextCopyOn = false;
+    WallColours = DefaultWallColours();
+    if (!CanOpenFile(Text(settingsFile))) {
+        return;
+    }
+    platform::DosError error = platform::DosError::none;
+    std::optional<platform::TextFileReader> file =
+        platform::TextFileReader::Open(settingsFile, error);
+    if (!file) {
+        platform::RunTimeError(error, settingsFile);
+    }
+    // Lines missing at the end read as empty values.
+    auto next_line = [&file]() { return Text(file->ReadLine().value_or(std::string())); };
+
+    const Text wallName = next_line();
+    if (!wallName.empty()) {
+        WallFileName = wallName;
+    }
+    TextCopyName = next_line();
+    TextCopyOn = !TextCopyName.empty();
+
+    for (std::size_t k = 0; k < kWallColourCount; ++k) {
+        ColourSetting line(next_line());  // only the first 8 characters are read
+        if (k == static_cast<std::size_t>(WallColour::title)) {
+            line = CheckedTitle(line);
+        }
+        WallColours[k] = WithLead(line);
+    }
+}
+
+bool CanOpenFile(const Text& name) {
+    if (name.empty()) {
+        return false;
+    }
+    platform::DosError error = platform::DosError::none;
+    return platform::TextFileReader::Open(name.view(), error).has_value();
+}
+
+Text UpperText(const Text& text) {
+    return UpperCase(text);
+}

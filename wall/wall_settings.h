@@ -1,0 +1,84 @@
+#pragma once
+
+// The wall's settings, read once at start from the optional SKRIBLET.INI in
+// the door's current directory: the wall file, the text copy and the nine
+// colours that dress the frame, the title, the prompts and new rows. Also the
+// two small helpers the wall uses for files and names.
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "kit/text/counted_string.h"
+
+// Colour codes put before a piece of the wall, such as "@X0F@X01".
+using ColourSetting = CountedString<8>;
+
+inline constexpr std::string_view kWallSettingsFile = "SKRIBLET.INI";
+inline constexpr std::string_view kDefaultWallFile = "SKRIBLET.DAT";
+
+// The nine colours in the order of the settings file (lines 3 to 11).
+enum class WallColour : std::size_t {
+    frame,
+    frameAccent,
+    frameMark,
+    title,
+    prompt,
+    promptBracket,
+    promptKey,
+    defaultHandle,
+    defaultComment,
+};
+inline constexpr std::size_t kWallColourCount = 9;
+using WallColourSet = std::array<ColourSetting, kWallColourCount>;
+
+extern Text WallFileName;
+extern Text TextCopyName;
+extern bool TextCopyOn;
+extern WallColourSet WallColours;
+
+inline const ColourSetting& ColourOf(WallColour which) {
+    return WallColours[static_cast<std::size_t>(which)];
+}
+inline const ColourSetting& FrameColour() {
+    return ColourOf(WallColour::frame);
+}
+inline const ColourSetting& FrameAccentColour() {
+    return ColourOf(WallColour::frameAccent);
+}
+inline const ColourSetting& FrameMarkColour() {
+    return ColourOf(WallColour::frameMark);
+}
+inline const ColourSetting& TitleColour() {
+    return ColourOf(WallColour::title);
+}
+inline const ColourSetting& PromptColour() {
+    return ColourOf(WallColour::prompt);
+}
+inline const ColourSetting& PromptBracketColour() {
+    return ColourOf(WallColour::promptBracket);
+}
+inline const ColourSetting& PromptKeyColour() {
+    return ColourOf(WallColour::promptKey);
+}
+inline const ColourSetting& DefaultHandleColour() {
+    return ColourOf(WallColour::defaultHandle);
+}
+inline const ColourSetting& DefaultCommentColour() {
+    return ColourOf(WallColour::defaultComment);
+}
+
+// The colours without a settings file.
+WallColourSet DefaultWallColours();
+
+// Fills the settings from the named file (SKRIBLET.INI for the door), or the
+// defaults when it cannot be opened. An empty first line keeps the default
+// wall file name: the door always has a wall to store into.
+void ReadWallSettings(std::string_view settingsFile = kWallSettingsFile);
+
+// True when a file of that name opens for reading; the open is undone. An
+// empty name, a directory or a missing file give false.
+bool CanOpenFile(const Text& name);
+
+// a to z become A to Z; every other character stays.
+Text UpperText(const Text& text);

@@ -1,0 +1,78 @@
+#include "wall/wall_store.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "wall/file_replace.h"
+
+bool WallExisted = false;
+
+namespace {
+
+// The records the wall keeps next to a new one.
+constexpr std::size_t kKeptOnStore = kWallRecords - 1;
+
+std::vector<WallRecordBytes> WholeRecords(const std::vector<std::uint8_t>& bytes) {
+    std::vector<WallRecordBytes> records(bytes.size() / WallEntry::recordSize);
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(k * WallEntry::recordSize),
+                    WallEntry::recordSize, records[k].begin());
+    }
+    return records;
+}
+
+// Reads the wall under the lock the caller holds, making it empty when it cannot be opened.
+std::vector<WallRecordBytes> ReadLocked(const std::string& path) {
+    std::optional<std::vector<std::uint8_t>> bytes = wall_files::ReadWholeFile(path);
+    WallExisted = bytes.has_value();
+    if (!bytes) {
+        wall_files::ReplaceFile(path, {});
+        return {};
+    }
+    return WholeRecords(*bytes);
+}
+
+void WriteLocked(const std::string& path, std::span<const WallRecordBytes> records) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(records.size() * WallEntry::recordSize);
+    for (const WallRecordBytes& record : records) {
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    wall_files::ReplaceFile(path, bytes);
+}
+
+std::span<const WallRecordBytes> LastOf(const std::vector<WallRecordBytes>& records,
+                                        std::size_t count) {
+    const std::size_t kept = std::min(count, records.size());
+    return std::span<const WallRecordBytes>(records).last(kept);
+}
+
+}  // namespace
+
+std::vector<WallRecordBytes> OpenWall(std::string_view wallFileName) {
+    const std::string path = wall_files::SharedFilePath(wallFileName);
+    const wall_files::FileLock lock(path);
+    return ReadLocked(path);
+}
+
+void TrimWall(std::string_view wallFileName) {
+    const std::string path = wall_files::SharedFilePath(wallFileName);
+    const wall_files::FileLock lock(path);
+    const std::vector<WallRecordBytes> records = ReadLocked(path);
+    WriteLocked(path, LastOf(records, kKeptOnStore));
+}
+
+void AppendEntry(std::string_view wallFileName, const WallEntry& entry) {
+    const std::string path = wall_files::SharedFilePath(wallFileName);
+    const wall_files::FileLock lock(path);
+    const std::vector<WallRecordBytes> records = ReadLocked(path);
+    // Trimming and appending in one replacement: no moment shows a wall without the new row.
+    std::vector<WallRecordBytes> stored;
+    const std::span<const WallRecordBytes> kept = records.size() >= kWallRecords
+                                                      ? LastOf(records, kKeptOnStore)
+                                                      : LastOf(records, records.size());
+    stored.assign(kept.begin(), kept.end());
+    stored.push_back(EncodeWallEntry(entry));
+    WriteLocked(path, stored);
+}

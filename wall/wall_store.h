@@ -1,0 +1,30 @@
+#pragma once
+
+// The wall file: at most 15 records of 111 bytes, oldest first, no header.
+// Every operation takes the wall's lock for its whole read-modify-write and
+// replaces the file in one step, so nodes storing at once lose nothing but
+// what the trim drops and a failed store leaves the previous wall whole.
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "wall/wall_entry.h"
+
+// Records the wall keeps after a store.
+inline constexpr std::size_t kWallRecords = 15;
+
+// Set by OpenWall: the wall file was there (true) or has just been made empty.
+extern bool WallExisted;
+
+// The wall's whole records as stored (a shorter tail is not read). A missing
+// wall file is made empty; one that is there but cannot be read stops the
+// door with the run-time error instead of being replaced.
+std::vector<WallRecordBytes> OpenWall(std::string_view wallFileName);
+
+// Cuts the wall back to its last 14 records.
+void TrimWall(std::string_view wallFileName);
+
+// Stores entry after the last record, keeping only the last 14 old records
+// when the wall holds 15 or more: the wall then holds at most 15.
+void AppendEntry(std::string_view wallFileName, const WallEntry& entry);
