@@ -1,0 +1,55 @@
+#include "wall/text_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+std::string Lines(int from, int to) {
+    std::string text;
+    for (int k = from; k <= to; ++k) {
+        text += "line " + std::to_string(k) + "\r\n";
+    }
+    return text;
+}
+
+TEST(TextLines, ReadsTheLineEndsTheKitReads) {
+    const std::vector<Text> lines = TextLines("a\r\nb\nc\rd\r\n\r\ne\x1aignored\r\n");
+    ASSERT_EQ(lines.size(), 6U);
+    EXPECT_EQ(lines[0], "a");
+    EXPECT_EQ(lines[3], "d");
+    EXPECT_EQ(lines[4], "");
+    EXPECT_EQ(lines[5], "e");
+    EXPECT_EQ(TextLines(std::string(300, 'x'))[0].size(), 255U);
+    EXPECT_TRUE(TextLines("").empty());
+}
+
+struct CopyCase {
+    int before;
+    int firstKept;
+};
+
+class TextCopy : public ::testing::TestWithParam<CopyCase> {};
+
+TEST_P(TextCopy, KeepsFifteenLines) {
+    const door_test::TempDir dir;
+    const std::string name = dir.Write("COPY.TXT", Lines(1, GetParam().before));
+    AppendTextCopy(name, Text("Bob: new"));
+    EXPECT_EQ(dir.Read("COPY.TXT"),
+              Lines(GetParam().firstKept, GetParam().before) + "Bob: new\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TextCopy,
+                         ::testing::Values(CopyCase{0, 1}, CopyCase{14, 1}, CopyCase{15, 2},
+                                           CopyCase{30, 17}));
+
+TEST(TextCopy, AMissingCopyIsMade) {
+    const door_test::TempDir dir;
+    AppendTextCopy(dir / "COPY.TXT", Text("Anonymous person: hi"));
+    EXPECT_EQ(dir.Read("COPY.TXT"), "Anonymous person: hi\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+#include "wall/wall_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+WallEntry Entry(const std::string& handle, const std::string& comment = "hello") {
+    WallEntry entry;
+    entry.HandleColour = "@X0F@X0C";
+    entry.Handle = handle;
+    entry.CommentColour = "@X0F@X03";
+    entry.Comment = comment;
+    return entry;
+}
+
+std::string WallBytes(int records, const std::string& prefix = "old") {
+    std::string bytes;
+    for (int k = 1; k <= records; ++k) {
+        const WallRecordBytes record = EncodeWallEntry(Entry(prefix + std::to_string(k)));
+        bytes.append(record.begin(), record.end());
+    }
+    return bytes;
+}
+
+std::vector<std::string> Handles(const std::string& wall) {
+    std::vector<std::string> handles;
+    for (const WallRecordBytes& record : OpenWall(wall)) {
+        handles.push_back(DecodeWallEntry(record).Handle.str());
+    }
+    return handles;
+}
+
+std::vector<std::string> Numbered(const std::string& prefix, int from, int to) {
+    std::vector<std::string> names;
+    for (int k = from; k <= to; ++k) {
+        names.push_back(prefix + std::to_string(k));
+    }
+    return names;
+}
+
+TEST(WallEntry, RecordLayoutIsFourCountedStringsWithZeroTails) {
+    WallEntry entry = Entry("Bob", "hi");
+    const WallRecordBytes bytes = EncodeWallEntry(entry);
+    EXPECT_EQ(bytes[0], 8);
+    EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 9), "@X0F@X0C");
+    EXPECT_EQ(bytes[9], 3);
+    EXPECT_EQ(std::string(bytes.begin() + 10, bytes.begin() + 13), "Bob");
+    EXPECT_EQ(bytes[40], 8);
+    EXPECT_EQ(bytes[49], 2);
+    EXPECT_EQ(std::string(bytes.begin() + 50, bytes.begin() + 52), "hi");
+    // Nothing of a longer earlier value survives behind a shorter one.
+    for (std::size_t i = 13; i < 40; ++i) {
+        EXPECT_EQ(bytes[i], 0) << i;
+    }
+    EXPECT_EQ(DecodeWallEntry(bytes), entry);
+}
+
+TEST(WallEntry, OverlongLengthBytesFromOutsideAreReadWithinTheField) {
+    WallRecordBytes bytes{};
+    bytes.fill('x');
+    bytes[0] = 255;
+    bytes[9] = 255;
+    bytes[40] = 255;
+    bytes[49] = 255;
+    const WallEntry entry = DecodeWallEntry(bytes);
+    EXPECT_EQ(entry.HandleColour.size(), 8U);
+    EXPECT_EQ(entry.Handle.size(), 30U);
+    EXPECT_EQ(entry.Comment.size(), 61U);
+}
+
+TEST(WallStore, FirstOpenMakesAnEmptyWall) {
+    const door_test::TempDir dir;
+    const std::string wall = dir / "SKRIBLET.DAT";
+    EXPECT_TRUE(OpenWall(wall).empty());
+    EXPECT_FALSE(WallExisted);
+    EXPECT_TRUE(std::filesystem::exists(wall));
+    EXPECT_EQ(std::filesystem::file_size(wall), 0U);
+    EXPECT_TRUE(OpenWall(wall).empty());
+    EXPECT_TRUE(WallExisted);
+}
+
+struct StoreCase {
+    int before;
+    int firstKept;  // the first old record left
+};
+
+class WallStoreTrim : public ::testing::TestWithParam<StoreCase> {};
+
+TEST_P(WallStoreTrim, KeepsTheNewestFourteenOnceFull) {
+    const door_test::TempDir dir;
+    const std::string wall = dir.Write("SKRIBLET.DAT", WallBytes(GetParam().before));
+    AppendEntry(wall, Entry("new"));
+    std::vector<std::string> expected = Numbered("old", GetParam().firstKept, GetParam().before);
+    expected.push_back("new");
+    EXPECT_EQ(Handles(wall), expected);
+    EXPECT_EQ(std::filesystem::file_size(wall), expected.size() * WallEntry::recordSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WallStoreTrim,
+                         ::testing::Values(StoreCase{0, 1}, StoreCase{1, 1}, StoreCase{14, 1},
+                                           StoreCase{15, 2}, StoreCase{20, 7}));
+
+TEST(WallStore, APartialTailIsNeverReadAndIsWrittenOver) {
+    const door_test::TempDir dir;
+    const std::string wall = dir.Write("SKRIBLET.DAT", WallBytes(3) + std::string(50, 'z'));
+    EXPECT_EQ(OpenWall(wall).size(), 3U);
+    AppendEntry(wall, Entry("new"));
+    EXPECT_EQ(Handles(wall), (std::vector<std::string>{"old1", "old2", "old3", "new"}));
+    EXPECT_EQ(std::filesystem::file_size(wall), 4 * WallEntry::recordSize);
+}
+
+TEST(WallStore, StoredRecordsKeepTheirBytesWhole) {
+    const door_test::TempDir dir;
+    std::string record(WallEntry::recordSize, '\x7e');  // tails full of bytes nobody reads
+    record[0] = 0;
+    record[9] = 1;
+    record[40] = 0;
+    record[49] = 0;
+    const std::string wall = dir.Write("SKRIBLET.DAT", record);
+    AppendEntry(wall, Entry("new"));
+    EXPECT_EQ(dir.Read("SKRIBLET.DAT").substr(0, WallEntry::recordSize), record);
+}
+
+TEST(WallStore, TrimKeepsTheLastFourteen) {
+    const door_test::TempDir dir;
+    const std::string wall = dir.Write("SKRIBLET.DAT", WallBytes(15));
+    TrimWall(wall);
+    EXPECT_EQ(Handles(wall), Numbered("old", 2, 15));
+}
+
+TEST(WallStore, ThirtyTwoDoorsStoringAtOnceLeaveFifteenWholeRecordsOfTheirs) {
+    const door_test::TempDir dir;
+    const std::string wall = dir.Write("SKRIBLET.DAT", WallBytes(15));
+    constexpr int kDoors = 32;
+    std::vector<pid_t> doors;
+    for (int n = 0; n < kDoors; ++n) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int store = 0; store < 3; ++store) {
+                AppendEntry(wall, Entry("door" + std::to_string(n) + "." + std::to_string(store)));
+            }
+            ::_exit(0);
+        }
+        doors.push_back(pid);
+    }
+    for (const pid_t pid : doors) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(std::filesystem::file_size(wall), 15 * WallEntry::recordSize);
+    std::set<std::string> distinct;
+    for (const std::string& handle : Handles(wall)) {
+        EXPECT_EQ(handle.rfind("door", 0), 0U) << handle;
+        distinct.insert(handle);
+    }
+    EXPECT_EQ(distinct.size(), 15U);
+    EXPECT_FALSE(std::filesystem::exists(wall + ".new"));
+}
+
+TEST(WallStoreDeathTest, AStoreThatCannotBeWrittenLeavesTheOldWall) {
+    const door_test::TempDir dir;
+    const std::string old = WallBytes(15);
+    const std::string wall = dir.Write("SKRIBLET.DAT", old);
+    auto store_with_small_files = [&] {
+        // Files may not grow past 1000 bytes: the new wall's write fails half way.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        limit.rlim_cur = 1000;
+        limit.rlim_max = 1000;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        AppendEntry(wall, Entry("new"));
+    };
+    EXPECT_EXIT(store_with_small_files(), ::testing::ExitedWithCode(101), "101");
+    EXPECT_EQ(dir.Read("SKRIBLET.DAT"), old);
+    EXPECT_FALSE(std::filesystem::exists(wall + ".new"));
+}
+
+TEST(WallStoreDeathTest, AStoreOnAFullDiskLeavesTheOldWall) {
+    const door_test::TempDir dir;
+    const std::string disk = dir / "disk";
+    std::filesystem::create_directory(disk);
+    if (::geteuid() != 0 || ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=8k") != 0) {
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    }
+    const std::string wall = disk + "/SKRIBLET.DAT";
+    const std::string old = WallBytes(15);
+    {
+        std::FILE* file = std::fopen(wall.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(old.data(), 1, old.size(), file);
+        std::fclose(file);
+    }
+    // Fill the rest of the disk, so the new wall's copy finds no room.
+    {
+        std::FILE* filler = std::fopen((disk + "/filler").c_str(), "wb");
+        const std::string block(512, 'f');
+        while (filler != nullptr &&
+               std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+               std::fflush(filler) == 0) {
+        }
+        if (filler != nullptr) {
+            std::fclose(filler);
+        }
+    }
+    EXPECT_EXIT(AppendEntry(wall, Entry("new")), ::testing::ExitedWithCode(101), "101");
+    EXPECT_EQ(dir.Read("disk/SKRIBLET.DAT"), old);
+    EXPECT_FALSE(std::filesystem::exists(wall + ".new"));
+    ::umount(disk.c_str());
+}
+
+TEST(WallStoreDeathTest, AWallThatIsThereButCannotBeReadIsNotReplaced) {
+    const door_test::TempDir dir;
+    const std::string wall = dir / "SKRIBLET.DAT";
+    std::filesystem::create_directory(wall);  // nothing a wall can be read from
+    EXPECT_EXIT(OpenWall(wall), ::testing::ExitedWithCode(5), "");
+    EXPECT_TRUE(std::filesystem::is_directory(wall));
+}
+
+}  // namespace
