@@ -76,15 +76,12 @@ TEST_P(NoPortInUse, ProceduresDoNothingAndFunctionsAnswerFalseOrZero) {
     EXPECT_EQ(driver.calls, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ports, NoPortInUse,
-                         testing::Values(NoPortCase{"LocalNode", 0, 1},
-                                         NoPortCase{"LocalNodeUart", 0, 2},
-                                         NoPortCase{"UnknownDriver", 19200, 3},
-                                         NoPortCase{"DriverZero", 19200, 0},
-                                         NoPortCase{"DriverFF", 2400, 255}),
-                         [](const testing::TestParamInfo<NoPortCase>& param) {
-                             return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Ports, NoPortInUse,
+    testing::Values(NoPortCase{"LocalNode", 0, 1}, NoPortCase{"LocalNodeUart", 0, 2},
+                    NoPortCase{"UnknownDriver", 19200, 3}, NoPortCase{"DriverZero", 19200, 0},
+                    NoPortCase{"DriverFF", 2400, 255}),
+    [](const testing::TestParamInfo<NoPortCase>& param) { return std::string(param.param.name); });
 
 TEST(PortInUse, CallsReachTheDriverOfAModemNode) {
     ResetSessionData();

@@ -27,7 +27,8 @@ class RecordingBus final : public platform::PcBus {
             Record("in", port, registers[port]);
         }
         ++reads[port];
-        if (auto queued = received.find(port); queued != received.end() && !queued->second.empty()) {
+        if (auto queued = received.find(port);
+            queued != received.end() && !queued->second.empty()) {
             const std::uint8_t byte = queued->second.front();
             queued->second.pop_front();
             return byte;

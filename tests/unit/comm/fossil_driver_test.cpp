@@ -1,0 +1,267 @@
+#include "kit/comm/fossil_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "kit/session/session_data.h"
+#include "tests/support/fake_clock.h"
+#include "tests/unit/comm/recording_int14.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using platform::HighByte;
+using platform::LowByte;
+
+// A FOSSIL driver that answers: present, carrier as told, bytes waiting.
+class FossilFixture : public testing::Test {
+  protected:
+    void SetUp() override {
+        fossil.answer = [this](platform::Registers& r) {
+            switch (HighByte(r.ax)) {
+                case 0x04:
+                    r.ax = platform::kFossilSignature;
+                    break;
+                case 0x03:
+                    r.ax = platform::Word(0x60, carrier() ? 0x88 : 0x08);
+                    break;
+                case 0x0C:
+                    r.ax = waiting.empty() ? 0xFFFF : waiting.front();
+                    break;
+                case 0x02:
+                    r.ax = waiting.front();
+                    waiting.pop_front();
+                    break;
+                default:
+                    break;
+            }
+        };
+    }
+
+    comm_test::RecordingInt14 fossil;
+    door_test::FakeClock clock;
+    std::deque<std::uint8_t> waiting;
+    std::function<bool()> carrier = [] { return true; };
+};
+
+TEST_F(FossilFixture, PortNumberGoesInDxLessOne) {
+    for (const int number : {1, 2, 4, 8}) {
+        const auto port = static_cast<std::uint8_t>(number);
+        fossil.calls.clear();
+        FossilStart(port);
+        (void)FossilCarrier(port);
+        (void)FossilRing(port);
+        FossilSendChar(port, 'x');
+        ASSERT_EQ(fossil.calls.size(), 4U);
+        for (const auto& call : fossil.calls) {
+            EXPECT_EQ(call.dx, port - 1) << "port " << int{port};
+        }
+    }
+}
+
+TEST_F(FossilFixture, EachCallClearsTheBlockAndSetsFunctionAndInputs) {
+    FossilStart(4);
+    FossilSetDtr(4, true);
+    FossilSendChar(4, 0xB3);
+    const std::vector<platform::Registers>& calls = fossil.calls;
+    ASSERT_EQ(calls.size(), 3U);
+    EXPECT_EQ(calls[0].ax, 0x0400);
+    EXPECT_EQ(calls[1].ax, 0x0601);
+    EXPECT_EQ(calls[2].ax, 0x01B3);
+    for (const auto& call : calls) {
+        EXPECT_EQ(call.dx, 3);
+        EXPECT_EQ(call.bx | call.cx | call.bp | call.si | call.di | call.ds | call.es | call.flags,
+                  0);
+    }
+}
+
+struct LineCodeCase {
+    std::uint32_t speed;
+    std::uint8_t dataBits;
+    char parity;
+    std::uint8_t stopBits;
+    std::uint8_t code;
+};
+
+class FossilLineCodes : public testing::TestWithParam<LineCodeCase> {};
+
+TEST_P(FossilLineCodes, SumOfTheFourTables) {
+    const LineCodeCase& c = GetParam();
+    EXPECT_EQ(FossilLineCode(c.speed, c.dataBits, c.parity, c.stopBits), c.code)
+        << c.speed << " " << int{c.dataBits} << c.parity << int{c.stopBits};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FossilLineCodes,
+    testing::Values(LineCodeCase{2400, 8, 'N', 1, 0xA3}, LineCodeCase{100, 5, 'N', 1, 0x00},
+                    LineCodeCase{150, 6, 'O', 1, 0x29}, LineCodeCase{300, 7, 'E', 2, 0x5E},
+                    LineCodeCase{600, 8, 'n', 1, 0x63}, LineCodeCase{1200, 8, 'o', 1, 0x8B},
+                    LineCodeCase{2400, 8, 'e', 1, 0xBB}, LineCodeCase{4800, 8, 'E', 1, 0xDB},
+                    LineCodeCase{9600, 8, 'N', 2, 0xE7},
+                    // Outside the tables: adds nothing (19200 and above ask for 19200).
+                    LineCodeCase{19200, 8, 'N', 1, 0x03}, LineCodeCase{115200, 8, 'N', 1, 0x03},
+                    LineCodeCase{2400, 9, 'X', 3, 0xA0}, LineCodeCase{2400, 4, 'N', 0, 0xA0}));
+
+TEST_F(FossilFixture, SetLineSendsTheCodeAndSpeedZeroMakesNoCall) {
+    FossilSetLine(1, 2400, 8, 'N', 1);
+    FossilSetLine(1, 0, 8, 'N', 1);
+    ASSERT_EQ(fossil.calls.size(), 1U);
+    EXPECT_EQ(fossil.calls[0].ax, 0x00A3);
+    EXPECT_EQ(fossil.calls[0].dx, 0);
+}
+
+TEST_F(FossilFixture, SendLineEndsWithCrLf) {
+    FossilSendLine(1, "");
+    EXPECT_EQ(fossil.Sent(), (Bytes{0x0D, 0x0A}));
+    fossil.calls.clear();
+    FossilSendLine(2, "AB");
+    EXPECT_EQ(fossil.Sent(), (Bytes{0x41, 0x42, 0x0D, 0x0A}));
+}
+
+TEST_F(FossilFixture, CharReadyAndCarrierReadTheResult) {
+    EXPECT_FALSE(FossilCharReady(1));
+    waiting.push_back(0);
+    EXPECT_TRUE(FossilCharReady(1)) << "a waiting NUL is still a character";
+    EXPECT_EQ(FossilReadChar(1), 0);
+    EXPECT_TRUE(FossilCarrier(1));
+    carrier = [] { return false; };
+    EXPECT_FALSE(FossilCarrier(1));
+}
+
+TEST_F(FossilFixture, RingIsAWaitingCarriageReturnLeftWaiting) {
+    EXPECT_FALSE(FossilRing(1));
+    waiting.push_back('x');
+    EXPECT_FALSE(FossilRing(1));
+    waiting.front() = '\r';
+    EXPECT_TRUE(FossilRing(1));
+    EXPECT_TRUE(FossilCharReady(1));
+    EXPECT_EQ(FossilReadChar(1), '\r');
+    for (const auto& call : fossil.calls) {
+        EXPECT_EQ(call.dx, 0);
+    }
+    EXPECT_EQ(HighByte(fossil.calls[0].ax), 0x0C);
+}
+
+TEST_F(FossilFixture, RingTestKeepsWhatThePreviousCallLeftInTheBlock) {
+    fossil.answer = [](platform::Registers& r) {
+        r.bx = 0x1234;
+        r.ax = 0xFFFF;
+    };
+    FossilFlush(3);
+    (void)FossilRing(3);
+    ASSERT_EQ(fossil.calls.size(), 2U);
+    EXPECT_EQ(fossil.calls[1].bx, 0x1234);
+    EXPECT_EQ(HighByte(fossil.calls[1].ax), 0x0C);
+    EXPECT_EQ(fossil.calls[1].dx, 2);
+}
+
+TEST_F(FossilFixture, HangupWhenTheCarrierDropsWithTheDtrPulseSendsNothing) {
+    bool dtrDropped = false;
+    carrier = [&] { return !dtrDropped; };
+    auto answer = fossil.answer;
+    fossil.answer = [&, answer](platform::Registers& r) {
+        if (HighByte(r.ax) == 0x06 && LowByte(r.ax) == 0) {
+            dtrDropped = true;
+        }
+        answer(r);
+    };
+    FossilHangup(1);
+    EXPECT_EQ(fossil.Functions(), (Bytes{0x06, 0x06, 0x03}));
+    EXPECT_EQ(LowByte(fossil.calls[0].ax), 0);
+    EXPECT_EQ(LowByte(fossil.calls[1].ax), 1);
+    EXPECT_TRUE(fossil.Sent().empty());
+    EXPECT_EQ(clock.delayed(), std::chrono::milliseconds(600));
+}
+
+TEST_F(FossilFixture, HangupTriesThreeTimesWhileTheCarrierStays) {
+    FossilHangup(2);
+    const std::string attempt = "+++ATH0\r\n";
+    const Bytes sent = fossil.Sent();
+    EXPECT_EQ(std::string(sent.begin(), sent.end()), attempt + attempt + attempt);
+    EXPECT_EQ(clock.delayed(), std::chrono::milliseconds(18600));
+}
+
+TEST_F(FossilFixture, HangupStopsOnceTheModemDropsTheCarrier) {
+    int statusCalls = 0;
+    carrier = [&] { return ++statusCalls < 3; };  // gone after the second attempt
+    FossilHangup(1);
+    const Bytes sent = fossil.Sent();
+    EXPECT_EQ(std::string(sent.begin(), sent.end()), "+++ATH0\r\n+++ATH0\r\n");
+    EXPECT_EQ(clock.delayed(), std::chrono::milliseconds(600 + 2 * 6000));
+}
+
+TEST(FossilStart, WithoutADriverEndsWithFourLinesAndCodeOne) {
+    std::string rule;
+    for (int i = 0; i < 76; ++i) {
+        rule += "\u2500";
+    }
+    // The credit line is 76 characters, blanks included.
+    const std::string lines = "dESiRE Bulletin Board System v1\\.0[^\n]{43}\n" + rule +
+                              "\n\u25a0 BBS closed with errors\\.\n"
+                              "\u25a0 Fossil driver is not loaded\\.\n$";
+    EXPECT_EXIT(
+        [] {
+            ::setenv("DESIRE_CONSOLE", "none", 1);
+            comm_test::RecordingInt14 nobody;  // AX comes back as it went in
+            FossilStart(1);
+        }(),
+        testing::ExitedWithCode(1), lines);
+}
+
+TEST(FossilStart, TheVirtualDriverAnswersWhenTheTransportOpens) {
+    ::setenv("DESIRE_COM7", "/dev/null", 1);
+    FossilStart(7);
+    EXPECT_EQ(FossilRegisters().ax, platform::kFossilSignature);
+    ::unsetenv("DESIRE_COM7");
+}
+
+TEST(FossilStart, TheVirtualDriverIsMissingWhenTheTransportDoesNotOpen) {
+    EXPECT_EXIT(
+        [] {
+            ::setenv("DESIRE_CONSOLE", "none", 1);
+            ::setenv("DESIRE_COM6", "/nonexistent/serial", 1);
+            FossilStart(6);
+        }(),
+        testing::ExitedWithCode(1), "Fossil driver is not loaded");
+}
+
+class FossilPortInterface : public FossilFixture {
+  protected:
+    void SetUp() override {
+        FossilFixture::SetUp();
+        ResetSessionData();
+        boardConfig.portDriver = 1;
+        boardConfig.portNumber = 4;
+        boardConfig.baudRate = 2400;
+        boardConfig.dataBits = 8;
+        boardConfig.parity = 'N';
+        boardConfig.stopBits = 1;
+    }
+    void TearDown() override { ResetSessionData(); }
+};
+
+TEST_F(FossilPortInterface, OpenStartsThenSetsTheLineAndCloseDoesNothing) {
+    PortOpen();
+    PortClose();
+    ASSERT_EQ(fossil.calls.size(), 2U);
+    EXPECT_EQ(fossil.calls[0].ax, 0x0400);
+    EXPECT_EQ(fossil.calls[1].ax, 0x00A3);
+    EXPECT_EQ(fossil.calls[1].dx, 3);
+}
+
+TEST_F(FossilPortInterface, OperationsMapOntoTheirFunctions) {
+    waiting.push_back('\r');
+    PortSendText("A");
+    (void)PortCharReady();
+    (void)PortRing();
+    (void)PortReadChar();
+    (void)PortCarrier();
+    PortFlush();
+    EXPECT_EQ(fossil.Functions(), (Bytes{0x01, 0x0C, 0x0C, 0x02, 0x03, 0x08}));
+}
+
+}  // namespace
