@@ -105,11 +105,16 @@ struct LineControlCase {
 
 TEST(UartLineControl, FromDataBitsParityAndStopBits) {
     const LineControlCase cases[] = {
-        {8, 'N', 1, 0x03}, {7, 'E', 1, 0x1A}, {7, 'O', 2, 0x0E},
-        {8, 'E', 2, 0x1F}, {8, 'e', 1, 0x03},  // lower case: no parity here (the FOSSIL driver
-                                               // reads it as even)
-        {8, 'o', 1, 0x03}, {6, 'N', 1, 0x03},  // 6 data bits program 8
-        {5, 'N', 1, 0x03}, {7, 'N', 3, 0x02},
+        {8, 'N', 1, 0x03},
+        {7, 'E', 1, 0x1A},
+        {7, 'O', 2, 0x0E},
+        {8, 'E', 2, 0x1F},
+        {8, 'e', 1, 0x03},  // lower case: no parity here (the FOSSIL driver
+                            // reads it as even)
+        {8, 'o', 1, 0x03},
+        {6, 'N', 1, 0x03},  // 6 data bits program 8
+        {5, 'N', 1, 0x03},
+        {7, 'N', 3, 0x02},
     };
     for (const LineControlCase& c : cases) {
         EXPECT_EQ(UartLineControl(c.dataBits, c.parity, c.stopBits), c.value)
@@ -224,11 +229,13 @@ TEST_F(UartXoffWait, SendWaitsForXonAnotherByteOrCarrierLoss) {
         {"other byte", [this] { Receive({'z'}); }},
         {"carrier loss", [this] { bus.registers[kModemStatus] = 0x10; }},
     };
-    for (const auto& [name, release] : releases) {
+    for (const auto& entry : releases) {
+        const char* name = entry.first;
+        const std::function<void()>& release = entry.second;
         OpenCom1();
         Receive({19});
         ActingClock acting;
-        acting.act = [&, release = release](std::chrono::milliseconds waited) {
+        acting.act = [&](std::chrono::milliseconds waited) {
             EXPECT_TRUE(bus.Written(kCom1).empty()) << name << ": sent while held";
             if (waited == std::chrono::milliseconds(25)) {
                 release();
