@@ -278,3 +278,25 @@ def test_a_missing_drop_file_stops_with_the_error_naming_it(line_board, doors):
     door = doors(line_board)
     assert door.wait() == 2
     assert b"DesDoor.1" in door.console_raw or b"DESDOOR.1" in door.console_raw.upper()
+
+
+def test_the_preview_of_an_anonymous_caller_shows_anonymous(line_board, doors):
+    door = doors(line_board)
+    door.answer(ADD, "y\r")
+    door.answer(ANONYMOUS, "y\r")
+    door.expect(":")
+    door.send("hidden\r")
+    door.answer(COLOURS, "y\r")
+    door.answer("Do You Want To Use Random Colors ", "\r")
+    door.answer("Choose color of your handle: ", "0\r")  # no colour: the default, named
+    door.expect("lightblue")
+    door.answer("Choose color of your comment: ", "G\r")
+    door.expect("cyan")
+    door.expect("Are You Satisfied With These Colors ")
+    door.pump(0.3)
+    assert any(line.startswith("Anonymous      :hidden") for line in door.lines())
+    door.send("\r")
+    door.answer(SATISFIED, "\r")
+    leave(door)
+    assert line_board.wall.read_bytes() == entry("@X0F@X09", "Anonymous", "@X0F@X03",
+                                                 "hidden".ljust(61))
