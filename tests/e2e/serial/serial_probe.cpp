@@ -1,0 +1,63 @@
+// A small door on the serial line for the end-to-end tests: opens the port
+// through the kit's port interface with a configuration made here, says
+// READY, and echoes each key the caller types as <key>, followed by a
+// horizontal-line character. q ends it (BYE), H hangs up; a lost carrier
+// ends it with exit code 2.
+//
+//   serial_probe DRIVER PORT SPEED     (DRIVER 1 FOSSIL, 2 UART)
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "kit/comm/port.h"
+#include "kit/session/session_data.h"
+#include "platform/end_signals.h"
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fputs("usage: serial_probe DRIVER PORT SPEED\n", stderr);
+        return 64;
+    }
+    ResetSessionData();
+    boardConfig.portDriver = static_cast<std::uint8_t>(std::atoi(argv[1]));
+    boardConfig.portNumber = static_cast<std::uint8_t>(std::atoi(argv[2]));
+    boardConfig.baudRate = std::atoi(argv[3]);
+    boardConfig.dataBits = 8;
+    boardConfig.parity = 'N';
+    boardConfig.stopBits = 1;
+    platform::CatchEndSignals();
+
+    PortOpen();
+    PortSendLine("READY");
+    for (;;) {
+        if (!PortCarrier()) {
+            std::fputs("LOST CARRIER\n", stderr);
+            return 2;
+        }
+        if (PortCharReady()) {
+            const std::uint8_t key = PortReadChar();
+            if (key == 'q') {
+                PortSendLine("BYE");
+                PortFlush();
+                PortClose();
+                return 0;
+            }
+            if (key == 'H') {
+                PortHangup();
+                continue;
+            }
+            Text echo = "<";
+            echo.Append(std::string_view(reinterpret_cast<const char*>(&key), 1));
+            echo.Append(">\xC4");
+            PortSendText(echo);
+            continue;
+        }
+        // Sleep until the caller types or goes, as the door's key wait does.
+        pollfd poller{PortWaitDescriptor(), POLLIN, 0};
+        ::poll(&poller, 1, 200);
+    }
+}
