@@ -33,6 +33,19 @@ bool IsSocket(int fd) {
     return ::fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
+// Whether the output queue the kernel reports is what is still to go out on
+// the wire: a tty's or a network socket's. A local socket's queue is what
+// the other program has not read yet, which is not ours to wait for.
+bool QueueIsTheWire(int fd) {
+    if (::isatty(fd) != 0) {
+        return true;
+    }
+    sockaddr_storage address{};
+    socklen_t size = sizeof address;
+    return IsSocket(fd) && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0 &&
+           (address.ss_family == AF_INET || address.ss_family == AF_INET6);
+}
+
 speed_t SpeedConstant(std::uint32_t speed) {
     struct Entry {
         std::uint32_t bps;
@@ -72,7 +85,8 @@ class DescriptorLine final : public Transport {
           output_(output),
           owns_(owns),
           endSignalIsHangup_(endSignalIsHangup),
-          socket_(IsSocket(input)) {
+          socket_(IsSocket(input)),
+          queueIsTheWire_(QueueIsTheWire(output)) {
         // A caller gone mid-write must not kill the door.
         std::signal(SIGPIPE, SIG_IGN);
         int lines = 0;
@@ -215,7 +229,7 @@ class DescriptorLine final : public Transport {
 
     void Drain() override {
         const auto until = std::chrono::steady_clock::now() + kDrainBound;
-        while (!gone_ && std::chrono::steady_clock::now() < until) {
+        while (queueIsTheWire_ && !gone_ && std::chrono::steady_clock::now() < until) {
             int queued = 0;
             if (::ioctl(output_, TIOCOUTQ, &queued) != 0 || queued <= 0) {
                 return;
@@ -269,6 +283,7 @@ class DescriptorLine final : public Transport {
     bool owns_;
     bool endSignalIsHangup_;
     bool socket_;
+    bool queueIsTheWire_;
     bool modemLines_ = false;
     std::atomic<bool> gone_{false};
     std::shared_ptr<SavedModes> saved_;
