@@ -22,7 +22,7 @@ using ::testing::HasSubstr;
 
 constexpr std::uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF7 = 65, kF10 = 68;
 constexpr std::uint8_t kAltQ = 16, kAltW = 17, kAltI = 23, kAltA = 30, kAltS = 31, kAltF = 33,
-                       kAltG = 34, kAltH = 35, kAltX = 45, kAltC = 46, kAltV = 47, kAltM = 50;
+                       kAltG = 34, kAltH = 35, kAltX = 45, kAltC = 46, kAltM = 50;
 constexpr std::uint8_t kPgUp = 73, kPgDn = 81, kUp = 72, kDown = 80, kLeft = 75, kRight = 77;
 
 class KeyInputTest : public InputTest {
@@ -145,6 +145,9 @@ class SysopKeyResultTest : public KeyInputTest, public ::testing::WithParamInter
 TEST_P(SysopKeyResultTest, TheDoorGetsThisKey) {
     const GiveCase& c = GetParam();
     Press(Extended(c.scanCode));
+    if (c.result == 13) {
+        Press(Extended(kF1));  // the sysop's key that ends a chat
+    }
     Press("after");
     EXPECT_EQ(DoorGetKey(), c.result);
     EXPECT_EQ(State().statusPage, 1);

@@ -101,7 +101,8 @@ TEST_F(LineInputTest, AChatEndsThePendingLineWithWhatWasTyped) {
     EXPECT_EQ(port.incoming.size(), 2u);
     // After the caller's two letters the sysop presses F1; the chat's end gives Enter.
     passLimit = 100;
-    When(input_test::At(12, 0, 1), [] { Press(std::string{'\0', 59}); });
+    // F1 starts the chat; F1 inside it ends it.
+    When(input_test::At(12, 0, 1), [] { Press(std::string{'\0', 59, '\0', 59}); });
     EXPECT_EQ(DoorReadLine(10).str(), "ab");
 }
 
