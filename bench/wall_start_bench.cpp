@@ -1,0 +1,194 @@
+// How soon a caller sees the wall and what a door costs while it waits: the
+// built door is started on a board with a full wall and a pty as COM1; the
+// time runs from the start of the process to the first byte of the wall
+// screen on the line, and the door's peak memory is read at its first prompt.
+// The door is build/skriblet beside this program's folder, or SKRIBLET.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <poll.h>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kit/session/board_records.h"
+#include "kit/session/record_codec.h"
+#include "wall/wall_entry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string DoorProgram() {
+    if (const char* door = std::getenv("SKRIBLET")) {
+        return door;
+    }
+    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "skriblet").string();
+}
+
+template <class Record>
+void WriteRecord(const fs::path& file, const Record& record) {
+    std::vector<std::uint8_t> bytes(Record::recordSize, 0);
+    record_codec::EncodeRecord(record, bytes);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+// A board for node 1 with a caller on a line and a wall of 15 rows.
+struct Board {
+    Board() {
+        std::string pattern = "/tmp/wallbenchXXXXXX";
+        root = ::mkdtemp(pattern.data());
+        for (const char* sub : {"nodes", "system", "logs", "door"}) {
+            fs::create_directory(root / sub);
+        }
+        BoardConfig config;
+        config.systemDir = (root / "system").string() + "/";
+        config.nodeDir = (root / "nodes").string();
+        config.logDir = (root / "logs").string();
+        config.portDriver = 1;
+        config.portNumber = 1;
+        config.baudRate = 38400;
+        config.screen25 = 1;
+        WriteRecord(root / "CONFIG.1", config);
+
+        const std::time_t now = std::time(nullptr);
+        char logon[9];
+        std::strftime(logon, sizeof logon, "%H:%M:%S", std::localtime(&now));
+        DropRecord drop;
+        drop.userName = "Bench Caller";
+        drop.timeLeft = 3600;
+        drop.logonTime = logon;
+        drop.language = 1;
+        drop.emulation = "ANS";
+        drop.screenLines = 24;
+        drop.nodeNumber = 1;
+        WriteRecord(root / "nodes" / "DESDOOR.1", drop);
+        std::ofstream(root / "system" / "STRS1.1", std::ios::binary)
+            << std::string(200 * 256, '\0');
+
+        std::ofstream wall(root / "door" / "SKRIBLET.DAT", std::ios::binary);
+        for (int k = 0; k < 15; ++k) {
+            WallEntry entry;
+            entry.HandleColour = "@X0F@X0C";
+            entry.Handle = "caller " + std::to_string(k);
+            entry.CommentColour = "@X0F@X0B";
+            entry.Comment = std::string(61, static_cast<char>('a' + k));
+            const WallRecordBytes bytes = EncodeWallEntry(entry);
+            wall.write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        }
+    }
+    ~Board() { fs::remove_all(root); }
+    fs::path root;
+};
+
+// Reads from fd until text is seen or the time is up; false when it never came.
+bool ReadUntil(int fd, const std::string& text, std::string& seen, int timeoutMs) {
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (seen.find(text) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+            return false;
+        }
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            return false;
+        }
+        seen.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+long PeakKilobytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+        }
+    }
+    return -1;
+}
+
+void StartToWallScreen(benchmark::State& state) {
+    const Board board;
+    const std::string door = DoorProgram();
+    double peak = 0;
+    for (auto _ : state) {
+        int master = -1;
+        int slave = -1;
+        if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+            state.SkipWithError("no pty");
+            return;
+        }
+        termios raw{};
+        ::tcgetattr(slave, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(slave, TCSANOW, &raw);
+        const std::string line = ::ttyname(slave);
+
+        const auto start = Clock::now();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setsid();
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::setenv("DESIRE", board.root.c_str(), 1);
+            ::setenv("DESIRE_CONSOLE", "none", 1);
+            ::setenv("DESIRE_COM1", line.c_str(), 1);
+            if (::chdir((board.root / "door").c_str()) != 0) {
+                ::_exit(127);
+            }
+            ::execl(door.c_str(), door.c_str(), "1", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        std::string seen;
+        // The wall screen opens with its clear-screen sequence: its ESC is the first byte.
+        const bool firstByte = ReadUntil(master, "\x1b", seen, 10000) && seen.front() == '\x1b';
+        const auto firstByteAt = Clock::now();
+        const bool prompt = ReadUntil(master, "Something Vital ", seen, 10000) &&
+                            ReadUntil(master, "? ", seen, 10000);
+        if (prompt) {
+            peak = static_cast<double>(PeakKilobytes(pid));
+        }
+        if (::write(master, "n\r", 2) != 2) {
+            ::kill(pid, SIGTERM);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(slave);
+        ::close(master);
+        if (!firstByte || !prompt) {
+            state.SkipWithError(("the door showed no wall: " + door).c_str());
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(firstByteAt - start).count());
+    }
+    state.counters["peak_kB_at_prompt"] = peak;
+}
+
+BENCHMARK(StartToWallScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
