@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
 #include <string>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -50,6 +55,41 @@ TEST(TextCopy, AMissingCopyIsMade) {
     const door_test::TempDir dir;
     AppendTextCopy(dir / "COPY.TXT", Text("Anonymous person: hi"));
     EXPECT_EQ(dir.Read("COPY.TXT"), "Anonymous person: hi\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextCopy, ThirtyTwoDoorsAddingAtOnceLeaveFifteenWholeLinesOfTheirs) {
+    const door_test::TempDir dir;
+    const std::string name = dir.Write("COPY.TXT", Lines(1, 15));
+    std::vector<pid_t> doors;
+    for (int n = 0; n < 32; ++n) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            AppendTextCopy(name, Text("door " + std::to_string(n) + ": a line of its own"));
+            ::_exit(0);
+        }
+        doors.push_back(pid);
+    }
+    for (const pid_t pid : doors) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string text = dir.Read("COPY.TXT");
+    const std::vector<Text> lines = TextLines(text);
+    ASSERT_EQ(lines.size(), 15U);
+    std::set<std::string> distinct;
+    for (const Text& line : lines) {
+        EXPECT_EQ(line.view().rfind("door ", 0), 0U) << line.str();
+        EXPECT_TRUE(line.view().ends_with(": a line of its own")) << line.str();
+        distinct.insert(line.str());
+    }
+    EXPECT_EQ(distinct.size(), 15U);
+    EXPECT_TRUE(text.ends_with("\r\n"));
 }
 
 }  // namespace

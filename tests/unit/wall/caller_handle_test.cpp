@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kit/session/session_data.h"
+#include "tests/support/temp_dir.h"
+#include "wall/contribution_dialog.h"
+#include "wall/wall_state.h"
+
+namespace {
+
+class CallerHandleFromDropFile : public ::testing::Test {
+  protected:
+    void SetUp() override { boardConfig.nodeDir = dir.path().string(); }
+    void TearDown() override { ResetSessionData(); }
+
+    void WriteDrop(const std::string& extension, const std::string& handle) {
+        std::string record(1453, '\0');
+        record[0] = static_cast<char>(handle.size());
+        record.replace(1, handle.size(), handle);
+        dir.Write("DESDOOR." + extension, record);
+    }
+
+    door_test::TempDir dir;
+};
+
+TEST_F(CallerHandleFromDropFile, IsReadWholeAndCleaned) {
+    WriteDrop("1", "@HANGUP@\x01Mallory");
+    ReadCallerHandle("1");
+    EXPECT_EQ(CallerHandleAsRead, "@HANGUP@\x01Mallory");
+    EXPECT_EQ(CallerHandle, "HANGUPMallory");
+    EXPECT_EQ(DropFileName("1"), dir.path().string() + "\\DesDoor.1");
+}
+
+TEST_F(CallerHandleFromDropFile, UsesTheNodeWordUnchangedAsItsExtension) {
+    WriteDrop("01", "Zero One");
+    ReadCallerHandle("01");
+    EXPECT_EQ(CallerHandle, "Zero One");
+}
+
+TEST_F(CallerHandleFromDropFile, AMissingDropFileStopsTheDoor) {
+    EXPECT_EXIT(ReadCallerHandle("7"), ::testing::ExitedWithCode(2), "DesDoor.7");
+}
+
+TEST_F(CallerHandleFromDropFile, AShortDropFileStopsTheDoor) {
+    dir.Write("DESDOOR.2", std::string(100, '\0'));
+    EXPECT_EXIT(ReadCallerHandle("2"), ::testing::ExitedWithCode(100), "");
+}
+
+}  // namespace
