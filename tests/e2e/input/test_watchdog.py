@@ -1,0 +1,78 @@
+"""The watchdog and the sysop's exit key in the built door: the wall on a
+sample board, a pty as the sysop's terminal (and, for a line node, a pty pair
+as COM1), the clock run fast with faketime, the closing lines and the exit
+code checked."""
+
+import os
+import pathlib
+import sys
+import time
+
+import pytest
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "wall"))
+from wall_door import SKRIBLET, BOARDFILE, Board, Door  # noqa: E402
+
+FAKETIME = pathlib.Path("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1")
+
+pytestmark = pytest.mark.skipif(
+    not (os.path.exists(SKRIBLET) and os.path.exists(BOARDFILE) and FAKETIME.exists()),
+    reason="SKRIBLET and BOARDFILE must name the built programs, and faketime be installed")
+
+ADD = "Do You Want To Add Something Vital "
+BULLET = "\u25a0 "  # code page 437 byte FEh
+# Sixty times the real pace: the five minutes of the inactivity limit take five seconds.
+RATE = 60
+
+
+@pytest.fixture(params=["local", "line"])
+def board(request):
+    made = Board(request.param)
+    made.mode = request.param
+    yield made
+    made.remove()
+
+
+@pytest.fixture
+def fast_clock(monkeypatch):
+    monkeypatch.setenv("LD_PRELOAD", str(FAKETIME))
+    monkeypatch.setenv("FAKETIME", f"+0 x{RATE}")
+    monkeypatch.setenv("FAKETIME_NO_CACHE", "1")
+
+
+def start(board):
+    door = Door(board, remote=board.mode == "line")
+    door.expect(ADD) if door.remote else door.expect_screen(ADD.strip())
+    return door
+
+
+def closing_text(door):
+    return door.console_raw.decode("utf-8", "replace")
+
+
+def test_a_door_left_at_a_prompt_ends_with_user_timeout(board, fast_clock):
+    door = start(board)
+    try:
+        began = time.monotonic()
+        code = door.wait(timeout=60)
+        waited = (time.monotonic() - began) * RATE
+        assert code == 0
+        assert BULLET + "User timeout" in closing_text(door)
+        # Four to six minutes of the fast clock (a minute's grace for the start-up).
+        assert 3 * 60 <= waited <= 7 * 60, waited
+    finally:
+        door.close()
+
+
+def test_alt_x_ends_the_door_with_code_100(board):
+    door = start(board)
+    try:
+        os.write(door.console_master, b"\x1bx")  # Alt-X on the sysop's xterm
+        assert door.wait(timeout=20) == 100
+        text = closing_text(door)
+        assert BULLET + "Sysop exit." in text
+        if door.remote:
+            # The caller stays on line: no hang-up command reached the line.
+            assert b"ATH" not in door.caller_raw
+    finally:
+        door.close()
