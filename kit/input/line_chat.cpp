@@ -1,5 +1,102 @@
 #include "kit/input/line_chat.h"
 
-// Waiting for the chat code: until it comes the chat ends as soon as it starts,
-// and the prompt that was waiting receives Enter as after any chat.
-void LineChat(std::uint8_t /*startScreen*/) {}
+#include <optional>
+
+#include "kit/input/chat_common.h"
+#include "kit/input/chat_replacements.h"
+#include "kit/input/key_input.h"
+#include "kit/input/language_file.h"
+#include "kit/input/line_chat_text.h"
+#include "kit/input/watchdog.h"
+#include "kit/output/display_files.h"
+#include "kit/session/activity_log.h"
+#include "kit/session/board_files.h"
+#include "kit/session/session_data.h"
+#include "kit/session/status_line.h"
+
+namespace {
+
+constexpr std::uint8_t kChatStatus = 17;
+constexpr std::uint8_t kEscape = 27;
+constexpr std::uint8_t kFromPort = 2;
+constexpr std::uint8_t kLastLanguage = 5;
+constexpr std::uint8_t kSecondStartScreen = 2;
+
+struct TypedCharacter {
+    std::uint8_t character = 0;
+    ChatSide side = ChatSide::sysop;
+};
+
+struct Pass {
+    std::optional<TypedCharacter> typed;
+    bool keyCame = false;
+    bool ends = false;
+};
+
+// The sysop's key (through ChatGetKey, which serves the sysop keys), then the
+// caller's. The caller's key wins the pass: a character of it replaces the
+// sysop's, any other key of it drops the sysop's. A key that ChatGetKey took
+// from the port (it looks at the port first) is the caller's key of the pass.
+Pass ReadPass() {
+    Pass pass;
+    std::optional<std::uint8_t> callerKey;
+    if (DoorPoll()) {
+        pass.keyCame = true;
+        const std::uint8_t key = ChatGetKey();
+        if (Session->state->lastKeySource == kFromPort) {
+            callerKey = key;
+        } else if (key == kEscape) {
+            pass.ends = true;
+        } else if (IsChatCharacter(key)) {
+            pass.typed = TypedCharacter{key, ChatSide::sysop};
+        }
+    }
+    if (!callerKey) {
+        callerKey = TakeCallerKey();
+    }
+    if (callerKey) {
+        pass.keyCame = true;
+        pass.typed.reset();
+        if (IsChatCharacter(*callerKey)) {
+            pass.typed = TypedCharacter{*callerKey, ChatSide::caller};
+        }
+    }
+    return pass;
+}
+
+}  // namespace
+
+void LineChat(std::uint8_t startScreen) {
+    WriteLogLine(Text("Sysop started linechat."));
+    WriteNodeStatus(kChatStatus, Text());
+    LineChatText text(ReadChatReplacements());
+    dropRecord.chatRequest = 0;
+    DrawStatusLine();
+    if (dropRecord.language < 1 || dropRecord.language > kLastLanguage) {
+        dropRecord.language = 1;
+    }
+    ShowDisplayFile(LanguageFile(startScreen == kSecondStartScreen ? "CHATSTA1" : "CHATSTAR"));
+    Session->state->pageMode = 0;
+
+    ChatSide side = ChatSide::sysop;
+    Text colour = ChatColour(side);
+    bool ends = false;
+    while (!ends) {
+        const Pass pass = ReadPass();
+        ends = pass.ends;
+        if (pass.typed) {
+            if (pass.typed->side != side) {
+                side = pass.typed->side;
+                colour = ChatColour(side);
+            }
+            text.Type(pass.typed->character, colour);
+        }
+        if (!pass.keyCame) {
+            ChatIdlePass();
+        }
+    }
+
+    ShowDisplayFile(LanguageFile("CHATEND"));
+    Session->state->pageMode = 1;
+    WriteLogLine(Text("Sysop ended linechat."));
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// What the two sysop chats share: the two sides and their colours, which
+// keys are characters, the caller's key of a pass, printing what was typed,
+// and the wait of a pass that found no key.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "kit/text/counted_string.h"
+
+enum class ChatSide { sysop, caller };
+
+// The colour code put in front of every character of a side: the first word
+// of string 10 (the sysop) or 11 (the caller) of the string table.
+Text ChatColour(ChatSide side);
+
+// 32 and above, Enter (13) and Backspace (8) are characters of a chat; every
+// other key gives none.
+[[nodiscard]] bool IsChatCharacter(std::uint8_t key);
+
+// The caller's key of this pass: when the session is not local and the port
+// has a character, the key from WaitKey (which also checks the caller's
+// time). Nothing when no key came from the port; should WaitKey hand over a
+// local key instead (the carrier gone between two looks), it is taken whole
+// and gives no key.
+std::optional<std::uint8_t> TakeCallerKey();
+
+// Text typed by either side, shown in colour: the colour goes through code
+// expansion, the text itself does not, so nothing the caller types can act
+// as a code (a pause, a hang-up, a macro) when a word or a line is printed
+// again as a whole.
+void WriteTyped(const Text& colour, const Text& typed);
+
+// One pass of a chat that found no key: an end signal ends the session, else
+// the wait for a key, an end signal or a short timeout. Tests put their own
+// wait in (an empty function restores the default).
+void ChatIdlePass();
+void UseChatIdleWait(std::function<void()> wait);

@@ -1,0 +1,47 @@
+#include "kit/input/chat_replacements.h"
+
+#include <algorithm>
+
+#include "kit/session/session_data.h"
+#include "kit/text/text_functions.h"
+#include "platform/dos_file.h"
+
+namespace {
+
+Text UnderscoresToBlanks(Text text) {
+    std::string chars = text.str();
+    std::replace(chars.begin(), chars.end(), '_', ' ');
+    return Text(chars);
+}
+
+}  // namespace
+
+ChatReplacement ReplacementFromLine(const Text& line) {
+    const Text cut = FitText(line, kReplacementLineLength, false);
+    return ChatReplacement{
+        .from = UnderscoresToBlanks(UpperCase(WordAt(cut, 1))),
+        .to = UnderscoresToBlanks(WordAt(cut, 2)),
+    };
+}
+
+std::string ChatReplacementFileName() {
+    return boardConfig.systemDir.str() + "\\WORDWRAP.CFG";
+}
+
+std::vector<ChatReplacement> ReadChatReplacements() {
+    std::vector<ChatReplacement> list;
+    platform::DosError error{};
+    std::optional<platform::TextFileReader> file =
+        platform::TextFileReader::Open(ChatReplacementFileName(), error);
+    if (!file) {
+        return list;
+    }
+    while (list.size() < kMaxChatReplacements) {
+        const std::optional<std::string> line = file->ReadLine();
+        if (!line || line->empty()) {
+            break;
+        }
+        list.push_back(ReplacementFromLine(Text(*line)));
+    }
+    return list;
+}

@@ -1,0 +1,252 @@
+#pragma once
+
+// A session for the tests of the two chats: the caller on a scripted port
+// that records what is sent, the sysop on the headless console's scripted
+// keyboard, a fake clock, the board's text, system, log and node folders in
+// a temporary directory, and a script of steps that the chats' idle passes
+// (and the key wait's) play one by one: each step brings keys from either
+// side, so both can type "at the same time" in a known order.
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "kit/comm/port.h"
+#include "kit/input/chat_common.h"
+#include "kit/input/key_input.h"
+#include "kit/input/key_wait.h"
+#include "kit/output/key_source.h"
+#include "kit/output/local_terminal.h"
+#include "kit/output/screen_save.h"
+#include "kit/session/capture_file.h"
+#include "kit/session/local_window.h"
+#include "kit/session/session_data.h"
+#include "platform/local_console.h"
+#include "platform/text_screen.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/temp_dir.h"
+
+namespace chat_test {
+
+inline constexpr std::string_view kSysopColour = "@X0E";   // yellow on black
+inline constexpr std::string_view kCallerColour = "@X0B";  // light cyan on black
+inline constexpr std::uint8_t kSysopAttribute = 0x0E;
+inline constexpr std::uint8_t kCallerAttribute = 0x0B;
+inline constexpr std::string_view kSysopAnsi = "\x1b[1;33;40m";
+inline constexpr std::string_view kCallerAnsi = "\x1b[1;36;40m";
+inline constexpr std::string_view kMorePrompt = "More?";
+
+// The caller's line. With arrivesAfterSysopKey, a byte waiting to arrive is
+// ready only once the sysop's keys are all read: the caller's key comes in
+// during the pass that took the sysop's.
+class CallerPort final : public ComPort {
+  public:
+    void Open() override {}
+    void Close() override {}
+    void SendText(const Text& text) override { sent += text.str(); }
+    void SendLine(const Text& text) override { sent += text.str() + "\r\n"; }
+    bool CharReady() override {
+        return !incoming.empty() && !(arrivesAfterSysopKey && platform::Console().KeyWaiting());
+    }
+    std::uint8_t ReadChar() override {
+        if (incoming.empty()) {
+            return 0;
+        }
+        const auto byte = static_cast<std::uint8_t>(incoming.front());
+        incoming.pop_front();
+        return byte;
+    }
+    bool Carrier() override { return true; }
+    bool Ring() override { return false; }
+    void Flush() override {}
+    void Hangup() override {}
+
+    void Type(std::string_view bytes) {
+        incoming.insert(incoming.end(), bytes.begin(), bytes.end());
+    }
+
+    std::deque<char> incoming;
+    std::string sent;
+    bool arrivesAfterSysopKey = false;
+};
+
+inline std::string Extended(std::uint8_t scanCode) {
+    return std::string{'\0', static_cast<char>(scanCode)};
+}
+inline const std::string kF1 = Extended(59);
+
+class ChatTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ::setenv("DESIRE_CONSOLE", "none", 1);
+        ResetSessionData();
+        DrainKeyboard();
+        Session = std::make_unique<DoorSession>();
+        Session->state = std::make_unique<SessionState>();
+        Session->stringBlock1 = std::make_unique<StringTableBlock<50>>();
+        Session->stringBlock2 = std::make_unique<StringTableBlock<49>>();
+        Session->stringBlock4 = std::make_unique<StringTableBlock<50>>();
+        (*Session->stringBlock1)[10 - 1] = Text(std::string(kSysopColour) + " the sysop's colour");
+        (*Session->stringBlock1)[11 - 1] =
+            Text(std::string(kCallerColour) + " the caller's colour");
+        (*Session->stringBlock2)[71 - 51] = Text("Press a key");
+        (*Session->stringBlock2)[72 - 51] = Text(kMorePrompt);
+        (*Session->stringBlock2)[73 - 51] = Text("The sysop shows you a file.");
+        (*Session->stringBlock2)[74 - 51] = Text("Here it comes:");
+        (*Session->stringBlock4)[200 - 151] = Text("Only a few minutes left!");
+
+        NodeNumber = 5;
+        boardConfig.baudRate = 19200;
+        boardConfig.portDriver = 2;
+        boardConfig.screen25 = 1;
+        boardConfig.sysopName = "Sam Sysop";
+        boardConfig.systemDir = Dos("SYSTEM");
+        boardConfig.logDir = Dos("LOGS");
+        boardConfig.nodeDir = Dos("NODES");
+        boardConfig.textDirs[1] = Dos("TEXT");
+        for (const char* folder : {"SYSTEM", "LOGS", "NODES", "TEXT"}) {
+            std::filesystem::create_directories(dir.path() / folder);
+        }
+        dropRecord.nodeNumber = 5;
+        dropRecord.language = 1;
+        dropRecord.emulation = "ANS";
+        dropRecord.screenLines = 24;
+        dropRecord.userName = "Jane Caller";
+        dropRecord.logonTime = "12:00:00";
+        dropRecord.statusLineOn = 0;
+
+        SessionState& state = State();
+        state.localRows = 25;
+        state.pageMode = 1;
+        state.linesSincePause = 1;
+        state.statusPage = 1;
+        state.timeLeftAtStart = 10 * 3600;
+        state.nextEvent.time = "00:00";
+        state.nextEvent.flags = 1;
+        state.lastEvent.time = "xx:xx";
+        state.lastMinute = 65535;
+        state.lastActivity = "12:00:00";
+
+        clock.SetTime(12, 0, 0);
+        UseComPort(&port);
+        InstallKeyInput();
+        UseIdleWait([this] { IdlePass(); });
+        UseChatIdleWait([this] { IdlePass(); });
+        platform::LocalScreen().SetMode(25);
+        platform::LocalScreen().SetScreenOn(true);
+        ResetTerminalState();
+        SetLocalTextWindow();
+    }
+
+    void TearDown() override {
+        UseIdleWait(nullptr);
+        UseChatIdleWait(nullptr);
+        ResetKeySource();
+        CloseCaptureFile();
+        UseComPort(nullptr);
+        screenSaveSlot.reset();
+        DrainKeyboard();
+        ResetSessionData();
+        platform::LocalScreen().SetMode(25);
+    }
+
+    static SessionState& State() { return *Session->state; }
+
+    // A folder of the temporary board as the board's files name it.
+    std::string Dos(std::string_view folder) const {
+        return dir.path().string() + "\\" + std::string(folder);
+    }
+    void WriteFile(std::string_view folder, std::string_view name, std::string_view content) {
+        std::ofstream(dir.path() / folder / name, std::ios::binary) << content;
+    }
+    std::string ReadFile(std::string_view folder, std::string_view name) const {
+        std::ifstream in(dir.path() / folder / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // The sysop's keys as the PC keyboard's bytes, queued now.
+    static void Press(std::string_view keys) { platform::Console().FeedKeys(keys); }
+
+    // What one idle pass brings: keys of the sysop, of the caller, or both.
+    void Step(std::string sysopKeys, std::string callerKeys = {}) {
+        steps.push_back([this, sysopKeys, callerKeys] {
+            Press(sysopKeys);
+            port.Type(callerKeys);
+        });
+    }
+    // One step per character, the two sides taking turns.
+    void Alternate(std::string_view sysopText, std::string_view callerText) {
+        for (std::size_t i = 0; i < std::max(sysopText.size(), callerText.size()); ++i) {
+            if (i < sysopText.size()) {
+                Step(std::string(1, sysopText[i]));
+            }
+            if (i < callerText.size()) {
+                Step({}, std::string(1, callerText[i]));
+            }
+        }
+    }
+
+    // Screen row (1-based) of the local screen as text, trailing blanks dropped.
+    static std::string Row(int row) {
+        const platform::ScreenFrame frame = platform::LocalScreen().Frame();
+        std::string text;
+        for (int column = 0; column < platform::kScreenColumns; ++column) {
+            text += static_cast<char>(frame.At(row - 1, column).character);
+        }
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    static std::uint8_t AttributeAt(int column, int row) {
+        return platform::LocalScreen().Frame().At(row - 1, column - 1).attribute;
+    }
+    // The cursor as (column, row), 1-based on the whole screen.
+    static std::pair<int, int> Cursor() {
+        const platform::ScreenFrame frame = platform::LocalScreen().Frame();
+        return {frame.cursorColumn + 1, frame.cursorRow + 1};
+    }
+
+    door_test::TempDir dir;
+    door_test::FakeClock clock;
+    CallerPort port;
+    std::deque<std::function<void()>> steps;
+
+  private:
+    static void DrainKeyboard() {
+        platform::LocalConsole& console = platform::Console();
+        while (console.KeyWaiting()) {
+            console.ReadKey();
+        }
+    }
+
+    // Plays the next step. With none left the test has gone wrong: the sysop
+    // presses Escape (which ends a chat), and a wait that still goes on is cut short.
+    void IdlePass() {
+        clock.Advance(std::chrono::milliseconds(100));
+        if (!steps.empty()) {
+            const std::function<void()> step = steps.front();
+            steps.pop_front();
+            step();
+            return;
+        }
+        if (++passesBeyondScript == 1) {
+            ADD_FAILURE() << "a wait went on beyond the script";
+        }
+        if (passesBeyondScript > 100) {
+            ::fprintf(stderr, "the wait did not end\n");
+            ::_exit(99);
+        }
+        Press("\x1b");
+    }
+
+    int passesBeyondScript = 0;
+};
+
+}  // namespace chat_test
