@@ -196,6 +196,10 @@ TEST(WallStoreDeathTest, AStoreOnAFullDiskLeavesTheOldWall) {
     if (::geteuid() != 0 || ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=8k") != 0) {
         GTEST_SKIP() << "mounting a small tmpfs needs root";
     }
+    struct Unmount {
+        std::string at;
+        ~Unmount() { ::umount(at.c_str()); }
+    } const unmount{disk};
     const std::string wall = disk + "/SKRIBLET.DAT";
     const std::string old = WallBytes(15);
     {
@@ -219,7 +223,6 @@ TEST(WallStoreDeathTest, AStoreOnAFullDiskLeavesTheOldWall) {
     EXPECT_EXIT(AppendEntry(wall, Entry("new")), ::testing::ExitedWithCode(101), "101");
     EXPECT_EQ(dir.Read("disk/SKRIBLET.DAT"), old);
     EXPECT_FALSE(std::filesystem::exists(wall + ".new"));
-    ::umount(disk.c_str());
 }
 
 TEST(WallStoreDeathTest, AWallThatIsThereButCannotBeReadIsNotReplaced) {
