@@ -72,6 +72,21 @@ int AcceptOneCaller(const std::string& address, std::uint16_t port) {
     return caller;
 }
 
+// The sysop's console takes the door's stdin and stdout over when they are a
+// terminal, and it opens before any port does. A port on stdio claims them
+// as the program starts, so the console never draws on the caller's line.
+bool ClaimStdioForTheCaller() {
+    for (int port = 1; port <= 8; ++port) {
+        const std::optional<TransportSpec> spec =
+            ParseTransportSpec(EnvironmentValue("DESIRE_COM" + std::to_string(port)));
+        if (spec && spec->kind == TransportKind::kStdio) {
+            ConsoleMustNotUseStdio();
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<TransportSpec> ParseTransportSpec(std::string_view text) {
@@ -175,5 +190,9 @@ std::unique_ptr<Transport> OpenPortTransport(int portNumber) {
     const std::optional<TransportSpec> spec = ParseTransportSpec(TransportTextForPort(portNumber));
     return spec ? OpenTransport(*spec) : nullptr;
 }
+
+namespace {
+[[maybe_unused]] const bool stdioClaimed = ClaimStdioForTheCaller();
+}  // namespace
 
 }  // namespace platform

@@ -12,6 +12,7 @@ import shutil
 import socket
 import subprocess
 import tempfile
+import termios
 import time
 
 import pytest
@@ -91,9 +92,11 @@ class Line:
             os.close(self.fd)
 
 
-def start(board, com1, **kwargs):
-    env = dict(os.environ, DESIRE=str(board), DESIRE_COM1=com1, DESIRE_CONSOLE="none",
-               TERM="xterm")
+def start(board, com1, console="none", **kwargs):
+    env = dict(os.environ, DESIRE=str(board), DESIRE_COM1=com1, TERM="xterm")
+    env.pop("DESIRE_CONSOLE", None)
+    if console is not None:
+        env["DESIRE_CONSOLE"] = console
     return subprocess.Popen([SKRIBLET, "1"], env=env, cwd=board / "doors" / "skriblet",
                             stderr=subprocess.PIPE, start_new_session=True, **kwargs)
 
@@ -154,6 +157,22 @@ def test_far_side_gone_is_a_lost_carrier(board, kind):
     assert code == 0
     assert LOST in closing
     assert time.monotonic() - closed < 2.5
+
+
+def test_stdio_terminal_is_the_callers_not_the_sysops(board):
+    # No console named and stdin/stdout a terminal: still the console stays off it.
+    master, slave = pty.openpty()
+    door = start(board, "stdio", console=None, stdin=slave, stdout=slave)
+    os.close(slave)
+    line = Line(fd=master)
+    shown = line.expect(ADD)
+    assert b"\x1b[?1049h" not in shown, "the sysop's alternate screen on the caller's line"
+    modes = termios.tcgetattr(master)
+    assert modes[3] & (termios.ICANON | termios.ECHO) == 0, "the caller's line is raw"
+    line.write(b"n\r")
+    line.expect(THANKS)
+    assert finish(door, 10)[0] == 0
+    line.close()
 
 
 def test_utf8_caller_sees_glyphs_and_types_code_page_437(board):
