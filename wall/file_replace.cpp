@@ -72,7 +72,8 @@ FileLock::FileLock(const std::string& path) {
 }
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a pipe or device under the name answers at once instead of hanging the door.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0 && errno == ENOENT) {
         return std::nullopt;
     }
@@ -80,7 +81,7 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) 
         FailWith(errno, path);
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         platform::RunTimeError(DosError::accessDenied, path);  // a directory is no file to DOS
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -231,6 +232,17 @@ TEST(WallStoreDeathTest, AWallThatIsThereButCannotBeReadIsNotReplaced) {
     std::filesystem::create_directory(wall);  // nothing a wall can be read from
     EXPECT_EXIT(OpenWall(wall), ::testing::ExitedWithCode(5), "");
     EXPECT_TRUE(std::filesystem::is_directory(wall));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WallStoreDeathTest, APipeUnderTheWallsNameStopsTheDoorAtOnce) {
+    const door_test::TempDir dir;
+    const std::string wall = dir / "SKRIBLET.DAT";
+    ASSERT_EQ(::mkfifo(wall.c_str(), 0600), 0);
+    EXPECT_EXIT(OpenWall(wall), ::testing::ExitedWithCode(5), "");
 }
 
 }  // namespace
