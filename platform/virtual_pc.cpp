@@ -164,10 +164,12 @@ class VirtualPc final : public PcBus {
             }
             uart.Advance();
             if (uart.DataReady()) {
-                if (RaiseInterrupt(irq, uart) && !uart.DataReady()) {
-                    continue;
+                // Straight on while the handler takes bytes; a pause when it
+                // cannot be called or leaves the byte (its ring is full).
+                const std::uint64_t taken = uart.BytesTaken();
+                if (!RaiseInterrupt(irq, uart) || uart.BytesTaken() == taken) {
+                    std::this_thread::sleep_for(kRetry);
                 }
-                std::this_thread::sleep_for(kRetry);
                 continue;
             }
             if (callerGone) {

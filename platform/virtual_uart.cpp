@@ -26,6 +26,9 @@ std::uint8_t VirtualUart::Read(std::uint8_t offset) {
             if (latch) {
                 return static_cast<std::uint8_t>(divisor_ & 0xFFU);
             }
+            if (dataReady_) {
+                ++bytesTaken_;
+            }
             dataReady_ = false;
             if (!queue_.empty()) {
                 // The next byte is ready at once, as a chip's FIFO would have it.
@@ -76,7 +79,8 @@ void VirtualUart::Write(std::uint8_t offset, std::uint8_t value) {
             break;
         case 1:
             if (latch) {
-                divisor_ = static_cast<std::uint16_t>((divisor_ & 0x00FFU) | (static_cast<unsigned>(value) << 8U));
+                divisor_ = static_cast<std::uint16_t>((divisor_ & 0x00FFU) |
+                                                      (static_cast<unsigned>(value) << 8U));
             } else {
                 interruptEnable_ = value & 0x0FU;
             }
@@ -151,6 +155,11 @@ void VirtualUart::Advance() {
 bool VirtualUart::DataReady() {
     std::lock_guard lock(mutex_);
     return dataReady_;
+}
+
+std::uint64_t VirtualUart::BytesTaken() {
+    std::lock_guard lock(mutex_);
+    return bytesTaken_;
 }
 
 bool VirtualUart::QueueEmpty() {

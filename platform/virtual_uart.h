@@ -29,6 +29,8 @@ class VirtualUart {
     // Moves the next queued byte into the receive buffer register when it is free.
     void Advance();
     [[nodiscard]] bool DataReady();
+    // How many received bytes a driver has read from the chip so far.
+    [[nodiscard]] std::uint64_t BytesTaken();
     [[nodiscard]] bool QueueEmpty();
     // Data ready, the received-data interrupt enabled and OUT2 on.
     [[nodiscard]] bool InterruptRequested();
@@ -45,6 +47,7 @@ class VirtualUart {
     std::deque<std::uint8_t> queue_;
     std::uint8_t receiveBuffer_ = 0;
     bool dataReady_ = false;
+    std::uint64_t bytesTaken_ = 0;
     std::uint8_t interruptEnable_ = 0;
     std::uint8_t lineControl_ = 0x03;
     std::uint8_t modemControl_ = 0x03;

@@ -1,0 +1,88 @@
+// The UART driver on the virtual PC, with a socket as COM7's line: what the
+// receive interrupt, the ring and the flow control do with a real far side.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "kit/comm/uart_driver.h"
+
+namespace {
+
+constexpr std::uint8_t kPort = 7;
+
+// Waits up to two seconds for done.
+template <typename Condition>
+bool Eventually(Condition done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// One test: the virtual PC and COM7's line live as long as the program.
+TEST(UartOnVirtualPc, FullRingKeepsTheRestQueuedAndXoffHoldsTheSend) {
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    ::setenv("DESIRE_COM7", ("fd:" + std::to_string(fds[0])).c_str(), 1);
+    UartReset();
+    UartOpen(kPort, 115200, 0, 0, 0, 8, 'N', 1);
+    ASSERT_TRUE(Uart().open);
+    EXPECT_TRUE(UartCarrier());
+
+    // More than the ring holds, while nobody reads.
+    constexpr int kBytes = 10000;
+    std::string sent;
+    for (int i = 0; i < kBytes; ++i) {
+        sent.push_back(static_cast<char>(32 + i % 200));  // never XON or XOFF
+    }
+    ASSERT_EQ(::write(fds[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+    ASSERT_TRUE(Eventually([] { return Uart().count.load() == kUartRingLimit; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(Uart().count.load(), kUartRingLimit) << "the ring never holds more";
+
+    std::string read;
+    ASSERT_TRUE(Eventually([&] {
+        while (UartCharReady()) {
+            read.push_back(static_cast<char>(UartReadChar()));
+        }
+        return read.size() >= sent.size();
+    }));
+    EXPECT_EQ(read, sent) << "every byte, in order";
+
+    // The caller's XOFF holds the next send until its XON.
+    ASSERT_EQ(::write(fds[1], "\x13", 1), 1);
+    ASSERT_TRUE(Eventually([] { return Uart().xoffReceived.load(); }));
+    std::thread caller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        pollfd poller{fds[1], POLLIN, 0};
+        EXPECT_EQ(::poll(&poller, 1, 0), 0) << "nothing sent while held";
+        EXPECT_EQ(::write(fds[1], "\x11", 1), 1);
+    });
+    UartSendChar('S');
+    caller.join();
+    char got = 0;
+    ASSERT_EQ(::read(fds[1], &got, 1), 1);
+    EXPECT_EQ(got, 'S');
+    EXPECT_FALSE(UartCharReady()) << "XON and XOFF never reach the ring";
+
+    // Hanging up a socket closes it: the caller sees the end, the driver no carrier.
+    UartHangup();
+    EXPECT_EQ(::read(fds[1], &got, 1), 0);
+    EXPECT_FALSE(UartCarrier());
+    UartClose();
+    ::close(fds[1]);
+    ::unsetenv("DESIRE_COM7");
+}
+
+}  // namespace
