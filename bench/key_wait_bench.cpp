@@ -1,0 +1,255 @@
+// What a door costs while it waits at a prompt, and how soon a caller sees
+// the echo of a key: the built door is started on a board with a caller on a
+// pty as COM1 and left at its first prompt. The idle figure is the CPU time
+// the door's process used in 10 s of waiting (from /proc/<pid>/schedstat, in
+// nanoseconds), as seconds and as a share of one core; the echo figure is the
+// time from writing a key to the line until its echo arrives on it. The door
+// is build/skriblet beside this program's folder, or SKRIBLET.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kit/session/board_records.h"
+#include "kit/session/record_codec.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::chrono::seconds kIdleSpan{10};
+constexpr int kPromptTimeoutMs = 10000;
+
+std::string DoorProgram() {
+    if (const char* door = std::getenv("SKRIBLET")) {
+        return door;
+    }
+    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "skriblet").string();
+}
+
+template <class Record>
+void WriteRecord(const fs::path& file, const Record& record) {
+    std::vector<std::uint8_t> bytes(Record::recordSize, 0);
+    record_codec::EncodeRecord(record, bytes);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+// Node 1 with a caller on a line through the given driver, an empty wall.
+struct Board {
+    explicit Board(std::uint8_t driver) {
+        std::string pattern = "/tmp/waitbenchXXXXXX";
+        root = ::mkdtemp(pattern.data());
+        for (const char* sub : {"nodes", "system", "logs", "door"}) {
+            fs::create_directory(root / sub);
+        }
+        BoardConfig config;
+        config.systemDir = (root / "system").string() + "/";
+        config.nodeDir = (root / "nodes").string();
+        config.logDir = (root / "logs").string();
+        config.portDriver = driver;
+        config.portNumber = 1;
+        config.baudRate = 38400;
+        config.screen25 = 1;
+        WriteRecord(root / "CONFIG.1", config);
+
+        const std::time_t now = std::time(nullptr);
+        char logon[9];
+        std::strftime(logon, sizeof logon, "%H:%M:%S", std::localtime(&now));
+        DropRecord drop;
+        drop.userName = "Bench Caller";
+        drop.timeLeft = 3600;
+        drop.logonTime = logon;
+        drop.language = 1;
+        drop.emulation = "ANS";
+        drop.screenLines = 24;
+        drop.nodeNumber = 1;
+        WriteRecord(root / "nodes" / "DESDOOR.1", drop);
+        std::ofstream(root / "system" / "STRS1.1", std::ios::binary)
+            << std::string(200 * 256, '\0');
+    }
+    ~Board() { fs::remove_all(root); }
+    Board(const Board&) = delete;
+    Board& operator=(const Board&) = delete;
+    fs::path root;
+};
+
+// Reads from fd until text is seen or the time is up; false when it never came.
+bool ReadUntil(int fd, const std::string& text, std::string& seen, int timeoutMs) {
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (seen.find(text) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+            return false;
+        }
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            return false;
+        }
+        seen.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Nanoseconds the process's threads have run on a CPU; -1 when the kernel does not say.
+double CpuNanoseconds(pid_t pid) {
+    double total = 0;
+    bool any = false;
+    std::error_code error;
+    for (const auto& task :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        double ns = 0;
+        if (schedstat >> ns) {
+            total += ns;
+            any = true;
+        }
+    }
+    return any ? total : -1;
+}
+
+// The door on its own pty line, started and left at its first prompt.
+class DoorAtPrompt {
+  public:
+    explicit DoorAtPrompt(const Board& board) {
+        if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
+            return;
+        }
+        termios raw{};
+        ::tcgetattr(slave_, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(slave_, TCSANOW, &raw);
+        const std::string line = ::ttyname(slave_);
+        const std::string door = DoorProgram();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setsid();
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::setenv("DESIRE", board.root.c_str(), 1);
+            ::setenv("DESIRE_CONSOLE", "none", 1);
+            ::setenv("DESIRE_COM1", line.c_str(), 1);
+            if (::chdir((board.root / "door").c_str()) != 0) {
+                ::_exit(127);
+            }
+            ::execl(door.c_str(), door.c_str(), "1", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        std::string seen;
+        atPrompt_ = ReadUntil(master_, "Something Vital ", seen, kPromptTimeoutMs) &&
+                    ReadUntil(master_, "? ", seen, kPromptTimeoutMs);
+    }
+    ~DoorAtPrompt() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+        if (slave_ >= 0) {
+            ::close(slave_);
+        }
+        if (master_ >= 0) {
+            ::close(master_);
+        }
+    }
+    DoorAtPrompt(const DoorAtPrompt&) = delete;
+    DoorAtPrompt& operator=(const DoorAtPrompt&) = delete;
+
+    [[nodiscard]] bool atPrompt() const { return atPrompt_; }
+    [[nodiscard]] pid_t pid() const { return pid_; }
+    [[nodiscard]] int line() const { return master_; }
+
+  private:
+    int master_ = -1;
+    int slave_ = -1;
+    pid_t pid_ = -1;
+    bool atPrompt_ = false;
+};
+
+void IdleAtPrompt(benchmark::State& state) {
+    const Board board(static_cast<std::uint8_t>(state.range(0)));
+    double cpuSeconds = 0;
+    for (auto _ : state) {
+        const DoorAtPrompt door(board);
+        if (!door.atPrompt()) {
+            state.SkipWithError(("the door showed no prompt: " + DoorProgram()).c_str());
+            return;
+        }
+        // The prompt's last bytes may still be on their way out: let the door settle.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const double before = CpuNanoseconds(door.pid());
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(kIdleSpan);
+        const double after = CpuNanoseconds(door.pid());
+        const auto span = std::chrono::duration<double>(Clock::now() - start).count();
+        if (before < 0 || after < 0) {
+            state.SkipWithError("no /proc/<pid>/schedstat");
+            return;
+        }
+        cpuSeconds = (after - before) / 1e9;
+        state.SetIterationTime(span);
+        state.counters["cpu_seconds"] = cpuSeconds;
+        state.counters["percent_of_a_core"] = 100.0 * cpuSeconds / span;
+    }
+}
+
+void KeyToEcho(benchmark::State& state) {
+    const Board board(static_cast<std::uint8_t>(state.range(0)));
+    const DoorAtPrompt door(board);
+    if (!door.atPrompt()) {
+        state.SkipWithError(("the door showed no prompt: " + DoorProgram()).c_str());
+        return;
+    }
+    // The prompt takes one key: a letter shows, Backspace takes it back.
+    bool letter = true;
+    for (auto _ : state) {
+        const std::string key = letter ? "y" : "\b";
+        const std::string echo = letter ? "y" : "\b \b";
+        std::string seen;
+        const auto start = Clock::now();
+        if (::write(door.line(), key.data(), key.size()) != static_cast<ssize_t>(key.size()) ||
+            !ReadUntil(door.line(), echo, seen, kPromptTimeoutMs)) {
+            state.SkipWithError("no echo");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        letter = !letter;
+        // Keys a caller types come apart in time; the door is asleep when each arrives.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// portDriver 1: the FOSSIL driver, 2: the UART driver.
+BENCHMARK(IdleAtPrompt)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(KeyToEcho)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(50);
+
+}  // namespace
