@@ -65,7 +65,7 @@ class CallerPort final : public ComPort {
         incoming.pop_front();
         return byte;
     }
-    bool Carrier() override { return true; }
+    bool Carrier() override { return carrier; }
     bool Ring() override { return false; }
     void Flush() override {}
     void Hangup() override {}
@@ -77,6 +77,7 @@ class CallerPort final : public ComPort {
     std::deque<char> incoming;
     std::string sent;
     bool arrivesAfterSysopKey = false;
+    bool carrier = true;
 };
 
 inline std::string Extended(std::uint8_t scanCode) {

@@ -1,5 +1,6 @@
 #include "kit/input/line_chat.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -293,6 +294,21 @@ TEST_F(LineChatRunTest, F1AtAPromptChatsAndGivesEnter) {
     Step("ok" + kF1);
     EXPECT_EQ(DoorGetKey(), 13);
     EXPECT_EQ(Row(2), "okCHATEND here");
+}
+
+// The session ends inside the chat: the chat's end steps do not run.
+TEST_F(LineChatRunTest, LostCarrierEndsTheSessionInsideTheChat) {
+    Step("ab");
+    steps.push_back([this] { port.carrier = false; });
+    EXPECT_EXIT(LineChat(1), ::testing::ExitedWithCode(0), ::testing::HasSubstr("Lost carrier"));
+    EXPECT_NE(Log().find("Sysop started linechat."), std::string::npos);
+    EXPECT_EQ(Log().find("Sysop ended linechat."), std::string::npos);
+}
+
+TEST_F(LineChatRunTest, AltHHangsUpInsideTheChat) {
+    Step("ab" + chat_test::Extended(35));
+    EXPECT_EXIT(LineChat(1), ::testing::ExitedWithCode(0), ::testing::HasSubstr("Sysop hangup."));
+    EXPECT_EQ(Log().find("Sysop ended linechat."), std::string::npos);
 }
 
 }  // namespace

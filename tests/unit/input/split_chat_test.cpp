@@ -1,5 +1,6 @@
 #include "kit/input/split_chat.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -272,6 +273,15 @@ TEST_F(SplitChatTest, OtherExtendedKeysDoNothing) {
     EXPECT_EQ(rows[0], " a");
     EXPECT_EQ(dropRecord.statusFlagS, 0);
     EXPECT_EQ(dropRecord.statusLineOn, 0);
+}
+
+TEST_F(SplitChatTest, LostCarrierEndsTheSessionInsideTheChat) {
+    Step("ab");
+    steps.push_back([this] { port.carrier = false; });
+    EXPECT_EXIT(SplitChat(), ::testing::ExitedWithCode(0), ::testing::HasSubstr("Lost carrier"));
+    const std::string log = ReadFile("LOGS", "LOG5.TXT");
+    EXPECT_NE(log.find("Sysop started splitchat."), std::string::npos);
+    EXPECT_EQ(log.find("Sysop ended splitchat."), std::string::npos);
 }
 
 }  // namespace
