@@ -15,12 +15,16 @@ import termios
 import pyte
 import pytest
 
+# The start-up failures are run on the built door itself; the session's life
+# beyond start-up on a probe that ends right after start-up (the door would
+# wait at the wall's first prompt).
+DOOR = os.environ.get("DOOR", "")
 SKRIBLET = os.environ.get("SKRIBLET", "")
 BOARDFILE = os.environ.get("BOARDFILE", "")
 
 pytestmark = pytest.mark.skipif(
-    not (os.path.exists(SKRIBLET) and os.path.exists(BOARDFILE)),
-    reason="SKRIBLET and BOARDFILE must name the built programs")
+    not all(os.path.exists(p) for p in (DOOR, SKRIBLET, BOARDFILE)),
+    reason="DOOR, SKRIBLET and BOARDFILE must name the built programs")
 
 CREDIT = "Skriblet Door Kit v1.1 for dESiRE BBS"
 RULE = "\u2500" * 76  # code page 437 byte C4h
@@ -61,18 +65,19 @@ def board(tmp_path):
     shutil.rmtree(root, ignore_errors=True)
 
 
-def run_headless(args, desire):
+def run_headless(args, desire, program=None):
     env = dict(os.environ, DESIRE_CONSOLE="none")
     env.pop("DESIRE", None)
     if desire is not None:
         env["DESIRE"] = desire
-    result = subprocess.run([SKRIBLET, *args], env=env, capture_output=True, timeout=30)
+    result = subprocess.run([program or SKRIBLET, *args], env=env, capture_output=True,
+                            timeout=30)
     return result.returncode, result.stderr.decode("utf-8")
 
 
 @pytest.mark.parametrize("desire", [None, ""])
 def test_empty_desire_gives_the_environment_message(desire):
-    code, err = run_headless(["3"], desire)
+    code, err = run_headless(["3"], desire, DOOR)
     assert code == 1
     assert err == closing_lines(BULLET + "Set enviromentstring (e.g. SET DESIRE=C:\\DESIRE)")
 
@@ -80,21 +85,21 @@ def test_empty_desire_gives_the_environment_message(desire):
 @pytest.mark.parametrize("args", [[], [""], ["0"], ["226"], ["256"], ["abc"], ["", "QUICK"]])
 def test_bad_node_word_gives_the_node_message(board, args):
     board(3, drop={})
-    code, err = run_headless(args, str(board.root))
+    code, err = run_headless(args, str(board.root), DOOR)
     assert code == 1
     assert err == closing_lines(NODE_MESSAGE)
 
 
 def test_missing_configuration_names_it_with_one_backslash(board):
     board(3, drop={})
-    code, err = run_headless(["4"], str(board.root) + "\\")
+    code, err = run_headless(["4"], str(board.root) + "\\", DOOR)
     assert code == 1
     assert err == closing_lines(BULLET + str(board.root) + "\\CONFIG.4 does not exist!")
 
 
 def test_configuration_is_looked_for_under_the_word_as_typed(board):
     board(3, drop={})
-    code, err = run_headless(["03"], str(board.root))
+    code, err = run_headless(["03"], str(board.root), DOOR)
     assert code == 1
     assert err == closing_lines(BULLET + str(board.root) + "\\CONFIG.03 does not exist!")
 
