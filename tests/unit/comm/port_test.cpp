@@ -160,4 +160,11 @@ TEST_F(ConfiguredDriver, UartLineEndIsLfCr) {
     EXPECT_TRUE(fossil.calls.empty());
 }
 
+TEST_F(ConfiguredDriver, TheUartIsProgrammedForTheWholeConfiguredSpeed) {
+    boardConfig.portDriver = 2;
+    boardConfig.baudRate = 115200;  // its low 16 bits would give 57600
+    PortOpen();
+    EXPECT_EQ(bus.Written(0x3F8), (std::vector<std::uint8_t>{1}));
+}
+
 }  // namespace
