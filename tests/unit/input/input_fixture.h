@@ -64,6 +64,7 @@ class ScriptedPort final : public ComPort {
     bool Ring() override { return ring; }
     void Flush() override {}
     void Hangup() override { ++hangups; }
+    int WaitDescriptor() const override { return descriptor; }
 
     void Type(std::string_view bytes) {
         incoming.insert(incoming.end(), bytes.begin(), bytes.end());
@@ -74,6 +75,7 @@ class ScriptedPort final : public ComPort {
     bool carrier = true;
     bool ring = false;
     int hangups = 0;
+    int descriptor = -1;
 };
 
 // Seconds since midnight, for the timeline.

@@ -1,0 +1,74 @@
+#include "kit/input/key_wait.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+
+#include "platform/end_signals.h"
+#include "tests/unit/input/input_fixture.h"
+
+namespace {
+
+using input_test::InputTest;
+using SteadyClock = std::chrono::steady_clock;
+
+// The idle wait itself, not the tests' timeline: it must return at once for
+// input that is already there, and otherwise sleep to the next second.
+class IdleWaitTest : public InputTest {
+  protected:
+    void SetUp() override {
+        InputTest::SetUp();
+        UseIdleWait(nullptr);
+        ASSERT_EQ(::pipe(pipe_.data()), 0);
+    }
+    void TearDown() override {
+        ::close(pipe_[0]);
+        ::close(pipe_[1]);
+        InputTest::TearDown();
+    }
+
+    static std::chrono::milliseconds Timed(void (*wait)()) {
+        const auto start = SteadyClock::now();
+        wait();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start);
+    }
+
+    std::array<int, 2> pipe_{-1, -1};
+};
+
+TEST_F(IdleWaitTest, WakesAtOnceForTheCallersInput) {
+    port.descriptor = pipe_[0];
+    ASSERT_EQ(::write(pipe_[1], "x", 1), 1);
+    clock.Set(platform::LocalTime{2026, 12, 22, 12, 0, 0, 0});  // a whole second to sleep
+    EXPECT_LT(Timed(WaitForInputOrTimeout).count(), 500);
+}
+
+TEST_F(IdleWaitTest, WakesAtOnceForALocalKey) {
+    Press("k");
+    clock.Set(platform::LocalTime{2026, 12, 22, 12, 0, 0, 0});
+    EXPECT_LT(Timed(WaitForInputOrTimeout).count(), 500);
+}
+
+TEST_F(IdleWaitTest, SleepsUntilTheNextSecondWhenNothingComes) {
+    port.descriptor = pipe_[0];
+    clock.Set(platform::LocalTime{2026, 12, 22, 12, 0, 0, 850});
+    const auto slept = Timed(WaitForInputOrTimeout);
+    EXPECT_GE(slept.count(), 140);
+    EXPECT_LT(slept.count(), 900);
+}
+
+TEST_F(IdleWaitTest, APortWithoutADescriptorIsLookedAtAgainSoon) {
+    port.descriptor = -1;
+    clock.Set(platform::LocalTime{2026, 12, 22, 12, 0, 0, 0});
+    EXPECT_LT(Timed(WaitForInputOrTimeout).count(), 500);
+}
+
+TEST_F(IdleWaitTest, AWaitingKeyIsReturnedWithoutAnIdlePass) {
+    port.Type("p");
+    EXPECT_EQ(WaitKey(), 'p');
+    EXPECT_EQ(State().lastKeySource, 2);
+}
+
+}  // namespace
