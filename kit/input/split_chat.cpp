@@ -101,10 +101,12 @@ void SplitChat() {
     dropRecord.chatRequest = 0;
     DrawStatusLine();
     ShowFrame();
+    // The names are shown as they stand: a name is no markup, so a handle
+    // such as "@PAUSE@" cannot act as a code.
     CursorTo(kNameColumn, kSysopNameRow);
-    DoorWrite(FitText(Text(boardConfig.sysopName), kNameWidth, true));
+    RawWrite(FitText(Text(boardConfig.sysopName), kNameWidth, true));
     CursorTo(kNameColumn, kCallerNameRow);
-    DoorWrite(FitText(Text(dropRecord.userName), kNameWidth, true));
+    RawWrite(FitText(Text(dropRecord.userName), kNameWidth, true));
     if (dropRecord.language < 1 || dropRecord.language > kLastLanguage) {
         dropRecord.language = 1;
     }

@@ -96,6 +96,15 @@ TEST_F(SplitChatTest, LongNamesAreCutTo13) {
     EXPECT_EQ(row, std::string(59, ' ') + "Samantha Long");
 }
 
+TEST_F(SplitChatTest, NamesAreShownAsTheyStand) {
+    dropRecord.userName = "@CLS@@PAUSE@x";
+    std::string row;
+    LookThenEnd([&] { row = Row(22); });
+    SplitChat();
+    EXPECT_EQ(row, std::string(59, ' ') + "@CLS@@PAUSE@x");
+    EXPECT_EQ(port.sent.find("Press a key"), std::string::npos);
+}
+
 TEST_F(SplitChatTest, LanguageCorrectedAfterTheFrameWasShown) {
     boardConfig.textDirs[7] = Dos("TEXT7");
     std::filesystem::create_directories(dir.path() / "TEXT7");
