@@ -10,8 +10,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -195,6 +197,59 @@ TEST_F(SocketLine, TelnetNegotiatesAndCleansBothWays) {
     EXPECT_EQ(ReadSome(*line, 1), "\r");
     WritePeer(fds[1], std::string("\0x", 2));  // CR NUL split across reads
     EXPECT_EQ(ReadSome(*line, 1), "x");
+}
+
+// A line that delivers set bytes in chunks of a set size and keeps what is written.
+class ScriptedLine final : public platform::Transport {
+  public:
+    explicit ScriptedLine(std::vector<std::uint8_t> input) : input_(std::move(input)) {}
+    std::size_t Read(std::span<std::uint8_t> buffer) override {
+        const std::size_t n = std::min(buffer.size(), input_.size() - at_);
+        std::copy_n(input_.begin() + static_cast<std::ptrdiff_t>(at_), n, buffer.begin());
+        at_ += n;
+        return n;
+    }
+    void Write(std::span<const std::uint8_t> bytes) override { written += bytes.size(); }
+    int Descriptor() const override { return -1; }
+    platform::ModemStatus Modem() override { return {true, true, false, at_ < input_.size()}; }
+    void SetDtr(bool) override {}
+    void SetRts(bool) override {}
+    void SetFormat(const platform::LineFormat&) override {}
+    void Drain() override {}
+    std::size_t written = 0;
+
+  private:
+    std::vector<std::uint8_t> input_;
+    std::size_t at_ = 0;
+};
+
+// Whatever a caller sends, through telnet and UTF-8 decoding: every read
+// stays inside its buffer and gives no more bytes than came in.
+TEST(CallerInput, RandomBytesThroughTelnetAndUtf8StayInBounds) {
+    std::mt19937 random(20261222);
+    const std::uint8_t interesting[] = {0xFF, 0xFA, 0xF0, 0xFB, 0xFD, 0x0D, 0x00,
+                                        0x0A, 0xC3, 0xE2, 0xF0, 0x80, 0xBF, 0x41};
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::uint8_t> input(random() % 600);
+        for (std::uint8_t& byte : input) {
+            byte = random() % 2 != 0 ? interesting[random() % std::size(interesting)]
+                                     : static_cast<std::uint8_t>(random());
+        }
+        auto line = platform::WithUtf8(platform::WithTelnet(std::make_unique<ScriptedLine>(input)));
+        std::size_t total = 0;
+        for (int reads = 0; reads < 2000; ++reads) {
+            const std::size_t size = 1 + random() % 40;
+            std::vector<std::uint8_t> buffer(size + 8, 0xEE);
+            const std::size_t got = line->Read(std::span(buffer).first(size));
+            ASSERT_LE(got, size);
+            for (std::size_t i = size; i < buffer.size(); ++i) {
+                ASSERT_EQ(buffer[i], 0xEE) << "written past the buffer";
+            }
+            total += got;
+        }
+        EXPECT_LE(total, input.size());
+        line->Write(std::span(input));
+    }
 }
 
 TEST(TelnetListen, WaitsForOneCallerOnLoopback) {
