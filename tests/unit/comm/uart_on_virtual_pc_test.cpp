@@ -85,4 +85,27 @@ TEST(UartOnVirtualPc, FullRingKeepsTheRestQueuedAndXoffHoldsTheSend) {
     ::unsetenv("DESIRE_COM7");
 }
 
+// A board that names its own IRQ and vector: COM4's chip wired to IRQ 5.
+TEST(UartOnVirtualPc, ConfiguredIrqAndVectorMeetTheChipsWiring) {
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    ::setenv("DESIRE_COM4", ("fd:" + std::to_string(fds[0])).c_str(), 1);
+    ::setenv("DESIRE_COM4_IRQ", "5", 1);
+    UartReset();
+    UartOpen(4, 2400, 0x2E8, 5, 13, 8, 'N', 1);
+    ASSERT_EQ(::write(fds[1], "ok", 2), 2);
+    std::string read;
+    EXPECT_TRUE(Eventually([&] {
+        while (UartCharReady()) {
+            read.push_back(static_cast<char>(UartReadChar()));
+        }
+        return read == "ok";
+    })) << read;
+    UartClose();
+    EXPECT_EQ(platform::GetInterruptVector(13), nullptr) << "the vector as it was found";
+    ::close(fds[1]);
+    ::unsetenv("DESIRE_COM4");
+    ::unsetenv("DESIRE_COM4_IRQ");
+}
+
 }  // namespace
