@@ -33,8 +33,30 @@ Text ClockText(const ClockReading& now) {
     return TwoDigits(now.hour) + ":" + TwoDigits(now.minute);
 }
 
+namespace {
+
+bool IsTwoDigitField(std::string_view text, std::size_t at, int highest) {
+    const char tens = text[at];
+    const char ones = text[at + 1];
+    if (tens < '0' || tens > '9' || ones < '0' || ones > '9') {
+        return false;
+    }
+    return (tens - '0') * 10 + (ones - '0') <= highest;
+}
+
+// HH?MM?SS with hours 00-23, minutes and seconds 00-59; the separators may be anything.
+bool IsClockText(const Text& text) {
+    const std::string_view view = text.view();
+    return view.size() == kClockTextLength && IsTwoDigitField(view, 0, 23) &&
+           IsTwoDigitField(view, 3, 59) && IsTwoDigitField(view, 6, 59);
+}
+
+}  // namespace
+
 std::int32_t SecondsUntil(const Text& a, const Text& b) {
-    if (a.size() != kClockTextLength || b.size() != kClockTextLength) {
+    // A text that is no clock time (a damaged logon time, a garbled schedule
+    // line) means "no valid time" rather than some distance the stepping finds.
+    if (!IsClockText(a) || !IsClockText(b)) {
         return kNoValidTime;
     }
     const std::string_view target = b.view();

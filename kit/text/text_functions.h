@@ -40,8 +40,8 @@ Text FloatToText(double value, std::uint16_t width);
 // as "no event".
 inline constexpr std::int32_t kNoValidTime = 2147483647;
 // Seconds, in whole minutes, from clock text a (HH:MM:SS) forward to b, across midnight
-// when b is earlier; kNoValidTime when either text is not 8 characters long or b is not
-// reached within one day of minutes (a text that is no valid time).
+// when b is earlier; kNoValidTime when either text is no clock time (8 characters,
+// hours 00-23, minutes and seconds 00-59; the separators may be anything).
 std::int32_t SecondsUntil(const Text& a, const Text& b);
 // "7" gives "07"; two digits stay as they are.
 Text TwoDigits(int value);

@@ -102,7 +102,11 @@ INSTANTIATE_TEST_SUITE_P(NoValidTime, SecondsUntilCases,
                                          UntilCase{"10:00:00", "10:75:00", kNoValidTime},
                                          UntilCase{"10:00:00", "ab:cd:ef", kNoValidTime},
                                          UntilCase{"10:00:00", " 9:00:00", kNoValidTime},
-                                         UntilCase{"99:00:00", "10:00:00", kNoValidTime}));
+                                         UntilCase{"99:00:00", "10:00:00", kNoValidTime},
+                                         UntilCase{"10:99:00", "10:00:00", kNoValidTime},
+                                         UntilCase{"garbage!", "12:00:00", kNoValidTime},
+                                         UntilCase{"12:00:00", "12:00:61", kNoValidTime},
+                                         UntilCase{"1a:00:00", "12:00:00", kNoValidTime}));
 
 TEST(SecondsUntil, AgreesWithTheMinutesOfTheDay) {
     const auto clock = [](int minuteOfDay) {
