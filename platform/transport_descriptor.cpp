@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -27,6 +28,8 @@ namespace {
 // out into nothing, and how long a drain waits for the output queue.
 constexpr int kWriteWaitMs = 10000;
 constexpr auto kDrainBound = std::chrono::seconds(10);
+constexpr std::size_t kPieceSize = 64;
+constexpr int kPollStepMs = 100;
 
 bool IsSocket(int fd) {
     struct stat info {};
@@ -137,29 +140,45 @@ class DescriptorLine final : public Transport {
     }
 
     void Write(std::span<const std::uint8_t> bytes) override {
-        int waited = 0;
+        int waitedMs = 0;
         while (!bytes.empty() && !gone_) {
-            pollfd poller{output_, POLLOUT, 0};
-            const int ready = ::poll(&poller, 1, 100);
-            if (ready < 0 && errno != EINTR) {
-                gone_ = true;
+            if (waitedMs >= kWriteWaitMs) {
+                stalled_ = true;
                 return;
             }
-            if (ready <= 0) {
-                waited += 100;
-                if (waited >= kWriteWaitMs) {
-                    return;
+            // Once a caller let a write wait out its bound, later writes wait
+            // no more until the line takes bytes again: output is dropped.
+            pollfd poller{output_, POLLOUT, 0};
+            const int ready = ::poll(&poller, 1, stalled_ ? 0 : kPollStepMs);
+            if (ready < 0) {
+                if (errno != EINTR) {
+                    gone_ = true;
                 }
                 continue;
             }
+            if (ready == 0) {
+                if (stalled_) {
+                    return;
+                }
+                waitedMs += kPollStepMs;
+                continue;
+            }
+            stalled_ = false;
             if ((poller.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
                 gone_ = true;
                 return;
             }
-            const ssize_t put = socket_ ? ::send(output_, bytes.data(), bytes.size(), MSG_NOSIGNAL)
-                                        : ::write(output_, bytes.data(), bytes.size());
+            // A socket is written without blocking; a tty or pipe that shows
+            // room takes a small piece at once, and the poll above waits.
+            const ssize_t put =
+                socket_ ? ::send(output_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
+                        : ::write(output_, bytes.data(), std::min(bytes.size(), kPieceSize));
             if (put < 0) {
-                if (errno != EINTR && errno != EAGAIN) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                    // Shown writable, yet no room: counts toward the bound.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    ++waitedMs;
+                } else if (errno != EINTR) {
                     gone_ = true;
                 }
                 continue;
@@ -286,6 +305,7 @@ class DescriptorLine final : public Transport {
     bool queueIsTheWire_;
     bool modemLines_ = false;
     std::atomic<bool> gone_{false};
+    std::atomic<bool> stalled_{false};
     std::shared_ptr<SavedModes> saved_;
 };
 

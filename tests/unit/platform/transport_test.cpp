@@ -156,6 +156,21 @@ TEST_F(SocketLine, BytesBothWaysAndCarrierUntilThePeerCloses) {
     Write(*line, "into nothing");  // must not raise SIGPIPE
 }
 
+TEST_F(SocketLine, CallerWhoReadsNothingCostsOneBoundedWaitOnly) {
+    auto line = Plain();
+    const std::string screen(4 << 20, 'x');  // far more than the socket buffers
+    const auto start = std::chrono::steady_clock::now();
+    Write(*line, screen);
+    const auto first = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(first, std::chrono::seconds(9));
+    EXPECT_LT(first, std::chrono::seconds(20));
+    Write(*line, "more");
+    Write(*line, "and more");
+    EXPECT_LT(std::chrono::steady_clock::now() - start - first, std::chrono::seconds(2))
+        << "later writes do not wait the bound again";
+    EXPECT_TRUE(line->Modem().carrierDetect) << "still connected, only not reading";
+}
+
 TEST_F(SocketLine, DtrLowHangsTheSocketUp) {
     auto line = Plain();
     line->SetDtr(false);
