@@ -144,7 +144,8 @@ TEST_P(NoClockTextTest, ALogonTimeThatIsNoClockTextEndsAtTheFirstCheck) {
     EXPECT_EXIT(WaitKey(), ::testing::ExitedWithCode(0), HasSubstr(Reason("Usertime expired")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, NoClockTextTest, ::testing::Values("", "12:00", "12-00", "noon"));
+INSTANTIATE_TEST_SUITE_P(Texts, NoClockTextTest,
+                         ::testing::Values("", "12:00", "12-00", "noon", "garbage!", "25:00:00"));
 
 TEST_F(InputTest, TheLargestAllowanceDoesNotOverflowAgainstANoClockLogonTime) {
     dropRecord.logonTime = "noon";
