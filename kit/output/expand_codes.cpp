@@ -119,8 +119,11 @@ class CodeScanner {
         ++p_;
     }
 
+    // Terminals of the DOS era home the cursor on ESC [2J; today's (xterm, a
+    // telnet client in a Linux terminal) clear without moving it, so the home
+    // is sent with it.
     void ClearScreen() {
-        out_.Place(AnsiCaller() ? std::string_view("\x1B[2J") : std::string_view("\x0C"),
+        out_.Place(AnsiCaller() ? std::string_view("\x1B[2J\x1B[H") : std::string_view("\x0C"),
                    ExpansionPieces::kTextLimit);
         if (SessionState* state = State()) {
             state->linesSincePause = 1;

@@ -85,7 +85,7 @@ TEST_F(SplitChatTest, StartShowsFrameAndNamesEndClearsTheScreen) {
     EXPECT_EQ(State().pageMode, 1);
     EXPECT_EQ(Row(1), "");
     EXPECT_EQ(Row(11), "");
-    EXPECT_EQ(port.sent.substr(port.sent.size() - 6), "\x1b[2J\r\n");
+    EXPECT_EQ(port.sent.substr(port.sent.size() - 9), "\x1b[2J\x1b[H\r\n");
 }
 
 TEST_F(SplitChatTest, LongNamesAreCutTo13) {

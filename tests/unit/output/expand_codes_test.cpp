@@ -45,9 +45,9 @@ const std::vector<ExpandCase> kCases = {
     {"codes back to back", "@X0F@X1Ehi", "ANS", Passes::both,
      kEsc + "[1;37;40m" + kEsc + "[1;33;44mhi"},
     // Clear screen.
-    {"clear screen, ANSI", "@CLS@", "ANS", Passes::both, kEsc + "[2J"},
+    {"clear screen, ANSI", "@CLS@", "ANS", Passes::both, kEsc + "[2J" + kEsc + "[H"},
     {"clear screen, plain", "@CLS@", "ASC", Passes::both, "\x0C"},
-    {"clear screen in lower case", "a@cls@b", "ANS", Passes::both, "a" + kEsc + "[2Jb"},
+    {"clear screen in lower case", "a@cls@b", "ANS", Passes::both, "a" + kEsc + "[2J" + kEsc + "[Hb"},
     {"clear screen without its closing @", "@CLS", "ANS", Passes::both, "@CLS"},
     // Unrecognised codes and plain "@".
     {"@ before a blank", "50@ off", "ANS", Passes::both, "50@ off"},
@@ -203,7 +203,7 @@ TEST_F(CodeExpansionTest, PageSwitchesKeepTheRecordedLength) {
 
 TEST_F(CodeExpansionTest, WithoutASessionTheCountersAreLeftAlone) {
     Session.reset();
-    EXPECT_EQ(Expand("@CLS@@PAUSEON@@PAUSEOFF@x", true), "\x1B[2Jx");
+    EXPECT_EQ(Expand("@CLS@@PAUSEON@@PAUSEOFF@x", true), "\x1B[2J\x1B[Hx");
 }
 
 TEST_F(CodeExpansionTest, ExtraTextEntries) {
@@ -329,7 +329,7 @@ TEST_F(CodeExpansionTest, ANestedExpansionDisturbsNotTheOuterOne) {
     OuterText() = "before@CALLS@@PAUSE@[@USERNAME:B10@]after";
     const std::string outer = Joined(ExpandCodes(OuterText(), true));
     EXPECT_EQ(Actions().pauses, 1);
-    EXPECT_EQ(NestedResult(), kEsc + "[2JJOHN");
+    EXPECT_EQ(NestedResult(), kEsc + "[2J" + kEsc + "[HJOHN");
     EXPECT_EQ(outer, "before42[  JOHN DOE]after");
 }
 
