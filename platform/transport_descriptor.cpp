@@ -200,9 +200,18 @@ class DescriptorLine final : public Transport {
         return ModemStatus{true, true, false, StillThere()};
     }
 
+    // Dropping DTR hangs up. A line without modem lines (a socket, stdio,
+    // a pty) has no modem to drop the call, so the door lets go of the caller
+    // itself: a socket is shut down, any other line is written to no more
+    // and shows no carrier, and a hang-up sends no escape to a modem that
+    // is not there.
     void SetDtr(bool on) override {
-        if (socket_ && !on) {
+        if (!on && socket_) {
             ::shutdown(input_, SHUT_RDWR);
+            gone_ = true;
+            return;
+        }
+        if (!on && !modemLines_) {
             gone_ = true;
             return;
         }

@@ -1,6 +1,7 @@
 #include "platform/transport.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -319,6 +320,26 @@ TEST(PtyLine, RawCarrierUntilTheOtherSideHangsUp) {
     line->SetFormat({2400, 7, 'E', 2});  // a pty takes it without complaint
     ::close(master);
     EXPECT_FALSE(line->Modem().carrierDetect);
+}
+
+TEST(PtyLine, DtrLowLetsGoOfACallerWithoutModemLines) {
+    int master = -1;
+    int slave = -1;
+    char name[128];
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    ::close(slave);
+    auto line = platform::OpenTransport(*platform::ParseTransportSpec(name));
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(line->Modem().carrierDetect);
+    line->SetDtr(false);
+    EXPECT_FALSE(line->Modem().carrierDetect) << "no modem escape is needed to hang up";
+    Write(*line, "after");
+    Write(*line, "x");
+    WritePeer(master, "z");
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    char buffer[16];
+    EXPECT_LE(::read(master, buffer, sizeof buffer), 0) << "nothing reaches a caller let go";
+    ::close(master);
 }
 
 }  // namespace
