@@ -13,7 +13,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include "platform/dos_file.h"
 #include "platform/environment.h"
 #include "platform/program_exit.h"
 
@@ -321,7 +323,7 @@ std::unique_ptr<ConsoleTty> ConsoleTty::Open(const ConsoleChoice& choice) {
 
 ConsoleTty::~ConsoleTty() {
     GiveBack();
-    SetClosingLineWriter(nullptr);
+    KeepClosingLinesOnThisTerminal();
     g_restore.outputDescriptor = -1;
     for (int& fd : g_restore.resizePipe) {
         if (fd >= 0) {
@@ -332,6 +334,28 @@ ConsoleTty::~ConsoleTty() {
     if (ownsDescriptor_ && input_ >= 0) {
         ::close(input_);
     }
+}
+
+// The lines the program leaves as it ends are written after the terminal
+// is given back, so they stay on the sysop's ordinary screen; a console on
+// the door's own stdio that the caller has taken keeps none.
+void ConsoleTty::KeepClosingLinesOnThisTerminal() {
+    const bool onCallersStdio =
+        StdioBelongsToCaller() && (output_ == STDOUT_FILENO || output_ == STDERR_FILENO);
+    const int kept = onCallersStdio ? -1 : ::fcntl(output_, F_DUPFD_CLOEXEC, 0);
+    if (kept < 0) {
+        SetClosingLineWriter(nullptr);
+        return;
+    }
+    auto terminal = std::make_shared<FileHandle>(kept);
+    SetClosingLineWriter([terminal](std::string_view line) {
+        std::string text(line);
+        text += "\r\n";
+        if (::write(terminal->fd(), text.data(), text.size()) !=
+            static_cast<ssize_t>(text.size())) {
+            WriteAll(STDERR_FILENO, text.data(), text.size());
+        }
+    });
 }
 
 void ConsoleTty::GiveBack() {

@@ -77,6 +77,7 @@ class ConsoleTty {
 
   private:
     ConsoleTty() = default;
+    void KeepClosingLinesOnThisTerminal();
 
     int input_ = -1;
     int output_ = -1;

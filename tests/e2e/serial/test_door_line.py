@@ -175,6 +175,34 @@ def test_stdio_terminal_is_the_callers_not_the_sysops(board):
     line.close()
 
 
+def test_sysop_hangup_on_a_caller_on_stdio_with_the_console_elsewhere(board):
+    # The board runs the door with the caller on stdio; the sysop watches on
+    # another terminal and hangs up with Alt-H.
+    caller_master, caller_slave = pty.openpty()
+    console_master, console_slave = pty.openpty()
+    console_name = os.ttyname(console_slave)
+    door = start(board, "stdio", console=console_name, stdin=caller_slave, stdout=caller_slave)
+    os.close(caller_slave)
+    caller, sysop = Line(fd=caller_master), Line(fd=console_master)
+    caller.expect(ADD)
+    sysop.expect(b"Sample Caller")
+    asked = time.monotonic()
+    sysop.write(b"\x1bh")
+    sysop.expect("\u25a0 Sysop hangup.".encode())
+    code, stderr = finish(door, 5)
+    assert code == 0
+    assert time.monotonic() - asked < 3, "a line without a modem is let go at once"
+    rest = b""
+    while (chunk := caller.read(0.2)) not in (None, b""):
+        rest += chunk
+    assert b"+++" not in caller.seen + rest, "no modem escape on a line without a modem"
+    assert b"Sysop hangup" not in caller.seen + rest and "Sysop hangup" not in stderr, \
+        "the closing lines are the sysop's"
+    os.close(console_slave)
+    caller.close()
+    sysop.close()
+
+
 def test_utf8_caller_sees_glyphs_and_types_code_page_437(board):
     door, line = on_socket(board, "+utf8")
     shown = line.expect(ADD)
