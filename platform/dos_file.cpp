@@ -100,11 +100,18 @@ int OpenFlags(OpenMode mode) {
     return O_RDONLY;
 }
 
-// False when the bytes could not all be written (a full disk, a lost device).
-bool TryWriteAll(const FileHandle& file, std::span<const std::uint8_t> bytes) {
+void WriteAll(const FileHandle& file, std::span<const std::uint8_t> bytes, std::string_view name) {
+    if (!WriteAllBytes(file.fd(), bytes)) {
+        RunTimeError(DosError::diskWriteError, name);
+    }
+}
+
+}  // namespace
+
+bool WriteAllBytes(int fd, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -115,14 +122,6 @@ bool TryWriteAll(const FileHandle& file, std::span<const std::uint8_t> bytes) {
     }
     return true;
 }
-
-void WriteAll(const FileHandle& file, std::span<const std::uint8_t> bytes, std::string_view name) {
-    if (!TryWriteAll(file, bytes)) {
-        RunTimeError(DosError::diskWriteError, name);
-    }
-}
-
-}  // namespace
 
 std::string ResolveDosPath(std::string_view name) {
     std::string resolved;
@@ -290,7 +289,8 @@ bool TextFileWriter::TryFlush() {
     }
     const std::string bytes = std::move(pending_);
     pending_.clear();
-    return TryWriteAll(file_, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    return WriteAllBytes(file_.fd(),
+                         {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
 }
 
 // Closing never ends the program: what could not be written is lost, as

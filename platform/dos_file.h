@@ -23,6 +23,10 @@ namespace platform {
 // The Linux path for a DOS-style name.
 std::string ResolveDosPath(std::string_view name);
 
+// Writes all of bytes to descriptor fd, again after an interruption; false
+// when they could not all be written (a full disk, a lost device).
+bool WriteAllBytes(int fd, std::span<const std::uint8_t> bytes);
+
 // True when the name is an existing regular file (directories do not count).
 bool FileExists(std::string_view name);
 

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
 #include "platform/dos_file.h"
@@ -19,16 +18,8 @@ bool QuietWriteFile(std::string_view name, std::span<const std::uint8_t> bytes) 
     if (!file.IsOpen()) {
         return false;
     }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
+    if (!WriteAllBytes(file.fd(), bytes)) {
+        return false;
     }
     // Close explicitly: a delayed write error may only show here.
     return ::close(file.Release()) == 0;

@@ -20,21 +20,6 @@ using platform::FileHandle;
     platform::RunTimeError(platform::DosErrorFromErrno(error), path);
 }
 
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 std::string DirectoryOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) {
@@ -123,7 +108,7 @@ void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
         // Keep the sysop's permissions; a failure here only leaves the default mode.
         (void)::fchmod(fd, old.st_mode & 07777);
     }
-    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
+    if (!platform::WriteAllBytes(fd, bytes) || ::fsync(fd) != 0) {
         give_up(DosError::diskWriteError);
     }
     if (::close(file.Release()) != 0) {

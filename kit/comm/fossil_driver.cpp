@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/session/closing_lines.h"
 #include "kit/session/session_data.h"
 #include "platform/clock.h"
 #include "platform/program_exit.h"
@@ -39,16 +40,6 @@ platform::Registers& Call(std::uint8_t function, std::uint8_t al, std::uint8_t p
     registers.dx = PortDx(port);
     platform::Interrupt14(registers);
     return registers;
-}
-
-void WriteScreenLine(std::string_view line) {
-    platform::TextScreen& screen = platform::LocalScreen();
-    for (const char ch : line) {
-        screen.ConsoleWrite(static_cast<std::uint8_t>(ch));
-    }
-    screen.ConsoleWrite('\r');
-    screen.ConsoleWrite('\n');
-    platform::AddClosingLine(line);
 }
 
 std::string CreditLine() {
@@ -94,10 +85,10 @@ void FossilStart(std::uint8_t port) {
         return;
     }
     platform::LocalScreen().SetMode(25, false);
-    WriteScreenLine(CreditLine());
-    WriteScreenLine(std::string(76, '\xC4'));
-    WriteScreenLine("\xFE BBS closed with errors.");
-    WriteScreenLine("\xFE Fossil driver is not loaded.");
+    WriteClosingLine(CreditLine());
+    WriteClosingLine(RuleLine());
+    WriteClosingLine(BulletLine("BBS closed with errors."));
+    WriteClosingLine(BulletLine("Fossil driver is not loaded."));
     platform::EndProgram(kNoDriverExitCode);
 }
 

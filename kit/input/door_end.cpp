@@ -5,7 +5,7 @@
 #include <span>
 
 #include "kit/comm/port.h"
-#include "kit/input/closing_lines.h"
+#include "kit/session/closing_lines.h"
 #include "kit/output/screen_save.h"
 #include "kit/session/board_files.h"
 #include "kit/session/board_records.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kit/comm/port.h"
-#include "kit/input/closing_lines.h"
+#include "kit/session/closing_lines.h"
 #include "kit/input/door_end.h"
 #include "kit/input/key_input.h"
 #include "kit/output/local_terminal.h"

@@ -1,4 +1,4 @@
-#include "kit/input/closing_lines.h"
+#include "kit/session/closing_lines.h"
 
 #include "platform/program_exit.h"
 #include "platform/text_screen.h"
