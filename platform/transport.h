@@ -70,11 +70,11 @@ struct TransportSpec {
 // Reads a DESIRE_COMn value; nothing when it names no transport.
 std::optional<TransportSpec> ParseTransportSpec(std::string_view text);
 
-// The spec text for serial port n (1 = COM1): DESIRE_COMn, or /dev/ttyS<n-1>
+// What names the transport of serial port n (1 = COM1): DESIRE_COMn, or /dev/ttyS<n-1>
 // when that is unset.
 std::string TransportTextForPort(int portNumber);
 
-// Opens what spec names; nullptr when it does not open.
+// Opens the transport it describes; nullptr when it does not open.
 std::unique_ptr<Transport> OpenTransport(const TransportSpec& spec);
 
 // Opens the transport of serial port n (1 to 8); nullptr when it does not open.
