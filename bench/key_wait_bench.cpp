@@ -25,93 +25,18 @@
 #include <thread>
 #include <vector>
 
-#include "kit/session/board_records.h"
-#include "kit/session/record_codec.h"
+#include "bench/door_bench_board.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using door_bench::Board;
+using door_bench::DoorProgram;
+using door_bench::ReadUntil;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::seconds kIdleSpan{10};
 constexpr int kPromptTimeoutMs = 10000;
-
-std::string DoorProgram() {
-    if (const char* door = std::getenv("SKRIBLET")) {
-        return door;
-    }
-    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "skriblet").string();
-}
-
-template <class Record>
-void WriteRecord(const fs::path& file, const Record& record) {
-    std::vector<std::uint8_t> bytes(Record::recordSize, 0);
-    record_codec::EncodeRecord(record, bytes);
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
-
-// Node 1 with a caller on a line through the given driver, an empty wall.
-struct Board {
-    explicit Board(std::uint8_t driver) {
-        std::string pattern = "/tmp/waitbenchXXXXXX";
-        root = ::mkdtemp(pattern.data());
-        for (const char* sub : {"nodes", "system", "logs", "door"}) {
-            fs::create_directory(root / sub);
-        }
-        BoardConfig config;
-        config.systemDir = (root / "system").string() + "/";
-        config.nodeDir = (root / "nodes").string();
-        config.logDir = (root / "logs").string();
-        config.portDriver = driver;
-        config.portNumber = 1;
-        config.baudRate = 38400;
-        config.screen25 = 1;
-        WriteRecord(root / "CONFIG.1", config);
-
-        const std::time_t now = std::time(nullptr);
-        char logon[9];
-        std::strftime(logon, sizeof logon, "%H:%M:%S", std::localtime(&now));
-        DropRecord drop;
-        drop.userName = "Bench Caller";
-        drop.timeLeft = 3600;
-        drop.logonTime = logon;
-        drop.language = 1;
-        drop.emulation = "ANS";
-        drop.screenLines = 24;
-        drop.nodeNumber = 1;
-        WriteRecord(root / "nodes" / "DESDOOR.1", drop);
-        std::ofstream(root / "system" / "STRS1.1", std::ios::binary)
-            << std::string(200 * 256, '\0');
-    }
-    ~Board() { fs::remove_all(root); }
-    Board(const Board&) = delete;
-    Board& operator=(const Board&) = delete;
-    fs::path root;
-};
-
-// Reads from fd until text is seen or the time is up; false when it never came.
-bool ReadUntil(int fd, const std::string& text, std::string& seen, int timeoutMs) {
-    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (seen.find(text) == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-        if (left.count() <= 0) {
-            return false;
-        }
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
-            return false;
-        }
-        char buffer[4096];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0) {
-            return false;
-        }
-        seen.append(buffer, static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 // Nanoseconds the process's threads have run on a CPU; -1 when the kernel does not say.
 double CpuNanoseconds(pid_t pid) {

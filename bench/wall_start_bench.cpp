@@ -23,64 +23,19 @@
 #include <string>
 #include <vector>
 
-#include "kit/session/board_records.h"
-#include "kit/session/record_codec.h"
+#include "bench/door_bench_board.h"
 #include "wall/wall_entry.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using door_bench::DoorProgram;
+using door_bench::ReadUntil;
 using Clock = std::chrono::steady_clock;
 
-std::string DoorProgram() {
-    if (const char* door = std::getenv("SKRIBLET")) {
-        return door;
-    }
-    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "skriblet").string();
-}
-
-template <class Record>
-void WriteRecord(const fs::path& file, const Record& record) {
-    std::vector<std::uint8_t> bytes(Record::recordSize, 0);
-    record_codec::EncodeRecord(record, bytes);
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
-
 // A board for node 1 with a caller on a line and a wall of 15 rows.
-struct Board {
-    Board() {
-        std::string pattern = "/tmp/wallbenchXXXXXX";
-        root = ::mkdtemp(pattern.data());
-        for (const char* sub : {"nodes", "system", "logs", "door"}) {
-            fs::create_directory(root / sub);
-        }
-        BoardConfig config;
-        config.systemDir = (root / "system").string() + "/";
-        config.nodeDir = (root / "nodes").string();
-        config.logDir = (root / "logs").string();
-        config.portDriver = 1;
-        config.portNumber = 1;
-        config.baudRate = 38400;
-        config.screen25 = 1;
-        WriteRecord(root / "CONFIG.1", config);
-
-        const std::time_t now = std::time(nullptr);
-        char logon[9];
-        std::strftime(logon, sizeof logon, "%H:%M:%S", std::localtime(&now));
-        DropRecord drop;
-        drop.userName = "Bench Caller";
-        drop.timeLeft = 3600;
-        drop.logonTime = logon;
-        drop.language = 1;
-        drop.emulation = "ANS";
-        drop.screenLines = 24;
-        drop.nodeNumber = 1;
-        WriteRecord(root / "nodes" / "DESDOOR.1", drop);
-        std::ofstream(root / "system" / "STRS1.1", std::ios::binary)
-            << std::string(200 * 256, '\0');
-
+struct Board : door_bench::Board {
+    Board() : door_bench::Board(1) {
         std::ofstream wall(root / "door" / "SKRIBLET.DAT", std::ios::binary);
         for (int k = 0; k < 15; ++k) {
             WallEntry entry;
@@ -93,31 +48,7 @@ struct Board {
                        static_cast<std::streamsize>(bytes.size()));
         }
     }
-    ~Board() { fs::remove_all(root); }
-    fs::path root;
 };
-
-// Reads from fd until text is seen or the time is up; false when it never came.
-bool ReadUntil(int fd, const std::string& text, std::string& seen, int timeoutMs) {
-    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (seen.find(text) == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-        if (left.count() <= 0) {
-            return false;
-        }
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
-            return false;
-        }
-        char buffer[4096];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0) {
-            return false;
-        }
-        seen.append(buffer, static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 long PeakKilobytes(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
