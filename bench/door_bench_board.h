@@ -4,8 +4,11 @@
 // board for node 1 with a caller on a line, and reading the line until a
 // text arrives.
 
+#include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -82,6 +85,43 @@ struct Board {
 
     fs::path root;
 };
+
+// A pty in raw mode for the caller's line: master is the caller's end,
+// slave the door's; false when no pty could be had.
+inline bool OpenRawLine(int& master, int& slave) {
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        return false;
+    }
+    termios raw{};
+    ::tcgetattr(slave, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(slave, TCSANOW, &raw);
+    return true;
+}
+
+// Starts the door for node 1 of board in its own session, with the pty slave
+// as COM1 and no console; the door's pid.
+inline pid_t StartDoor(const Board& board, int slave) {
+    const std::string line = ::ttyname(slave);
+    const std::string door = DoorProgram();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::setenv("DESIRE", board.root.c_str(), 1);
+        ::setenv("DESIRE_CONSOLE", "none", 1);
+        ::setenv("DESIRE_COM1", line.c_str(), 1);
+        if (::chdir((board.root / "door").c_str()) != 0) {
+            ::_exit(127);
+        }
+        ::execl(door.c_str(), door.c_str(), "1", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return pid;
+}
 
 // Reads from fd until text is seen or the time is up; false when it never came.
 inline bool ReadUntil(int fd, const std::string& text, std::string& seen, int timeoutMs) {

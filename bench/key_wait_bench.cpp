@@ -7,11 +7,8 @@
 // is build/skriblet beside this program's folder, or SKRIBLET.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -59,31 +56,10 @@ double CpuNanoseconds(pid_t pid) {
 class DoorAtPrompt {
   public:
     explicit DoorAtPrompt(const Board& board) {
-        if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
+        if (!door_bench::OpenRawLine(master_, slave_)) {
             return;
         }
-        termios raw{};
-        ::tcgetattr(slave_, &raw);
-        ::cfmakeraw(&raw);
-        ::tcsetattr(slave_, TCSANOW, &raw);
-        const std::string line = ::ttyname(slave_);
-        const std::string door = DoorProgram();
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::setsid();
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::setenv("DESIRE", board.root.c_str(), 1);
-            ::setenv("DESIRE_CONSOLE", "none", 1);
-            ::setenv("DESIRE_COM1", line.c_str(), 1);
-            if (::chdir((board.root / "door").c_str()) != 0) {
-                ::_exit(127);
-            }
-            ::execl(door.c_str(), door.c_str(), "1", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+        pid_ = door_bench::StartDoor(board, slave_);
         std::string seen;
         atPrompt_ = ReadUntil(master_, "Something Vital ", seen, kPromptTimeoutMs) &&
                     ReadUntil(master_, "? ", seen, kPromptTimeoutMs);

@@ -5,10 +5,7 @@
 // The door is build/skriblet beside this program's folder, or SKRIBLET.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <pty.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <poll.h>
@@ -63,38 +60,16 @@ long PeakKilobytes(pid_t pid) {
 
 void StartToWallScreen(benchmark::State& state) {
     const Board board;
-    const std::string door = DoorProgram();
     double peak = 0;
     for (auto _ : state) {
         int master = -1;
         int slave = -1;
-        if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        if (!door_bench::OpenRawLine(master, slave)) {
             state.SkipWithError("no pty");
             return;
         }
-        termios raw{};
-        ::tcgetattr(slave, &raw);
-        ::cfmakeraw(&raw);
-        ::tcsetattr(slave, TCSANOW, &raw);
-        const std::string line = ::ttyname(slave);
-
         const auto start = Clock::now();
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::setsid();
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::setenv("DESIRE", board.root.c_str(), 1);
-            ::setenv("DESIRE_CONSOLE", "none", 1);
-            ::setenv("DESIRE_COM1", line.c_str(), 1);
-            if (::chdir((board.root / "door").c_str()) != 0) {
-                ::_exit(127);
-            }
-            ::execl(door.c_str(), door.c_str(), "1", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+        const pid_t pid = door_bench::StartDoor(board, slave);
         std::string seen;
         // The wall screen opens with its clear-screen sequence: its ESC is the first byte.
         const bool firstByte = ReadUntil(master, "\x1b", seen, 10000) && seen.front() == '\x1b';
@@ -112,7 +87,7 @@ void StartToWallScreen(benchmark::State& state) {
         ::close(slave);
         ::close(master);
         if (!firstByte || !prompt) {
-            state.SkipWithError(("the door showed no wall: " + door).c_str());
+            state.SkipWithError(("the door showed no wall: " + DoorProgram()).c_str());
             return;
         }
         state.SetIterationTime(std::chrono::duration<double>(firstByteAt - start).count());
