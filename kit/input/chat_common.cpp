@@ -17,11 +17,6 @@ constexpr std::int16_t kSysopColourString = 10;
 constexpr std::int16_t kCallerColourString = 11;
 constexpr std::uint8_t kFromPort = 2;
 
-std::function<void()>& CurrentChatIdleWait() {
-    static std::function<void()> wait;
-    return wait;
-}
-
 }  // namespace
 
 Text ChatColour(ChatSide side) {
@@ -53,13 +48,5 @@ void WriteTyped(const Text& colour, const Text& typed) {
 
 void ChatIdlePass() {
     DoorCheckEndSignal();
-    if (const std::function<void()>& wait = CurrentChatIdleWait()) {
-        wait();
-    } else {
-        WaitForInputOrTimeout();
-    }
-}
-
-void UseChatIdleWait(std::function<void()> wait) {
-    CurrentChatIdleWait() = std::move(wait);
+    RunIdlePass();
 }

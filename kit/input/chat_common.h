@@ -5,7 +5,6 @@
 // and the wait of a pass that found no key.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 #include "kit/text/counted_string.h"
@@ -34,7 +33,5 @@ std::optional<std::uint8_t> TakeCallerKey();
 void WriteTyped(const Text& colour, const Text& typed);
 
 // One pass of a chat that found no key: an end signal ends the session, else
-// the wait for a key, an end signal or a short timeout. Tests put their own
-// wait in (an empty function restores the default).
+// the key wait's idle pass.
 void ChatIdlePass();
-void UseChatIdleWait(std::function<void()> wait);

@@ -76,10 +76,16 @@ std::uint8_t WaitKey() {
             return key;
         }
         DoorCheckEndSignal();
-        if (const IdleWait& wait = CurrentIdleWait()) {
-            wait();
-        } else {
-            WaitForInputOrTimeout();
-        }
+        RunIdlePass();
+    }
+}
+
+void RunIdlePass() {
+    // A copy: the wait may put another in place while it runs.
+    const IdleWait wait = CurrentIdleWait();
+    if (wait) {
+        wait();
+    } else {
+        WaitForInputOrTimeout();
     }
 }

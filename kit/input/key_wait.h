@@ -26,3 +26,7 @@ void UseIdleWait(IdleWait wait);
 
 // The default idle wait.
 void WaitForInputOrTimeout();
+
+// One idle pass: the wait put in by UseIdleWait, else the default. The chats
+// run it too, so everything that waits for a key waits the same way.
+void RunIdlePass();

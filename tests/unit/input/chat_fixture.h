@@ -141,7 +141,6 @@ class ChatTest : public ::testing::Test {
         UseComPort(&port);
         InstallKeyInput();
         UseIdleWait([this] { IdlePass(); });
-        UseChatIdleWait([this] { IdlePass(); });
         platform::LocalScreen().SetMode(25);
         platform::LocalScreen().SetScreenOn(true);
         ResetTerminalState();
@@ -150,7 +149,6 @@ class ChatTest : public ::testing::Test {
 
     void TearDown() override {
         UseIdleWait(nullptr);
-        UseChatIdleWait(nullptr);
         ResetKeySource();
         CloseCaptureFile();
         UseComPort(nullptr);
