@@ -29,3 +29,9 @@ function(door_library name)
     target_link_libraries(${name} INTERFACE ${ARG_DEPENDS})
   endif()
 endfunction()
+
+# The programs' version as a constant: build/generated/version/program_version.h.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/program_version.h.in
+               ${PROJECT_BINARY_DIR}/generated/version/program_version.h @ONLY)
+add_library(door_version INTERFACE)
+target_include_directories(door_version INTERFACE ${PROJECT_BINARY_DIR}/generated)

@@ -9,56 +9,66 @@
 #include "platform/dos_file.h"
 #include "tools/boardfile/record_file_io.h"
 #include "tools/boardfile/record_kind.h"
+#include "version/program_version.h"
 
 namespace boardfile {
 namespace {
 
 constexpr std::size_t kTextFormLimit = 16 * 1024 * 1024;
 
-constexpr std::string_view kUsage =
-    "usage: boardfile write <config|drop|node> <text-form-file> <output-file>\n"
-    "       boardfile show  [<config|drop|node>] <record-file>\n"
+constexpr std::string_view kUsageDetails =
     "\n"
+    "Writes the board's record files from a readable text form and shows them in it.\n"
     "write builds a record file from its text form (\"-\" reads standard input):\n"
     "one \"field = value\" line per field; blank lines and lines starting with #\n"
     "are ignored; fields not given are zero. Numbers are decimal, texts bare or in\n"
     "double quotes, in UTF-8 (stored as code page 437). Nothing is written when\n"
     "any line is wrong.\n"
     "show prints a record file in the text form; without a kind it is taken from\n"
-    "the file name: CONFIG.* config, DESDOOR.* or SXDOOR.* drop, NODE.* node.\n";
+    "the file name: CONFIG.* config, DESDOOR.* or SXDOOR.* drop, NODE.* node.\n"
+    "\n"
+    "exit codes: 0 done, 1 a wrong text form, a file that cannot be read or is\n"
+    "too short, or a write that failed; 2 wrong arguments.\n";
 
-int Usage(std::ostream& err, std::string_view problem) {
-    err << "boardfile: " << problem << "\n" << kUsage;
+std::string UsageText(std::string_view program) {
+    const std::string name(program);
+    return "usage: " + name + " write <config|drop|node> <text-form-file> <output-file>\n" +
+           "       " + name + " show  [<config|drop|node>] <record-file>\n" + "       " + name +
+           " --help | --version\n" + std::string(kUsageDetails);
+}
+
+int Usage(std::string_view program, std::ostream& err, std::string_view problem) {
+    err << program << ": " << problem << "\n" << UsageText(program);
     return kExitUsage;
 }
 
-std::optional<std::string> ReadTextForm(std::string_view source, std::istream& in,
-                                        std::ostream& err) {
+std::optional<std::string> ReadTextForm(std::string_view program, std::string_view source,
+                                        std::istream& in, std::ostream& err) {
     std::string text;
     std::string error;
     if (source == "-") {
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         if (in.bad()) {
-            err << "boardfile: cannot read standard input\n";
+            err << program << ": cannot read standard input\n";
             return std::nullopt;
         }
     } else if (std::optional<std::string> read =
                    ReadWholeFile(std::string(source), kTextFormLimit + 1, error)) {
         text = std::move(*read);
     } else {
-        err << "boardfile: cannot read " << source << ": " << error << "\n";
+        err << program << ": cannot read " << source << ": " << error << "\n";
         return std::nullopt;
     }
     if (text.size() > kTextFormLimit) {
-        err << "boardfile: " << source << " is too large for a text form\n";
+        err << program << ": " << source << " is too large for a text form\n";
         return std::nullopt;
     }
     return text;
 }
 
-int Write(RecordKind kind, std::string_view source, std::string_view target, std::istream& in,
-          std::ostream& err) {
-    const std::optional<std::string> text = ReadTextForm(source, in, err);
+int Write(std::string_view program, RecordKind kind, std::string_view source,
+          std::string_view target, std::istream& in, std::ostream& err) {
+    const std::optional<std::string> text = ReadTextForm(program, source, in, err);
     if (!text) {
         return kExitFailed;
     }
@@ -68,20 +78,21 @@ int Write(RecordKind kind, std::string_view source, std::string_view target, std
         for (const FieldTextError& error : built.errors) {
             err << FormatError(name, error) << "\n";
         }
-        err << "boardfile: nothing written to " << target << "\n";
+        err << program << ": nothing written to " << target << "\n";
         return kExitFailed;
     }
     const std::string_view bytes(reinterpret_cast<const char*>(built.bytes.data()),
                                  built.bytes.size());
     std::string error;
     if (!ReplaceFile(std::string(target), bytes, error)) {
-        err << "boardfile: cannot write " << target << ": " << error << "\n";
+        err << program << ": cannot write " << target << ": " << error << "\n";
         return kExitFailed;
     }
     return kExitOk;
 }
 
-int Show(RecordKind kind, std::string_view file, std::ostream& out, std::ostream& err) {
+int Show(std::string_view program, RecordKind kind, std::string_view file, std::ostream& out,
+         std::ostream& err) {
     // Board files are named in any letter case; a name not found as given is
     // looked up the way the door looks it up.
     const std::string path = platform::ResolveDosPath(file);
@@ -89,21 +100,21 @@ int Show(RecordKind kind, std::string_view file, std::ostream& out, std::ostream
     std::string error;
     const std::optional<std::string> bytes = ReadWholeFile(path, size + 1, error);
     if (!bytes) {
-        err << "boardfile: cannot read " << file << ": " << error << "\n";
+        err << program << ": cannot read " << file << ": " << error << "\n";
         return kExitFailed;
     }
     const std::span<const std::uint8_t> record(reinterpret_cast<const std::uint8_t*>(bytes->data()),
                                                bytes->size());
     const std::optional<std::string> text = ShowRecord(kind, record);
     if (!text) {
-        err << "boardfile: " << file << " holds " << bytes->size() << " bytes, fewer than a "
+        err << program << ": " << file << " holds " << bytes->size() << " bytes, fewer than a "
             << KindDescription(kind) << " (" << size << " bytes)\n";
         return kExitFailed;
     }
     out << *text;
     out.flush();
     if (!out) {
-        err << "boardfile: cannot write the text form\n";
+        err << program << ": cannot write the text form\n";
         return kExitFailed;
     }
     return kExitOk;
@@ -112,47 +123,52 @@ int Show(RecordKind kind, std::string_view file, std::ostream& out, std::ostream
 }  // namespace
 
 int RunCommand(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
-               std::ostream& err) {
+               std::ostream& err, std::string_view program) {
     if (args.empty()) {
-        return Usage(err, "no command given");
+        return Usage(program, err, "no command given");
     }
     const std::string_view command = args[0];
     const std::span<const std::string_view> rest = args.subspan(1);
     if (command == "-h" || command == "--help" || command == "help") {
-        out << kUsage;
+        out << UsageText(program);
+        return kExitOk;
+    }
+    if (command == "--version") {
+        out << program << " " << kProgramVersion << "\n";
         return kExitOk;
     }
     if (command == "write") {
         if (rest.size() != 3) {
-            return Usage(err, "write takes a kind, a text form file and an output file");
+            return Usage(program, err, "write takes a kind, a text form file and an output file");
         }
         const std::optional<RecordKind> kind = KindFromWord(rest[0]);
         if (!kind) {
-            return Usage(err, "unknown record kind \"" + std::string(rest[0]) + "\"");
+            return Usage(program, err, "unknown record kind \"" + std::string(rest[0]) + "\"");
         }
-        return Write(*kind, rest[1], rest[2], in, err);
+        return Write(program, *kind, rest[1], rest[2], in, err);
     }
     if (command == "show") {
         if (rest.empty() || rest.size() > 2) {
-            return Usage(err, "show takes an optional kind and a record file");
+            return Usage(program, err, "show takes an optional kind and a record file");
         }
         const std::string_view file = rest.back();
         std::optional<RecordKind> kind;
         if (rest.size() == 2) {
             kind = KindFromWord(rest[0]);
             if (!kind) {
-                return Usage(err, "unknown record kind \"" + std::string(rest[0]) + "\"");
+                return Usage(program, err, "unknown record kind \"" + std::string(rest[0]) + "\"");
             }
         } else {
             kind = KindFromFileName(file);
             if (!kind) {
-                return Usage(err, "cannot tell the record kind from the name \"" +
-                                      std::string(file) + "\"; give config, drop or node");
+                return Usage(program, err,
+                             "cannot tell the record kind from the name \"" + std::string(file) +
+                                 "\"; give config, drop or node");
             }
         }
-        return Show(*kind, file, out, err);
+        return Show(program, *kind, file, out, err);
     }
-    return Usage(err, "unknown command \"" + std::string(command) + "\"");
+    return Usage(program, err, "unknown command \"" + std::string(command) + "\"");
 }
 
 }  // namespace boardfile

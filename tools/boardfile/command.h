@@ -5,6 +5,7 @@
 //
 //   boardfile write <config|drop|node> <text-form-file> <output-file>
 //   boardfile show  [<config|drop|node>] <record-file>
+//   boardfile --help | --version
 
 #include <iosfwd>
 #include <span>
@@ -17,7 +18,8 @@ inline constexpr int kExitFailed = 1;  // bad text form, unreadable or short fil
 inline constexpr int kExitUsage = 2;
 
 // args without the program name; in is read for a text form named "-".
+// program is the name the tool was started under, for its messages.
 int RunCommand(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
-               std::ostream& err);
+               std::ostream& err, std::string_view program = "boardfile");
 
 }  // namespace boardfile

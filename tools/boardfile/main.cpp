@@ -11,5 +11,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         args.emplace_back(argv[i]);
     }
-    return boardfile::RunCommand(args, std::cin, std::cout, std::cerr);
+    // Installed, the tool is skriblet-board; its messages use the name it was started under.
+    std::string_view program = argc > 0 ? std::string_view(argv[0]) : "boardfile";
+    program = program.substr(program.find_last_of('/') + 1);
+    return boardfile::RunCommand(args, std::cin, std::cout, std::cerr,
+                                 program.empty() ? "boardfile" : program);
 }

@@ -10,6 +10,7 @@
 
 #include "tests/support/temp_dir.h"
 #include "tools/boardfile/record_kind.h"
+#include "version/program_version.h"
 
 namespace boardfile {
 namespace {
@@ -185,6 +186,32 @@ TEST_F(BoardfileCommand, HelpGoesToStandardOutput) {
     const Outcome outcome = Run({"--help"});
     EXPECT_EQ(outcome.exitCode, kExitOk);
     EXPECT_TRUE(outcome.out.starts_with("usage: boardfile write"));
+}
+
+// Installed, the tool runs as skriblet-board: its help and version say so.
+TEST(BoardfileNames, HelpVersionAndErrorsUseTheNameItWasStartedUnder) {
+    struct Case {
+        std::vector<std::string_view> args;
+        int exitCode;
+        std::string outStart;
+        std::string errStart;
+    };
+    const std::vector<Case> cases = {
+        {{"--version"}, kExitOk, "skriblet-board " + std::string(kProgramVersion) + "\n", ""},
+        {{"--help"}, kExitOk, "usage: skriblet-board write", ""},
+        {{"list"},
+         kExitUsage,
+         "",
+         "skriblet-board: unknown command \"list\"\nusage: skriblet-board write"},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in;
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(RunCommand(c.args, in, out, err, "skriblet-board"), c.exitCode);
+        EXPECT_TRUE(out.str().starts_with(c.outStart)) << out.str();
+        EXPECT_TRUE(err.str().starts_with(c.errStart)) << err.str();
+    }
 }
 
 struct FileNameCase {

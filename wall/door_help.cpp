@@ -1,0 +1,53 @@
+#include "wall/door_help.h"
+
+#include "version/program_version.h"
+
+namespace {
+
+constexpr std::string_view kHelp =
+    "usage: skriblet <node> [QUICK]\n"
+    "       skriblet --help | --version\n"
+    "\n"
+    "The wall door: callers see the last 15 one-line contributions and may add\n"
+    "one. The board starts it in the door's directory, which holds SKRIBLET.INI\n"
+    "(settings), SKRIBLET.DAT (the wall) and SKRIBLET.XLD (callers kept out).\n"
+    "\n"
+    "arguments:\n"
+    "  <node>    the node number, 1 to 225; CONFIG.<node> must be in $DESIRE\n"
+    "  QUICK     any letter case: the string table is not loaded\n"
+    "\n"
+    "environment:\n"
+    "  DESIRE           the board's home directory (required)\n"
+    "  DESIRE_COMn      what serial port n is: a tty path (default /dev/ttyS<n-1>),\n"
+    "                   stdio, fd:N, telnet:fd:N or telnet-listen:ADDR:PORT; a +utf8\n"
+    "                   suffix for callers whose terminal speaks UTF-8\n"
+    "  DESIRE_COMn_IRQ  the IRQ of port n's UART in place of the configured one\n"
+    "  DESIRE_CONSOLE   the sysop's terminal (a tty path), or none\n"
+    "  TERM             the type of the sysop's terminal\n"
+    "\n"
+    "exit codes:\n"
+    "  0    the caller left the wall, hung up, ran out of time, idled out or lost\n"
+    "       the line; the sysop hung up (Alt-H); a board event forced a logoff\n"
+    "  1    start-up failed: no DESIRE, no node number or no CONFIG.<node>\n"
+    "  100  the sysop ended the door (Alt-X) and the caller stays on line, or a\n"
+    "       file was read past its end\n"
+    "  2, 3, 5, 101, 203\n"
+    "       a file not found, a path not found, access denied, a write that\n"
+    "       failed, out of memory; one line on the console names the file\n";
+
+}  // namespace
+
+std::optional<int> AnswerHelpOrVersion(std::span<const std::string_view> words, std::ostream& out) {
+    if (words.size() != 1) {
+        return std::nullopt;
+    }
+    if (words[0] == "--help") {
+        out << kHelp;
+    } else if (words[0] == "--version") {
+        out << "skriblet " << kProgramVersion << "\n";
+    } else {
+        return std::nullopt;
+    }
+    out.flush();
+    return out ? 0 : 1;
+}
