@@ -79,9 +79,14 @@ TEST_F(ActivityLog, ALogOnAFullDiskIsSkippedWithoutEndingTheSession) {
         GTEST_SKIP() << "no /dev/full";
     }
     std::filesystem::create_symlink("/dev/full", dir.path() / "LOG5.TXT");
+    // Ending the program here would fail the test in the test main's guard.
     WriteLogLine("Sysop started linechat.");
     WriteLogLine("");
-    SUCCEED() << "still running after two lines that could not be written";
+    // Nothing of the lost lines is held back for later: once the disk has room,
+    // the next line is the log's only line.
+    std::filesystem::remove(dir.path() / "LOG5.TXT");
+    WriteLogLine("after the full disk");
+    EXPECT_EQ(dir.Read("LOG5.TXT"), "21:05:09  after the full disk\r\n");
 }
 
 }  // namespace
