@@ -79,10 +79,15 @@ class VirtualFossil final : public Int14Service {
         return port < kPorts && lines_[port].transport ? lines_[port].transport->Descriptor() : -1;
     }
 
+    std::string OpenFailure(std::uint16_t port) const override {
+        return port < kPorts ? lines_[port].failure : std::string();
+    }
+
   private:
     struct Line {
         std::unique_ptr<Transport> transport;
         std::deque<std::uint8_t> received;
+        std::string failure;
     };
 
     Line* Open(std::uint16_t port) {
@@ -96,7 +101,7 @@ class VirtualFossil final : public Int14Service {
         }
         Line& line = lines_[r.dx];
         if (!line.transport) {
-            line.transport = OpenPortTransport(r.dx + 1);
+            line.transport = OpenPortTransport(r.dx + 1, &line.failure);
             if (!line.transport) {
                 return;
             }
@@ -183,6 +188,10 @@ void UseInt14Service(Int14Service* service) {
 
 int FossilWaitDescriptor(std::uint16_t port) {
     return Service().WaitDescriptor(port);
+}
+
+std::string FossilOpenFailure(std::uint16_t port) {
+    return Service().OpenFailure(port);
 }
 
 }  // namespace platform

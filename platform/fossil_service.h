@@ -5,6 +5,7 @@
 // transport. Tests put a recording service in its place.
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -41,6 +42,9 @@ class Int14Service {
     virtual void Call(Registers& registers) = 0;
     // Readable when input reaches port (DX) or its caller goes; -1: none.
     [[nodiscard]] virtual int WaitDescriptor(std::uint16_t /*port*/) const { return -1; }
+    // Why initialising port (DX) found no driver, as one line for the sysop;
+    // empty when it did not fail.
+    [[nodiscard]] virtual std::string OpenFailure(std::uint16_t /*port*/) const { return {}; }
 };
 
 // Calls interrupt 14h.
@@ -51,6 +55,9 @@ void UseInt14Service(Int14Service* service);
 
 // The wait descriptor of the service behind interrupt 14h for port (DX).
 [[nodiscard]] int FossilWaitDescriptor(std::uint16_t port);
+
+// Why the service behind interrupt 14h did not answer for port (DX).
+[[nodiscard]] std::string FossilOpenFailure(std::uint16_t port);
 
 struct LineFormat;
 // What a line code of function 00h asks for (revision 5: codes 00h and 20h

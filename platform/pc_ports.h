@@ -6,6 +6,8 @@
 // a recording bus in its place.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace platform {
 
@@ -25,6 +27,11 @@ class PcBus {
     // or a line's caller went away; -1 when the bus has none.
     [[nodiscard]] virtual int WaitDescriptor() const { return -1; }
     virtual void TakeWakes() {}
+    // The serial card at base raises irq (0 to 7), as its jumper is set.
+    virtual void WireIrq(std::uint16_t /*base*/, std::uint8_t /*irq*/) {}
+    // Why the chip at base has no line behind it, one line for the sysop;
+    // empty when it has one.
+    [[nodiscard]] virtual std::string LineFailure(std::uint16_t /*base*/) { return {}; }
 };
 
 std::uint8_t PortIn(std::uint16_t port);
@@ -35,16 +42,22 @@ InterruptHandler GetInterruptVector(std::uint8_t number);
 void SetInterruptVector(std::uint8_t number, InterruptHandler handler);
 [[nodiscard]] int InterruptWaitDescriptor();
 void TakeInterruptWakes();
+void WireComIrq(std::uint16_t base, std::uint8_t irq);
+[[nodiscard]] std::string ComLineFailure(std::uint16_t base);
 
 // Puts bus behind the calls above; nullptr: the virtual PC again.
 void UsePcBus(PcBus* bus);
 
 // The virtual PC's serial ports: COMn's base address and IRQ line (1 to 8).
-// The IRQ is the usual one unless DESIRE_COMn_IRQ names another (0 to 7).
+// The IRQ is the usual one unless DESIRE_COMn_IRQ names another (0 to 7);
+// a chip that a driver wires to its own IRQ raises that one, unless
+// DESIRE_COMn_IRQ names one.
 struct VirtualComPort {
     std::uint16_t base = 0;
     std::uint8_t irq = 0;
 };
 VirtualComPort VirtualComPortFor(int portNumber);
+// The IRQ DESIRE_COMn_IRQ names for COMn; nothing when unset or not 0 to 7.
+std::optional<std::uint8_t> IrqOverrideFor(int portNumber);
 
 }  // namespace platform

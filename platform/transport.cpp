@@ -1,13 +1,17 @@
 #include "platform/transport.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 
 #include "platform/console_tty.h"
 #include "platform/environment.h"
@@ -47,29 +51,20 @@ void NoDelay(int fd) {
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
-// Waits for one telnet caller on address:port; -1 when it cannot listen.
-int AcceptOneCaller(const std::string& address, std::uint16_t port) {
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_port = htons(port);
-    if (::inet_pton(AF_INET, address.c_str(), &where.sin_addr) != 1) {
-        return -1;
+// Why a descriptor can be no caller's line: a regular file or a device that
+// is no terminal (/dev/zero would read as endless keys); empty when it can.
+std::string NoLine(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        return std::strerror(errno);
     }
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listener < 0) {
-        return -1;
+    if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
+        return "a file, not a line";
     }
-    int on = 1;
-    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    int caller = -1;
-    if (::bind(listener, reinterpret_cast<const sockaddr*>(&where), sizeof where) == 0 &&
-        ::listen(listener, 1) == 0) {
-        do {
-            caller = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        } while (caller < 0 && errno == EINTR);
+    if (S_ISCHR(info.st_mode) && ::isatty(fd) == 0) {
+        return "not a terminal";
     }
-    ::close(listener);
-    return caller;
+    return {};
 }
 
 // The sysop's console takes the door's stdin and stdout over when they are a
@@ -89,13 +84,16 @@ bool ClaimStdioForTheCaller() {
 
 }  // namespace
 
-std::optional<TransportSpec> ParseTransportSpec(std::string_view text) {
+std::optional<TransportSpec> ParseTransportSpec(std::string_view text, std::string* mistake) {
+    std::string ignored;
+    std::string& why = mistake != nullptr ? *mistake : ignored;
     TransportSpec spec;
     if (EndsWithIgnoringCase(text, kUtf8Suffix)) {
         spec.utf8 = true;
         text.remove_suffix(kUtf8Suffix.size());
     }
     if (text.empty()) {
+        why = "names no line";
         return std::nullopt;
     }
     constexpr std::string_view kFd = "fd:";
@@ -107,23 +105,30 @@ std::optional<TransportSpec> ParseTransportSpec(std::string_view text) {
         const bool telnet = text.starts_with(kTelnetFd);
         const auto number = WholeNumber<int>(text.substr(telnet ? kTelnetFd.size() : kFd.size()));
         if (!number || *number < 0) {
+            why = "no descriptor number";
             return std::nullopt;
         }
         spec.kind = telnet ? TransportKind::kTelnetDescriptor : TransportKind::kDescriptor;
         spec.descriptor = *number;
     } else if (text.starts_with(kListen)) {
-        const std::string_view rest = text.substr(kListen.size());
+        std::string_view rest = text.substr(kListen.size());
         const std::size_t colon = rest.rfind(':');
         if (colon == std::string_view::npos || colon == 0) {
+            why = "expected telnet-listen:ADDRESS:PORT";
             return std::nullopt;
         }
-        const auto port = WholeNumber<std::uint16_t>(rest.substr(colon + 1));
-        if (!port || *port == 0) {
+        const auto port = WholeNumber<std::uint32_t>(rest.substr(colon + 1));
+        if (!port || *port == 0 || *port > 65535) {
+            why = "port " + std::string(rest.substr(colon + 1)) + " is not 1 to 65535";
             return std::nullopt;
+        }
+        std::string_view address = rest.substr(0, colon);
+        if (address.size() > 2 && address.front() == '[' && address.back() == ']') {
+            address = address.substr(1, address.size() - 2);
         }
         spec.kind = TransportKind::kTelnetListen;
-        spec.address = std::string(rest.substr(0, colon));
-        spec.port = *port;
+        spec.address = std::string(address);
+        spec.port = static_cast<std::uint16_t>(*port);
     } else {
         spec.kind = TransportKind::kDevice;
         spec.path = std::string(text);
@@ -139,12 +144,69 @@ std::string TransportTextForPort(int portNumber) {
     return "/dev/ttyS" + std::to_string(portNumber - 1);
 }
 
-std::unique_ptr<Transport> OpenTransport(const TransportSpec& spec) {
+int AcceptOneCaller(const std::string& address, std::uint16_t port, std::string& failure) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port);
+    if (const int error = ::getaddrinfo(address.c_str(), service.c_str(), &hints, &found);
+        error != 0) {
+        failure = ::gai_strerror(error);
+        return -1;
+    }
+    int listener = -1;
+    failure = "no address to listen on";
+    for (const addrinfo* at = found; at != nullptr && listener < 0; at = at->ai_next) {
+        listener = ::socket(at->ai_family, at->ai_socktype | SOCK_CLOEXEC, at->ai_protocol);
+        if (listener < 0) {
+            failure = std::strerror(errno);
+            continue;
+        }
+        int on = 1;
+        ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (::bind(listener, at->ai_addr, at->ai_addrlen) != 0 || ::listen(listener, 1) != 0) {
+            failure = std::strerror(errno);
+            ::close(listener);
+            listener = -1;
+        }
+    }
+    ::freeaddrinfo(found);
+    if (listener < 0) {
+        return -1;
+    }
+    int caller = -1;
+    do {
+        caller = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    } while (caller < 0 && errno == EINTR);
+    if (caller < 0) {
+        failure = std::strerror(errno);
+    }
+    ::close(listener);
+    return caller;
+}
+
+std::unique_ptr<Transport> OpenTransport(const TransportSpec& spec, std::string* failure) {
+    std::string ignored;
+    std::string& why = failure != nullptr ? *failure : ignored;
     std::unique_ptr<Transport> line;
     switch (spec.kind) {
         case TransportKind::kDevice: {
             const int fd = ::open(spec.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
             if (fd < 0) {
+                why = std::strerror(errno);
+                return nullptr;
+            }
+            if (const std::string refused = NoLine(fd); !refused.empty()) {
+                why = refused;
+                ::close(fd);
+                return nullptr;
+            }
+            // Another program on the same tty would take the caller's keys.
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                why = errno == EWOULDBLOCK ? std::strerror(EBUSY) : std::strerror(errno);
+                ::close(fd);
                 return nullptr;
             }
             // Opened without waiting for the carrier; used with ordinary waits.
@@ -159,6 +221,11 @@ std::unique_ptr<Transport> OpenTransport(const TransportSpec& spec) {
         case TransportKind::kDescriptor:
         case TransportKind::kTelnetDescriptor:
             if (::fcntl(spec.descriptor, F_GETFD) < 0) {
+                why = std::strerror(errno);
+                return nullptr;
+            }
+            if (const std::string refused = NoLine(spec.descriptor); !refused.empty()) {
+                why = refused;
                 return nullptr;
             }
             line = DescriptorTransport(spec.descriptor, spec.descriptor, true);
@@ -168,7 +235,7 @@ std::unique_ptr<Transport> OpenTransport(const TransportSpec& spec) {
             }
             break;
         case TransportKind::kTelnetListen: {
-            const int fd = AcceptOneCaller(spec.address, spec.port);
+            const int fd = AcceptOneCaller(spec.address, spec.port, why);
             if (fd < 0) {
                 return nullptr;
             }
@@ -183,12 +250,21 @@ std::unique_ptr<Transport> OpenTransport(const TransportSpec& spec) {
     return line;
 }
 
-std::unique_ptr<Transport> OpenPortTransport(int portNumber) {
+std::unique_ptr<Transport> OpenPortTransport(int portNumber, std::string* failure) {
     if (portNumber < 1 || portNumber > 8) {
+        if (failure != nullptr) {
+            *failure = "COM" + std::to_string(portNumber) + ": no such serial port";
+        }
         return nullptr;
     }
-    const std::optional<TransportSpec> spec = ParseTransportSpec(TransportTextForPort(portNumber));
-    return spec ? OpenTransport(*spec) : nullptr;
+    const std::string text = TransportTextForPort(portNumber);
+    std::string why;
+    const std::optional<TransportSpec> spec = ParseTransportSpec(text, &why);
+    std::unique_ptr<Transport> line = spec ? OpenTransport(*spec, &why) : nullptr;
+    if (!line && failure != nullptr) {
+        *failure = "DESIRE_COM" + std::to_string(portNumber) + "=" + text + ": " + why;
+    }
+    return line;
 }
 
 namespace {

@@ -61,24 +61,34 @@ struct TransportSpec {
     TransportKind kind = TransportKind::kDevice;
     std::string path;        // kDevice
     int descriptor = -1;     // kDescriptor, kTelnetDescriptor
-    std::string address;     // kTelnetListen
+    std::string address;     // kTelnetListen: a host name or address, IPv6 without brackets
     std::uint16_t port = 0;  // kTelnetListen
     bool utf8 = false;       // the "+utf8" suffix
     bool operator==(const TransportSpec&) const = default;
 };
 
-// Reads a DESIRE_COMn value; nothing when it names no transport.
-std::optional<TransportSpec> ParseTransportSpec(std::string_view text);
+// Reads a DESIRE_COMn value; nothing when it names no transport, and then
+// mistake (when given) says what is wrong with it.
+std::optional<TransportSpec> ParseTransportSpec(std::string_view text,
+                                                std::string* mistake = nullptr);
 
 // What names the transport of serial port n (1 = COM1): DESIRE_COMn, or /dev/ttyS<n-1>
 // when that is unset.
 std::string TransportTextForPort(int portNumber);
 
-// Opens the transport it describes; nullptr when it does not open.
-std::unique_ptr<Transport> OpenTransport(const TransportSpec& spec);
+// Opens the transport it describes; nullptr when it does not open, and then
+// failure (when given) holds the system's reason. A regular file or a device
+// that is not a terminal is no line.
+std::unique_ptr<Transport> OpenTransport(const TransportSpec& spec, std::string* failure = nullptr);
 
-// Opens the transport of serial port n (1 to 8); nullptr when it does not open.
-std::unique_ptr<Transport> OpenPortTransport(int portNumber);
+// Opens the transport of serial port n (1 to 8); nullptr when it does not
+// open, and then failure (when given) is one line for the sysop naming the
+// variable, its value and the reason ("DESIRE_COM1=fd:9: Bad file descriptor").
+std::unique_ptr<Transport> OpenPortTransport(int portNumber, std::string* failure = nullptr);
+
+// Waits for one telnet caller on address (a name, an IPv4 or an IPv6
+// address) and port; the connected socket, or -1 with failure set.
+int AcceptOneCaller(const std::string& address, std::uint16_t port, std::string& failure);
 
 // The same, as UTF-8 toward the caller: bytes 80h-FFh go out as their code
 // page 437 glyphs, and UTF-8 that comes in arrives as code page 437 bytes.

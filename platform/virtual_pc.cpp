@@ -113,6 +113,22 @@ class VirtualPc final : public PcBus {
         vectors_[number] = handler;
     }
 
+    void WireIrq(std::uint16_t base, std::uint8_t irq) override {
+        const int index = ComIndex(base);
+        if (index >= 0 && irq < 8) {
+            wiredIrq_[static_cast<std::size_t>(index)] = irq;
+        }
+    }
+
+    std::string LineFailure(std::uint16_t base) override {
+        const int index = ComIndex(base);
+        if (index < 0) {
+            return "no serial port at " + Hex(base) + "h";
+        }
+        Uart(index);
+        return failures_[static_cast<std::size_t>(index)];
+    }
+
     int WaitDescriptor() const override { return wake_; }
     void TakeWakes() override {
         std::uint64_t count = 0;
@@ -129,11 +145,32 @@ class VirtualPc final : public PcBus {
         return -1;
     }
 
+    static std::string Hex(std::uint16_t value) {
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        std::string text;
+        for (int shift = 12; shift >= 0; shift -= 4) {
+            text.push_back(kDigits[(value >> shift) & 0x0FU]);
+        }
+        return text;
+    }
+
+    // The IRQ line COM(index+1) raises: DESIRE_COMn_IRQ, else the one a
+    // driver wired it to, else the usual one.
+    std::uint8_t IrqLine(std::size_t i) const {
+        if (irqOverride_[i]) {
+            return *irqOverride_[i];
+        }
+        const int wired = wiredIrq_[i].load();
+        return wired >= 0 ? static_cast<std::uint8_t>(wired) : kComPorts[i].irq;
+    }
+
     // The chip of COM(index+1); its transport opens on first use.
     VirtualUart& Uart(int index) {
         const auto i = static_cast<std::size_t>(index);
         std::call_once(opened_[i], [this, i] {
-            uarts_[i] = std::make_unique<VirtualUart>(OpenPortTransport(static_cast<int>(i) + 1));
+            irqOverride_[i] = IrqOverrideFor(static_cast<int>(i) + 1);
+            uarts_[i] = std::make_unique<VirtualUart>(
+                OpenPortTransport(static_cast<int>(i) + 1, &failures_[i]));
             if (uarts_[i]->HasLine()) {
                 readers_[i] = std::thread([this, i] { Serve(i); });
             }
@@ -155,9 +192,9 @@ class VirtualPc final : public PcBus {
     // The reader thread of one UART.
     void Serve(std::size_t i) {
         VirtualUart& uart = *uarts_[i];
-        const std::uint8_t irq = VirtualComPortFor(static_cast<int>(i) + 1).irq;
         bool callerGone = false;
         while (!stopping_) {
+            const std::uint8_t irq = IrqLine(i);
             if (!uart.ReceiveInterruptOn()) {
                 std::this_thread::sleep_for(kRetry);
                 continue;
@@ -205,6 +242,9 @@ class VirtualPc final : public PcBus {
     std::array<std::once_flag, 8> opened_;
     std::array<std::unique_ptr<VirtualUart>, 8> uarts_;
     std::array<std::thread, 8> readers_;
+    std::array<std::string, 8> failures_;
+    std::array<std::optional<std::uint8_t>, 8> irqOverride_;
+    std::array<std::atomic<int>, 8> wiredIrq_{-1, -1, -1, -1, -1, -1, -1, -1};
     std::atomic<bool> stopping_{false};
     int wake_;
 };
@@ -218,14 +258,21 @@ PcBus& Bus() {
 
 }  // namespace
 
+std::optional<std::uint8_t> IrqOverrideFor(int portNumber) {
+    const std::string irq = EnvironmentValue("DESIRE_COM" + std::to_string(portNumber) + "_IRQ");
+    if (irq.size() == 1 && irq[0] >= '0' && irq[0] <= '7') {
+        return static_cast<std::uint8_t>(irq[0] - '0');
+    }
+    return std::nullopt;
+}
+
 VirtualComPort VirtualComPortFor(int portNumber) {
     if (portNumber < 1 || portNumber > 8) {
         return {};
     }
     VirtualComPort port = kComPorts[static_cast<std::size_t>(portNumber - 1)];
-    const std::string irq = EnvironmentValue("DESIRE_COM" + std::to_string(portNumber) + "_IRQ");
-    if (irq.size() == 1 && irq[0] >= '0' && irq[0] <= '7') {
-        port.irq = static_cast<std::uint8_t>(irq[0] - '0');
+    if (const std::optional<std::uint8_t> irq = IrqOverrideFor(portNumber)) {
+        port.irq = *irq;
     }
     return port;
 }
@@ -253,6 +300,12 @@ int InterruptWaitDescriptor() {
 }
 void TakeInterruptWakes() {
     Bus().TakeWakes();
+}
+void WireComIrq(std::uint16_t base, std::uint8_t irq) {
+    Bus().WireIrq(base, irq);
+}
+std::string ComLineFailure(std::uint16_t base) {
+    return Bus().LineFailure(base);
 }
 void UsePcBus(PcBus* bus) {
     busInUse = bus;

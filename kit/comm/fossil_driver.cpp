@@ -4,11 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "kit/session/closing_lines.h"
+#include "kit/comm/no_line.h"
 #include "kit/session/session_data.h"
 #include "platform/clock.h"
-#include "platform/program_exit.h"
-#include "platform/text_screen.h"
 
 namespace {
 
@@ -22,7 +20,6 @@ constexpr std::uint8_t kFlushOutput = 0x08;
 constexpr std::uint8_t kPeek = 0x0C;
 constexpr std::uint8_t kCarrierDetect = 0x80;
 constexpr std::uint16_t kNothingWaiting = 0xFFFF;
-constexpr int kNoDriverExitCode = 1;
 constexpr int kHangupAttempts = 3;
 constexpr std::chrono::milliseconds kDtrPulse{600};
 constexpr std::chrono::milliseconds kModemGuard{3000};
@@ -40,12 +37,6 @@ platform::Registers& Call(std::uint8_t function, std::uint8_t al, std::uint8_t p
     registers.dx = PortDx(port);
     platform::Interrupt14(registers);
     return registers;
-}
-
-std::string CreditLine() {
-    std::string line = "dESiRE Bulletin Board System v1.0 - serial line";
-    line.resize(76, ' ');
-    return line;
 }
 
 class FossilPort final : public ComPort {
@@ -84,12 +75,7 @@ void FossilStart(std::uint8_t port) {
     if (Call(kInitialise, 0, port).ax == platform::kFossilSignature) {
         return;
     }
-    platform::LocalScreen().SetMode(25, false);
-    WriteClosingLine(CreditLine());
-    WriteClosingLine(RuleLine());
-    WriteClosingLine(BulletLine("BBS closed with errors."));
-    WriteClosingLine(BulletLine("Fossil driver is not loaded."));
-    platform::EndProgram(kNoDriverExitCode);
+    EndForNoLine("Fossil driver is not loaded.", platform::FossilOpenFailure(PortDx(port)));
 }
 
 std::uint8_t FossilLineCode(std::uint32_t speed, std::uint8_t dataBits, char parity,

@@ -1,7 +1,9 @@
 #include "kit/comm/uart_driver.h"
 
 #include <chrono>
+#include <string>
 
+#include "kit/comm/no_line.h"
 #include "kit/session/session_data.h"
 #include "kit/text/text_functions.h"
 #include "platform/clock.h"
@@ -82,6 +84,11 @@ class UartPort final : public ComPort {
                  static_cast<std::uint16_t>(TextToInt(boardConfig.uartBase)), boardConfig.uartIrq,
                  static_cast<std::uint16_t>(TextToInt(boardConfig.uartVector)),
                  boardConfig.dataBits, boardConfig.parity, boardConfig.stopBits);
+        // A chip with no line behind it would show a caller who never types.
+        if (const std::string why = platform::ComLineFailure(Uart().base); !why.empty()) {
+            UartClose();
+            EndForNoLine({}, why);
+        }
     }
     void Close() override { UartClose(); }
     void SendText(const Text& text) override {
@@ -164,6 +171,8 @@ void UartOpen(std::uint8_t port, std::uint32_t speed, std::uint16_t base, std::u
         state.irq = irq;
         state.vector = vector;
     }
+    // The card's jumper: on this PC the chip raises the IRQ its driver names.
+    platform::WireComIrq(state.base, static_cast<std::uint8_t>(state.irq));
 
     state.savedLcr = platform::PortIn(Register(kLineControl));
     const std::uint8_t lineControl = UartLineControl(dataBits, parity, stopBits);

@@ -92,8 +92,20 @@ class Line:
             os.close(self.fd)
 
 
-def start(board, com1, console="none", **kwargs):
-    env = dict(os.environ, DESIRE=str(board), DESIRE_COM1=com1, TERM="xterm")
+def set_config(board, **fields):
+    """Changes fields of CONFIG.1 through the board tool's text form."""
+    config = board / "CONFIG.1"
+    text = subprocess.run([BOARDFILE, "show", str(config)], check=True, capture_output=True,
+                          text=True).stdout.splitlines()
+    for name, value in fields.items():
+        text = [f"{name} = {value}" if line.split(" = ")[0] == name else line for line in text]
+    subprocess.run([BOARDFILE, "write", "config", "-", str(config)], check=True,
+                   input="\n".join(text) + "\n", text=True)
+
+
+def start(board, com1, console="none", port="COM1", **kwargs):
+    env = dict(os.environ, DESIRE=str(board), TERM="xterm")
+    env["DESIRE_" + port] = com1
     env.pop("DESIRE_CONSOLE", None)
     if console is not None:
         env["DESIRE_CONSOLE"] = console
@@ -224,6 +236,23 @@ def test_utf8_caller_sees_glyphs_and_types_code_page_437(board):
     line.close()
     wall = (board / "doors" / "skriblet" / "SKRIBLET.DAT").read_bytes()
     assert b"caf\x82 au lait" in wall, "the typed \u00e9 arrived as byte 82h"
+
+
+@pytest.mark.parametrize("board", [UART], indirect=True, ids=["uart"])
+def test_uart_on_the_irq_the_board_configures(board):
+    # COM4's chip (base 2E8h) on IRQ 5 with vector 13, no DESIRE_COM4_IRQ:
+    # the caller's keys arrive through the IRQ the board names.
+    set_config(board, uartIrq=5, uartBase='"$2E8"', uartVector='"13"')
+    master, slave = pty.openpty()
+    name = os.ttyname(slave)
+    os.close(slave)
+    door = start(board, name, port="COM4")
+    line = Line(fd=master)
+    line.expect(ADD)
+    line.write(b"n\r")
+    line.expect(THANKS)
+    assert finish(door, 10)[0] == 0
+    line.close()
 
 
 def free_port():

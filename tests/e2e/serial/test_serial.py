@@ -252,13 +252,63 @@ def test_stdio_sighup_is_a_lost_carrier(driver):
     os.close(master)
 
 
+def busy_listener():
+    holder = socket.socket()
+    holder.bind(("127.0.0.1", 0))
+    holder.listen(1)
+    return holder, f"telnet-listen:127.0.0.1:{holder.getsockname()[1]}"
+
+
+NO_LINE = [
+    ("/nonexistent/serial", "No such file or directory"),
+    ("fd:97", "Bad file descriptor"),
+    ("/dev/zero", "not a terminal"),
+    ("/etc/hostname", "a file, not a line"),
+    ("telnet-listen:127.0.0.1:99999", "port 99999 is not 1 to 65535"),
+    ("telnet-listen:no-such-host.invalid:2323", ""),
+    ("busy", "Address already in use"),
+]
+
+
 @pytest.mark.parametrize("driver", [FOSSIL, UART])
-def test_port_that_does_not_open(driver):
-    proc = start(driver, "/nonexistent/serial")
-    code, err = ended(proc, 5)
+@pytest.mark.parametrize("com1,reason", NO_LINE)
+def test_port_that_does_not_open_says_why(driver, com1, reason):
+    holder = None
+    if com1 == "busy":
+        holder, com1 = busy_listener()
+    proc = start(driver, com1)
+    code, err = ended(proc, 10)
+    if holder:
+        holder.close()
+    assert code == 1, "a start-up failure, never a lost carrier"
+    assert "LOST CARRIER" not in err
+    lines = err.splitlines()
+    assert "\u25a0 BBS closed with errors." in lines
     if driver == FOSSIL:
-        assert code == 1
-        assert err.endswith("\u25a0 BBS closed with errors.\n\u25a0 Fossil driver is not loaded.\n")
-    else:
-        # A chip with nothing behind it: no carrier.
-        assert code == 2 and "LOST CARRIER" in err
+        assert lines[-2] == "\u25a0 Fossil driver is not loaded."
+    assert lines[-1].startswith(f"DESIRE_COM1={com1}: "), lines
+    assert lines[-1].endswith(reason) and len(lines[-1]) > len(f"DESIRE_COM1={com1}: ")
+
+
+def test_listen_takes_host_names_and_ipv6():
+    for host, family, address in [("localhost", socket.AF_INET, "127.0.0.1"),
+                                  ("[::1]", socket.AF_INET6, "::1")]:
+        with socket.socket(family) as probe:
+            probe.bind((address, 0))
+            port = probe.getsockname()[1]
+        proc = start(UART, f"telnet-listen:{host}:{port}")
+        deadline = time.monotonic() + 5
+        while True:
+            caller = socket.socket(family)
+            try:
+                caller.connect((address, port))
+                break
+            except OSError:
+                caller.close()
+                assert time.monotonic() < deadline, f"nobody listened on {host}"
+                time.sleep(0.05)
+        read_until(sock_reader(caller), b"READY")
+        caller.sendall(b"q")
+        read_until(sock_reader(caller), b"BYE")
+        assert ended(proc, 5)[0] == 0
+        caller.close()

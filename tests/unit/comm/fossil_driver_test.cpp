@@ -1,6 +1,8 @@
 #include "kit/comm/fossil_driver.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <deque>
@@ -213,10 +215,15 @@ TEST(FossilStart, WithoutADriverEndsWithFourLinesAndCodeOne) {
 }
 
 TEST(FossilStart, TheVirtualDriverAnswersWhenTheTransportOpens) {
-    ::setenv("DESIRE_COM7", "/dev/null", 1);
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    ::setenv("DESIRE_COM7", ::ttyname(slave), 1);
     FossilStart(7);
     EXPECT_EQ(FossilRegisters().ax, platform::kFossilSignature);
     ::unsetenv("DESIRE_COM7");
+    ::close(slave);
+    ::close(master);
 }
 
 TEST(FossilStart, TheVirtualDriverIsMissingWhenTheTransportDoesNotOpen) {
@@ -226,7 +233,8 @@ TEST(FossilStart, TheVirtualDriverIsMissingWhenTheTransportDoesNotOpen) {
             ::setenv("DESIRE_COM6", "/nonexistent/serial", 1);
             FossilStart(6);
         }(),
-        testing::ExitedWithCode(1), "Fossil driver is not loaded");
+        testing::ExitedWithCode(1),
+        "Fossil driver is not loaded.*DESIRE_COM6=/nonexistent/serial: No such file or directory");
 }
 
 class FossilPortInterface : public FossilFixture {

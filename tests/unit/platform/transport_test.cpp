@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,6 +46,10 @@ TEST(ParseTransportSpec, EveryFormAndItsMistakes) {
     TransportSpec listen = Spec(TransportKind::kTelnetListen);
     listen.address = "127.0.0.1";
     listen.port = 2323;
+    TransportSpec listen6 = listen;
+    listen6.address = "::1";
+    TransportSpec named = listen;
+    named.address = "localhost";
 
     const SpecCase cases[] = {
         {"/dev/ttyUSB0", device},
@@ -53,6 +58,8 @@ TEST(ParseTransportSpec, EveryFormAndItsMistakes) {
         {"fd:3", fd},
         {"telnet:fd:7+utf8", telnetFd},
         {"telnet-listen:127.0.0.1:2323", listen},
+        {"telnet-listen:[::1]:2323", listen6},
+        {"telnet-listen:localhost:2323", named},
         {"", std::nullopt},
         {"+utf8", std::nullopt},
         {"fd:", std::nullopt},
@@ -78,11 +85,58 @@ TEST(TransportTextForPort, EnvironmentOrTheLinuxSerialPort) {
     ::unsetenv("DESIRE_COM5");
 }
 
-TEST(OpenTransport, WhatDoesNotOpenGivesNothing) {
-    EXPECT_EQ(platform::OpenTransport(*platform::ParseTransportSpec("/nonexistent/tty")), nullptr);
-    EXPECT_EQ(platform::OpenTransport(*platform::ParseTransportSpec("fd:987")), nullptr);
-    EXPECT_EQ(platform::OpenPortTransport(0), nullptr);
+TEST(ParseTransportSpec, SaysWhatIsWrong) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "names no line"},
+        {"fd:x", "no descriptor number"},
+        {"telnet-listen:2323", "expected telnet-listen:ADDRESS:PORT"},
+        {"telnet-listen:127.0.0.1:99999", "port 99999 is not 1 to 65535"},
+    };
+    for (const auto& [text, why] : cases) {
+        std::string mistake;
+        EXPECT_EQ(platform::ParseTransportSpec(text, &mistake), std::nullopt) << text;
+        EXPECT_EQ(mistake, why) << text;
+    }
+}
+
+TEST(OpenTransport, WhatDoesNotOpenGivesNothingAndTheReason) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/nonexistent/tty", "No such file or directory"},
+        {"fd:987", "Bad file descriptor"},
+        {"/dev/zero", "not a terminal"},
+        {"/dev/null", "not a terminal"},
+        {"/etc/hostname", "a file, not a line"},
+    };
+    for (const auto& [text, why] : cases) {
+        std::string failure;
+        EXPECT_EQ(platform::OpenTransport(*platform::ParseTransportSpec(text), &failure), nullptr)
+            << text;
+        EXPECT_EQ(failure, why) << text;
+    }
+    std::string failure;
+    EXPECT_EQ(platform::OpenPortTransport(0, &failure), nullptr);
+    EXPECT_EQ(failure, "COM0: no such serial port");
     EXPECT_EQ(platform::OpenPortTransport(9), nullptr);
+    ::setenv("DESIRE_COM5", "fd:988", 1);
+    EXPECT_EQ(platform::OpenPortTransport(5, &failure), nullptr);
+    EXPECT_EQ(failure, "DESIRE_COM5=fd:988: Bad file descriptor");
+    ::unsetenv("DESIRE_COM5");
+}
+
+TEST(OpenTransport, ATtyHeldByAnotherProgramIsInUse) {
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const std::string name = ::ttyname(slave);
+    auto first = platform::OpenTransport(*platform::ParseTransportSpec(name));
+    ASSERT_NE(first, nullptr);
+    std::string failure;
+    EXPECT_EQ(platform::OpenTransport(*platform::ParseTransportSpec(name), &failure), nullptr);
+    EXPECT_EQ(failure, "Device or resource busy");
+    first.reset();
+    EXPECT_NE(platform::OpenTransport(*platform::ParseTransportSpec(name)), nullptr);
+    ::close(slave);
+    ::close(master);
 }
 
 // Reads from line until want bytes came or two seconds passed.

@@ -1,0 +1,33 @@
+#include "kit/comm/no_line.h"
+
+#include <string>
+
+#include "kit/session/closing_lines.h"
+#include "platform/program_exit.h"
+#include "platform/text_screen.h"
+
+namespace {
+
+constexpr int kNoLineExitCode = 1;
+
+std::string CreditLine() {
+    std::string line = "dESiRE Bulletin Board System v1.0 - serial line";
+    line.resize(76, ' ');
+    return line;
+}
+
+}  // namespace
+
+void EndForNoLine(std::string_view driverLine, std::string_view why) {
+    platform::LocalScreen().SetMode(25, false);
+    WriteClosingLine(CreditLine());
+    WriteClosingLine(RuleLine());
+    WriteClosingLine(BulletLine("BBS closed with errors."));
+    if (!driverLine.empty()) {
+        WriteClosingLine(BulletLine(driverLine));
+    }
+    if (!why.empty()) {
+        WriteClosingLine(why);
+    }
+    platform::EndProgram(kNoLineExitCode);
+}

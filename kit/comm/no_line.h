@@ -1,0 +1,10 @@
+#pragma once
+
+// How start-up ends when the serial line is not there: the credit line, a
+// rule, "BBS closed with errors.", what the driver says, and the sysop's
+// line naming the port's setting and why it did not open; exit code 1.
+
+#include <string_view>
+
+// driverLine: empty when the driver has nothing of its own to say.
+[[noreturn]] void EndForNoLine(std::string_view driverLine, std::string_view why);
