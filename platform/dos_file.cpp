@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <utility>
 #include <vector>
+
+#include "platform/cp437.h"
 
 namespace platform {
 namespace {
@@ -26,12 +30,54 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Code page 437's letters that have both cases: the lower-case ones beside
+// their capitals, so a name typed in either case finds the other.
+constexpr std::array<std::pair<std::uint8_t, std::uint8_t>, 8> kAccentedLetterCases = {{
+    {0x87, 0x80},  // ç Ç
+    {0x81, 0x9A},  // ü Ü
+    {0x82, 0x90},  // é É
+    {0x84, 0x8E},  // ä Ä
+    {0x86, 0x8F},  // å Å
+    {0x91, 0x92},  // æ Æ
+    {0x94, 0x99},  // ö Ö
+    {0xA4, 0xA5},  // ñ Ñ
+}};
+
+std::uint8_t Cp437Capital(std::uint8_t c) {
+    if (c >= 'a' && c <= 'z') {
+        return static_cast<std::uint8_t>(c - 32);
+    }
+    for (const auto& [lower, upper] : kAccentedLetterCases) {
+        if (c == lower) {
+            return upper;
+        }
+    }
+    return c;
+}
+
+// A directory entry's name is UTF-8; a name the sysop typed is code page 437.
+// They are the same name when the entry reads as the typed one in any letter case.
+bool SameNameInCodePage437(std::string_view entry, std::string_view typed) {
+    const std::optional<std::string> asCp437 = Utf8ToCp437(entry);
+    if (!asCp437 || asCp437->size() != typed.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        if (Cp437Capital(static_cast<std::uint8_t>((*asCp437)[i])) !=
+            Cp437Capital(static_cast<std::uint8_t>(typed[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool Exists(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-// The entry of directory dir whose name equals component in any letter case.
+// The entry of directory dir whose name equals component in any letter case,
+// as bytes or read as code page 437.
 std::optional<std::string> FindIgnoringCase(const std::string& dir, std::string_view component) {
     DIR* handle = ::opendir(dir.empty() ? "." : dir.c_str());
     if (handle == nullptr) {
@@ -41,7 +87,9 @@ std::optional<std::string> FindIgnoringCase(const std::string& dir, std::string_
     while (const dirent* entry = ::readdir(handle)) {
         const std::string_view name(entry->d_name);
         // Several spellings may match; the smallest one is taken so the choice is stable.
-        if (EqualIgnoringCase(name, component) && (!found || name < *found)) {
+        const bool same =
+            EqualIgnoringCase(name, component) || SameNameInCodePage437(name, component);
+        if (same && (!found || name < *found)) {
             found = std::string(name);
         }
     }

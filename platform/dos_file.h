@@ -2,7 +2,9 @@
 
 // DOS-style files on Linux. Names may use "\" or "/" and any letter case:
 // each component that does not exist as written is matched against the
-// directory's entries without regard to case. Text files read CR LF, LF or
+// directory's entries without regard to case. Names are code page 437, as the
+// kit holds them; an entry's UTF-8 name matches the same letters typed in code
+// page 437 (an entry "café.txt" is found as "CAF\x90.TXT"). Text files read CR LF, LF or
 // CR line ends and stop at Ctrl-Z; they are written with CR LF.
 //
 // Opening reports its DOS error to the caller, who decides; an error after a

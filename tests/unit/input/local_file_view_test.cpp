@@ -28,6 +28,7 @@ class LocalFileViewTest : public InputTest {
         dir.Write("SHOW/NEWS.ASC", "plain news\r\n");
         dir.Write("SHOW/NEWS.ANS", "ansi news\r\n");
         dir.Write("SHOW/README.TXT", "read me @USERNAME@\r\n");
+        dir.Write("SHOW/café.txt", "coffee news\r\n");  // a UTF-8 name, as Linux keeps it
     }
 
     std::string Folder() const { return dir.path().string() + "\\SHOW\\"; }
@@ -78,6 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ViewCase{"AnsiCallerGetsAns", "ANS", "NEWS", "ansi news\r\n"},
                       // Taken as typed, and shown as a display file: macros expand.
                       ViewCase{"WithExtension", "ASC", "readme.txt", "read me Jane Caller\r\n"},
+                      // The sysop types é as code page 437 byte 82h.
+                      ViewCase{"NonAsciiName", "ASC", "caf\x82.txt", "coffee news\r\n"},
+                      ViewCase{"NonAsciiNameInCapitals", "ASC", "CAF\x90.TXT", "coffee news\r\n"},
                       ViewCase{"NoSuchFile", "ASC", "missing", ""},
                       ViewCase{"EmptyName", "ASC", "", ""}),
     [](const auto& param) { return std::string(param.param.name); });

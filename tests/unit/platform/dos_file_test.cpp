@@ -32,6 +32,37 @@ TEST(DosPath, PrefersTheExactSpellingAndKeepsMissingPartsAsWritten) {
     EXPECT_EQ(platform::ResolveDosPath(base + "\\NEW\\FILE.1"), base + "/NEW/FILE.1");
 }
 
+TEST(DosPath, FindsUtf8NamesTypedInCodePage437) {
+    door_test::TempDir dir;
+    dir.Write("Übung/café.txt", "x");
+    const std::string base = dir.path().string();
+    const std::string onDisk = base + "/Übung/café.txt";
+    struct Typed {
+        std::string name;
+        std::string resolved;
+    };
+    const std::vector<Typed> cases = {
+        {"\\\x9a"
+         "bung\\caf\x82.txt",
+         onDisk},  // Ü and é in code page 437
+        {"\\\x81"
+         "BUNG\\CAF\x90.TXT",
+         onDisk},                     // ü for Ü and É for é: any letter case
+        {"/Übung/café.txt", onDisk},  // UTF-8 as it stands on disk
+        {"\\\x9a"
+         "bung\\cafe.txt",
+         base + "/Übung/cafe.txt"},  // e is no é
+        {"\\\x9a"
+         "bung\\caf\x8a.txt",
+         base + "/Übung/caf\x8a.txt"},  // nor is è
+    };
+    for (const Typed& typed : cases) {
+        EXPECT_EQ(platform::ResolveDosPath(base + typed.name), typed.resolved) << typed.name;
+    }
+    EXPECT_TRUE(platform::FileExists(base + "\\\x9a"
+                                            "BUNG\\CAF\x90.TXT"));
+}
+
 TEST(DosPath, DirectoriesAreNoFiles) {
     door_test::TempDir dir;
     std::filesystem::create_directories(dir.path() / "SUB");
