@@ -49,6 +49,7 @@ constexpr std::uint8_t kPageDown = 81;
 constexpr std::uint8_t kInsert = 82;
 constexpr std::uint8_t kDelete = 83;
 constexpr std::uint8_t kShiftTab = 15;
+constexpr std::uint8_t kAltX = 45;
 }  // namespace scan
 
 // Sequences and capabilities of an xterm-like terminal: what is used when the

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/caller_wait.h"
 #include "platform/console_tty.h"
 #include "platform/environment.h"
 
@@ -80,6 +81,27 @@ bool ClaimStdioForTheCaller() {
         }
     }
     return false;
+}
+
+// The caller knocking on listener, taken in while the sysop's console shows
+// what the door waits for; -1 with failure set when the sysop stops the wait.
+int AcceptWhileTheSysopWaits(int listener, std::string_view awaited, std::string& failure) {
+    ::fcntl(listener, F_SETFL, ::fcntl(listener, F_GETFL) | O_NONBLOCK);
+    for (;;) {
+        if (WaitForCaller(listener, awaited) == CallerWaitEnd::kStopped) {
+            failure = "stopped before a caller came";
+            return -1;
+        }
+        const int caller = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (caller >= 0) {
+            return caller;
+        }
+        // A caller who left before being taken in leaves nothing to accept.
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED) {
+            failure = std::strerror(errno);
+            return -1;
+        }
+    }
 }
 
 }  // namespace
@@ -176,13 +198,8 @@ int AcceptOneCaller(const std::string& address, std::uint16_t port, std::string&
     if (listener < 0) {
         return -1;
     }
-    int caller = -1;
-    do {
-        caller = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    } while (caller < 0 && errno == EINTR);
-    if (caller < 0) {
-        failure = std::strerror(errno);
-    }
+    const int caller = AcceptWhileTheSysopWaits(
+        listener, "a telnet caller on " + address + " port " + service, failure);
     ::close(listener);
     return caller;
 }

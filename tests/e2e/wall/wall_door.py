@@ -80,13 +80,14 @@ def winsize(fd, rows=25, cols=80):
 
 class Door:
     """The door on node 1 of board. remote: the caller is on COM1 (a pty
-    pair), else the sysop at the door's own terminal is the caller."""
+    pair), else the sysop at the door's own terminal is the caller (or, with
+    DESIRE_COM1 in env, comes in on that line, which the test reads itself)."""
 
-    def __init__(self, board, remote, args=("1",)):
+    def __init__(self, board, remote, args=("1",), env=None):
         self.remote = remote
         self.console_master, console_slave = pty.openpty()
         winsize(console_slave)
-        env = dict(os.environ, DESIRE=str(board.root), TERM="xterm")
+        env = dict(os.environ, DESIRE=str(board.root), TERM="xterm", **(env or {}))
         env.pop("DESIRE_CONSOLE", None)
         if remote:
             self.line_master, self.line_slave = pty.openpty()
