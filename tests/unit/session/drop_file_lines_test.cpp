@@ -1,0 +1,142 @@
+#include "kit/session/drop_file_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> AllLines(std::string_view bytes) {
+    const DropFileLines lines(bytes);
+    std::vector<std::string> all;
+    for (int n = 1; n <= static_cast<int>(lines.count()); ++n) {
+        all.emplace_back(*lines.Line(n));
+    }
+    return all;
+}
+
+struct LineCase {
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+class DropFileLineEnds : public testing::TestWithParam<LineCase> {};
+
+TEST_P(DropFileLineEnds, SplitAsTheBoardsWriteThem) {
+    EXPECT_EQ(AllLines(GetParam().bytes), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DropFileLineEnds,
+                         testing::Values(LineCase{"a\r\nb\r\n", {"a", "b"}},
+                                         LineCase{"a\nb\n", {"a", "b"}},
+                                         LineCase{"a\rb\r", {"a", "b"}},
+                                         LineCase{"a\r\nb", {"a", "b"}},
+                                         LineCase{"a  \t\r\n  b \r\n", {"a", "  b"}},
+                                         LineCase{"a\r\n\r\nc\r\n", {"a", "", "c"}},
+                                         LineCase{"a\r\nb\r\n\x1A"
+                                                  "junk\r\n",
+                                                  {"a", "b"}},
+                                         LineCase{"", {}}, LineCase{"\r\n", {""}}));
+
+TEST(DropFileLines, LineOutsideTheFileIsNothing) {
+    const DropFileLines lines("one\r\ntwo\r\n");
+    EXPECT_EQ(lines.Line(2), "two");
+    EXPECT_FALSE(lines.Line(0));
+    EXPECT_FALSE(lines.Line(3));
+    EXPECT_FALSE(lines.Line(-1));
+}
+
+TEST(DropFileLines, LongLineStaysWhole) {
+    const std::string handle(200, 'h');
+    const DropFileLines lines(handle + "\r\n");
+    EXPECT_EQ(lines.Line(1), handle);
+}
+
+TEST(DropFieldReader, FirstProblemIsKeptAndLaterReadsSkip) {
+    const DropFileLines lines("abc\r\n12\r\n");
+    DropFieldReader fields(lines);
+    EXPECT_EQ(fields.Number(2, "speed"), 12);
+    EXPECT_EQ(fields.Number(1, "time left"), 0);
+    EXPECT_EQ(fields.Number(3, "node"), 0);
+    ASSERT_TRUE(fields.problem());
+    EXPECT_EQ(*fields.problem(), (DropFileProblem{1, "time left \"abc\" is not a number"}));
+}
+
+TEST(DropFieldReader, MissingLineNamesWhereTheFileEnds) {
+    const DropFileLines lines("1\r\n2\r\n");
+    DropFieldReader fields(lines);
+    fields.Text(5, "handle");
+    ASSERT_TRUE(fields.problem());
+    EXPECT_EQ(*fields.problem(),
+              (DropFileProblem{5, "handle is missing: the file ends after line 2"}));
+}
+
+TEST(DropFieldReader, NumberOutsideItsRange) {
+    const DropFileLines lines("300\r\n");
+    DropFieldReader fields(lines);
+    fields.NumberIn(1, "node number", 1, 225);
+    ASSERT_TRUE(fields.problem());
+    EXPECT_EQ(fields.problem()->what, "node number 300 is not 1 to 225");
+}
+
+TEST(DropFieldReader, YesNoTakesTheFirstLetter) {
+    const DropFileLines lines("y\r\nNo\r\nmaybe\r\n");
+    DropFieldReader fields(lines);
+    EXPECT_TRUE(fields.YesNo(1, "alarm"));
+    EXPECT_FALSE(fields.YesNo(2, "alarm"));
+    fields.YesNo(3, "alarm");
+    ASSERT_TRUE(fields.problem());
+    EXPECT_EQ(fields.problem()->what, "alarm \"maybe\" is not Y or N");
+}
+
+struct NumberCase {
+    std::string text;
+    std::optional<std::int32_t> number;
+};
+
+class DropFileNumbers : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(DropFileNumbers, ReadOrRefused) {
+    EXPECT_EQ(WholeNumber(GetParam().text), GetParam().number);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DropFileNumbers,
+    testing::Values(NumberCase{"60", 60}, NumberCase{" 60 ", 60}, NumberCase{"+7", 7},
+                    NumberCase{"-7", -7}, NumberCase{"", std::nullopt},
+                    NumberCase{"abc", std::nullopt}, NumberCase{"12abc", std::nullopt},
+                    NumberCase{"1 2", std::nullopt}, NumberCase{"2147483647", 2147483647},
+                    NumberCase{"2147483648", std::nullopt},
+                    NumberCase{"99999999999999999999", std::nullopt}));
+
+struct PortCase {
+    std::string text;
+    std::optional<std::int32_t> port;
+};
+
+class ComPortNames : public testing::TestWithParam<PortCase> {};
+
+TEST_P(ComPortNames, GiveTheirNumber) {
+    EXPECT_EQ(ComPortNumber(GetParam().text), GetParam().port);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ComPortNames,
+    testing::Values(PortCase{"COM0:", 0}, PortCase{"COM1:", 1}, PortCase{"com2", 2},
+                    PortCase{"COM12:", 12}, PortCase{"COM:", std::nullopt},
+                    PortCase{"COMX:", std::nullopt}, PortCase{"LPT1:", std::nullopt},
+                    PortCase{"COM-1:", std::nullopt}, PortCase{"", std::nullopt}));
+
+TEST(DropFileProblemLine, NamesFileLineAndProblem) {
+    EXPECT_EQ(ProblemLine("DOOR32.SYS", {9, "time left \"abc\" is not a number"}),
+              "DOOR32.SYS line 9: time left \"abc\" is not a number");
+    EXPECT_EQ(ProblemLine("/bbs/x.txt", {0, "is empty"}), "/bbs/x.txt: is empty");
+}
+
+TEST(DropFileQuotedValue, ControlBytesAndLengthAreTamed) {
+    EXPECT_EQ(QuotedValue("a\x1B[2Jb"), "\"a?[2Jb\"");
+    EXPECT_EQ(QuotedValue(std::string(50, 'x')), "\"" + std::string(40, 'x') + "...\"");
+}
+
+}  // namespace
