@@ -32,6 +32,14 @@ ColourSetting CheckedTitle(const ColourSetting& line) {
     return line;
 }
 
+// A file name from a settings line: blanks and tabs an editor left behind it
+// are no part of the name.
+Text FileNameOf(const Text& line) {
+    const std::string_view view = line.view();
+    const std::size_t end = view.find_last_not_of(" \t");
+    return Text(end == std::string_view::npos ? std::string_view() : view.substr(0, end + 1));
+}
+
 }  // namespace
 
 WallColourSet DefaultWallColours() {
@@ -56,11 +64,11 @@ void ReadWallSettings(std::string_view settingsFile) {
     // Lines missing at the end read as empty values.
     auto next_line = [&file]() { return Text(file->ReadLine().value_or(std::string())); };
 
-    const Text wallName = next_line();
+    const Text wallName = FileNameOf(next_line());
     if (!wallName.empty()) {
         WallFileName = wallName;
     }
-    TextCopyName = next_line();
+    TextCopyName = FileNameOf(next_line());
     TextCopyOn = !TextCopyName.empty();
 
     for (std::size_t k = 0; k < kWallColourCount; ++k) {

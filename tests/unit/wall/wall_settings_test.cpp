@@ -60,6 +60,18 @@ TEST_F(WallSettings, AnEmptyFirstLineKeepsTheDefaultWall) {
     EXPECT_TRUE(TextCopyOn);
 }
 
+TEST_F(WallSettings, BlanksAndTabsBehindAFileNameAreNoPartOfIt) {
+    ReadLines("WALL.DAT \t \r\nCOPY.TXT\t\r\n");
+    EXPECT_EQ(WallFileName, "WALL.DAT");
+    EXPECT_EQ(TextCopyName, "COPY.TXT");
+    EXPECT_TRUE(TextCopyOn);
+    ReadLines(" \t\r\n   \r\n");  // only blanks: no name at all
+    EXPECT_EQ(WallFileName, "SKRIBLET.DAT");
+    EXPECT_FALSE(TextCopyOn);
+    ReadLines(" LEAD  SPACE.DAT \r\n");  // blanks before and inside a name stay
+    EXPECT_EQ(WallFileName, " LEAD  SPACE.DAT");
+}
+
 TEST_F(WallSettings, ReadingAgainStartsFromTheDefaults) {
     ReadLines("WALL.DAT\r\nCOPY.TXT\r\n@X1E\r\n");
     ReadWallSettings(dir / "missing.ini");
