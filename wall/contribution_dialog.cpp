@@ -15,7 +15,6 @@
 #include "wall/colour_chooser.h"
 #include "wall/contribution_filter.h"
 #include "wall/exclusion.h"
-#include "wall/text_copy.h"
 #include "wall/wall_prompts.h"
 #include "wall/wall_screen.h"
 #include "wall/wall_settings.h"
@@ -73,13 +72,15 @@ void ReadComment(bool anonymous) {
 }
 
 void StoreContribution() {
+    // The copy keeps the comment as typed, before the filter and the blank fill.
+    std::optional<TextCopyLine> copy;
     if (TextCopyOn) {
-        WriteTextCopy();
+        copy = TextCopyOf();
     }
     FilterContribution(NewEntry, CopyPrefix);
     NewEntry.Comment = FitText(Text(NewEntry.Comment), WallEntry::commentWidth, true);
     DoorWrite("@CLS@");
-    AppendEntry(WallFileName.view(), NewEntry);
+    AppendEntry(WallFileName.view(), NewEntry, copy);
 }
 
 // Steps up to the satisfaction question; true when the caller is satisfied.
@@ -127,8 +128,8 @@ void ReadCallerHandle(std::string_view nodeArgument) {
     CallerHandle = CleanCallerText(CallerHandleAsRead);
 }
 
-void WriteTextCopy() {
-    AppendTextCopy(TextCopyName.view(), CopyPrefix + NewEntry.Comment);
+TextCopyLine TextCopyOf() {
+    return {TextCopyName.view(), CopyPrefix + NewEntry.Comment};
 }
 
 void ContributionDialog(std::string_view nodeArgument) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "kit/text/counted_string.h"
+#include "wall/wall_store.h"
 
 // nodeArgument: the door's first command-line word, the drop file's extension.
 // Runs after DoorStartup and never returns.
@@ -24,5 +25,5 @@ std::string DropFileName(std::string_view nodeArgument);
 // drop file ends the door with the run-time error naming it.
 void ReadCallerHandle(std::string_view nodeArgument);
 
-// Adds CopyPrefix and the comment as typed to the text copy.
-void WriteTextCopy();
+// The text copy's line for the contribution: CopyPrefix and the comment as typed.
+TextCopyLine TextCopyOf();

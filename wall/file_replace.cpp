@@ -28,6 +28,10 @@ std::string DirectoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string_view Shown(const std::string& path, std::string_view shownName) {
+    return shownName.empty() ? std::string_view(path) : shownName;
+}
+
 }  // namespace
 
 std::string SharedFilePath(std::string_view name) {
@@ -42,18 +46,52 @@ std::string SharedFilePath(std::string_view name) {
     return resolved;
 }
 
-FileLock::FileLock(const std::string& path) {
+FileLock::FileLock(const std::string& path, std::string_view shownName) {
     const std::string lockPath = path + ".lck";
-    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // O_NONBLOCK: a pipe planted under the lock's name cannot hang the door.
+    const int fd =
+        ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
     if (fd < 0) {
-        FailWith(errno, lockPath);
+        RequireDirectoryOf(path, Shown(path, shownName));
+        FailWith(errno, std::string(Shown(path, shownName)));
     }
     lock_ = FileHandle(fd);
     while (::flock(fd, LOCK_EX) != 0) {
         if (errno != EINTR) {
-            FailWith(errno, lockPath);
+            FailWith(errno, std::string(Shown(path, shownName)));
         }
     }
+}
+
+void RequireDirectoryOf(const std::string& path, std::string_view shownName) {
+    struct stat info {};
+    if (::stat(DirectoryOf(path).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        platform::RunTimeError(DosError::pathNotFound, shownName);
+    }
+}
+
+void RefuseWriteProtected(const std::string& path, std::string_view shownName) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return;
+    }
+    if ((info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0) {
+        platform::RunTimeError(DosError::accessDenied, shownName);
+    }
+}
+
+void MakeEmptyFileIfMissing(const std::string& path, std::string_view shownName) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    if (errno == EEXIST) {
+        return;
+    }
+    const int error = errno;
+    RequireDirectoryOf(path, shownName);
+    FailWith(error, std::string(shownName));
 }
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {

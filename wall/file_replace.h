@@ -27,8 +27,9 @@ std::string SharedFilePath(std::string_view name);
 class FileLock {
   public:
     // Blocks until the lock is held; a lock file that cannot be made or
-    // locked ends the program with a run-time error naming the file.
-    explicit FileLock(const std::string& path);
+    // locked ends the program with a run-time error naming shownName (the
+    // file as the sysop wrote it; path when empty).
+    explicit FileLock(const std::string& path, std::string_view shownName = {});
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
@@ -40,6 +41,20 @@ class FileLock {
 // but cannot be read (no permission, a directory) ends the program with the
 // run-time error rather than being taken for a missing one and replaced.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
+
+// Ends the program with run-time error 3 naming shownName when the directory
+// that is to hold path is not there.
+void RequireDirectoryOf(const std::string& path, std::string_view shownName);
+
+// Ends the program with run-time error 5 naming shownName when path is a file
+// that may not be written: one without write permission for this user or with
+// no write permission at all (which holds for every user, as a DOS read-only
+// file does). A missing file may be made.
+void RefuseWriteProtected(const std::string& path, std::string_view shownName);
+
+// Makes an empty file under path unless one is there already; no lock is
+// needed, since a file another node makes at the same moment is kept.
+void MakeEmptyFileIfMissing(const std::string& path, std::string_view shownName);
 
 // Makes the file hold exactly bytes: through the temporary file, flushed and
 // renamed over it, keeping the old file's permissions. Any failure removes the

@@ -35,8 +35,14 @@ std::vector<Text> TextLines(std::string_view bytes) {
 }
 
 void AppendTextCopy(std::string_view fileName, const Text& line) {
+    const wall_files::FileLock lock(wall_files::SharedFilePath(fileName), fileName);
+    AppendTextCopyHoldingLock(fileName, line);
+}
+
+void AppendTextCopyHoldingLock(std::string_view fileName, const Text& line) {
     const std::string path = wall_files::SharedFilePath(fileName);
-    const wall_files::FileLock lock(path);
+    wall_files::RequireDirectoryOf(path, fileName);
+    wall_files::RefuseWriteProtected(path, fileName);
     std::vector<Text> lines;
     if (const std::optional<std::vector<std::uint8_t>> bytes = wall_files::ReadWholeFile(path)) {
         lines = TextLines(

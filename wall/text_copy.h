@@ -1,7 +1,7 @@
 #pragma once
 
 // The sysop's plain-text copy of the contributions, as typed: one line each,
-// oldest first, at most 15 lines. Updated under the same kind of lock and
+// oldest first, at most 15 lines. Updated with the same kind of lock and
 // replacement as the wall, so nodes adding at once lose no line.
 
 #include <string_view>
@@ -14,5 +14,10 @@
 std::vector<Text> TextLines(std::string_view bytes);
 
 // Appends line to the named file, keeping only its last 14 lines when it
-// already holds 15 or more. A missing file is made.
+// already holds 15 or more. A missing file is made; a write-protected one, or
+// one in a directory that is not there, stops the door naming fileName.
 void AppendTextCopy(std::string_view fileName, const Text& line);
+
+// The same, for a caller who already holds the lock that serialises every
+// update of the copy (the wall's, when the copy goes with a wall store).
+void AppendTextCopyHoldingLock(std::string_view fileName, const Text& line);

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
+#include <string>
 
 #include "wall/file_replace.h"
+#include "wall/text_copy.h"
 
 bool WallExisted = false;
 
@@ -22,18 +23,20 @@ std::vector<WallRecordBytes> WholeRecords(const std::vector<std::uint8_t>& bytes
     return records;
 }
 
-// Reads the wall under the lock the caller holds, making it empty when it cannot be opened.
-std::vector<WallRecordBytes> ReadLocked(const std::string& path) {
+// Reads the wall, making it empty when there is none.
+std::vector<WallRecordBytes> ReadWall(const std::string& path, std::string_view wallFileName) {
     std::optional<std::vector<std::uint8_t>> bytes = wall_files::ReadWholeFile(path);
     WallExisted = bytes.has_value();
     if (!bytes) {
-        wall_files::ReplaceFile(path, {});
+        wall_files::MakeEmptyFileIfMissing(path, wallFileName);
         return {};
     }
     return WholeRecords(*bytes);
 }
 
-void WriteLocked(const std::string& path, std::span<const WallRecordBytes> records) {
+void WriteLocked(const std::string& path, std::string_view wallFileName,
+                 std::span<const WallRecordBytes> records) {
+    wall_files::RefuseWriteProtected(path, wallFileName);
     std::vector<std::uint8_t> bytes;
     bytes.reserve(records.size() * WallEntry::recordSize);
     for (const WallRecordBytes& record : records) {
@@ -51,22 +54,21 @@ std::span<const WallRecordBytes> LastOf(const std::vector<WallRecordBytes>& reco
 }  // namespace
 
 std::vector<WallRecordBytes> OpenWall(std::string_view wallFileName) {
-    const std::string path = wall_files::SharedFilePath(wallFileName);
-    const wall_files::FileLock lock(path);
-    return ReadLocked(path);
+    return ReadWall(wall_files::SharedFilePath(wallFileName), wallFileName);
 }
 
 void TrimWall(std::string_view wallFileName) {
     const std::string path = wall_files::SharedFilePath(wallFileName);
-    const wall_files::FileLock lock(path);
-    const std::vector<WallRecordBytes> records = ReadLocked(path);
-    WriteLocked(path, LastOf(records, kKeptOnStore));
+    const wall_files::FileLock lock(path, wallFileName);
+    const std::vector<WallRecordBytes> records = ReadWall(path, wallFileName);
+    WriteLocked(path, wallFileName, LastOf(records, kKeptOnStore));
 }
 
-void AppendEntry(std::string_view wallFileName, const WallEntry& entry) {
+void AppendEntry(std::string_view wallFileName, const WallEntry& entry,
+                 const std::optional<TextCopyLine>& copy) {
     const std::string path = wall_files::SharedFilePath(wallFileName);
-    const wall_files::FileLock lock(path);
-    const std::vector<WallRecordBytes> records = ReadLocked(path);
+    const wall_files::FileLock lock(path, wallFileName);
+    const std::vector<WallRecordBytes> records = ReadWall(path, wallFileName);
     // Trimming and appending in one replacement: no moment shows a wall without the new row.
     std::vector<WallRecordBytes> stored;
     const std::span<const WallRecordBytes> kept = records.size() >= kWallRecords
@@ -74,5 +76,8 @@ void AppendEntry(std::string_view wallFileName, const WallEntry& entry) {
                                                       : LastOf(records, records.size());
     stored.assign(kept.begin(), kept.end());
     stored.push_back(EncodeWallEntry(entry));
-    WriteLocked(path, stored);
+    WriteLocked(path, wallFileName, stored);
+    if (copy) {
+        AppendTextCopyHoldingLock(copy->fileName, copy->line);
+    }
 }

@@ -1,14 +1,17 @@
 #pragma once
 
 // The wall file: at most 15 records of 111 bytes, oldest first, no header.
-// Every operation takes the wall's lock for its whole read-modify-write and
+// Every store takes the wall's lock for its whole read-modify-write and
 // replaces the file in one step, so nodes storing at once lose nothing but
 // what the trim drops and a failed store leaves the previous wall whole.
+// Showing the wall takes no lock: a replaced wall is always read whole.
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "kit/text/counted_string.h"
 #include "wall/wall_entry.h"
 
 // Records the wall keeps after a store.
@@ -25,6 +28,16 @@ std::vector<WallRecordBytes> OpenWall(std::string_view wallFileName);
 // Cuts the wall back to its last 14 records.
 void TrimWall(std::string_view wallFileName);
 
+// The sysop's text copy line that goes with a stored entry.
+struct TextCopyLine {
+    std::string_view fileName;
+    Text line;
+};
+
 // Stores entry after the last record, keeping only the last 14 old records
-// when the wall holds 15 or more: the wall then holds at most 15.
-void AppendEntry(std::string_view wallFileName, const WallEntry& entry);
+// when the wall holds 15 or more: the wall then holds at most 15. The text
+// copy's line is added under the same lock, after the wall: nodes storing at
+// once leave both in the same order, and a store cut short can leave the
+// copy one line behind the wall, never ahead of it.
+void AppendEntry(std::string_view wallFileName, const WallEntry& entry,
+                 const std::optional<TextCopyLine>& copy = std::nullopt);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "wall/text_copy.h"
 
 namespace {
 
@@ -243,6 +244,186 @@ TEST(WallStoreDeathTest, APipeUnderTheWallsNameStopsTheDoorAtOnce) {
     const std::string wall = dir / "SKRIBLET.DAT";
     ASSERT_EQ(::mkfifo(wall.c_str(), 0600), 0);
     EXPECT_EXIT(OpenWall(wall), ::testing::ExitedWithCode(5), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The door's directory made read-only for this process: a read-only bind
+// mount for root (who writes anywhere the permissions say no), the
+// permissions otherwise.
+class ReadOnlyDirectory {
+  public:
+    explicit ReadOnlyDirectory(std::string path) : path_(std::move(path)) {
+        if (::geteuid() == 0) {
+            mounted_ = ::mount(path_.c_str(), path_.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                       ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                               nullptr) == 0;
+            ready_ = mounted_;
+        } else {
+            ready_ = ::chmod(path_.c_str(), 0555) == 0;
+        }
+    }
+    ReadOnlyDirectory(const ReadOnlyDirectory&) = delete;
+    ReadOnlyDirectory& operator=(const ReadOnlyDirectory&) = delete;
+    ~ReadOnlyDirectory() {
+        if (mounted_) {
+            ::umount(path_.c_str());
+        } else {
+            ::chmod(path_.c_str(), 0755);
+        }
+    }
+    [[nodiscard]] bool ready() const { return ready_; }
+
+  private:
+    std::string path_;
+    bool mounted_ = false;
+    bool ready_ = false;
+};
+
+std::string CommentOf(const WallRecordBytes& record) {
+    return DecodeWallEntry(record).Comment.str();
+}
+
+TEST(WallStoreDeathTest, AWallInAReadOnlyDirectoryIsShownAndRefusedOnStore) {
+    const door_test::TempDir dir;
+    const std::string doorDir = dir / "door";
+    const std::string wall = dir.Write("door/SKRIBLET.DAT", WallBytes(3));
+    const ReadOnlyDirectory readOnly(doorDir);
+    if (!readOnly.ready()) {
+        GTEST_SKIP() << "the directory cannot be made read-only here";
+    }
+    EXPECT_EQ(Handles(wall), Numbered("old", 1, 3));
+    EXPECT_FALSE(std::filesystem::exists(wall + ".lck"));
+    EXPECT_EXIT(AppendEntry(wall, Entry("new")), ::testing::ExitedWithCode(5),
+                "Runtime error 5: .*SKRIBLET\\.DAT\\s*$");
+    EXPECT_EQ(Handles(wall), Numbered("old", 1, 3));
+}
+
+TEST(WallStoreDeathTest, AWriteProtectedWallIsNotReplaced) {
+    const door_test::TempDir dir;
+    const std::string old = WallBytes(4);
+    const std::string wall = dir.Write("SKRIBLET.DAT", old);
+    ASSERT_EQ(::chmod(wall.c_str(), 0444), 0);
+    EXPECT_EXIT(AppendEntry(wall, Entry("new")), ::testing::ExitedWithCode(5),
+                "Runtime error 5: .*SKRIBLET\\.DAT\\s*$");
+    EXPECT_EXIT(TrimWall(wall), ::testing::ExitedWithCode(5), "SKRIBLET\\.DAT\\s*$");
+    EXPECT_EQ(dir.Read("SKRIBLET.DAT"), old);
+    EXPECT_EQ(std::filesystem::status(wall).permissions(), std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::group_read |
+                                                               std::filesystem::perms::others_read);
+}
+
+TEST(WallStoreDeathTest, AWriteProtectedTextCopyIsNotReplaced) {
+    const door_test::TempDir dir;
+    const std::string wall = dir / "SKRIBLET.DAT";
+    const std::string copy = dir.Write("COPY.TXT", "Bob: old\r\n");
+    ASSERT_EQ(::chmod(copy.c_str(), 0444), 0);
+    EXPECT_EXIT(AppendEntry(wall, Entry("new"), TextCopyLine{copy, Text("Bob: new")}),
+                ::testing::ExitedWithCode(5), "Runtime error 5: .*COPY\\.TXT\\s*$");
+    EXPECT_EQ(dir.Read("COPY.TXT"), "Bob: old\r\n");
+}
+
+// A directory in the name that is not there: path not found, naming the file as written.
+TEST(WallStoreDeathTest, AMissingDirectoryIsPathNotFoundNamingTheFile) {
+    const door_test::TempDir dir;
+    const std::string wall = dir / "gone/SKRIBLET.DAT";
+    const std::string copy = dir / "gone/COPY.TXT";
+    EXPECT_EXIT(OpenWall(wall), ::testing::ExitedWithCode(3),
+                "Runtime error 3: path not found, " + wall + "\\s*$");
+    EXPECT_EXIT(AppendEntry(wall, Entry("new")), ::testing::ExitedWithCode(3),
+                "Runtime error 3: path not found, " + wall + "\\s*$");
+    const std::string goodWall = dir / "SKRIBLET.DAT";
+    EXPECT_EXIT(AppendEntry(goodWall, Entry("new"), TextCopyLine{copy, Text("Bob: new")}),
+                ::testing::ExitedWithCode(3), "Runtime error 3: path not found, " + copy + "\\s*$");
+    EXPECT_EXIT(AppendTextCopy(copy, Text("Bob: new")), ::testing::ExitedWithCode(3),
+                "Runtime error 3: path not found, " + copy + "\\s*$");
+}
+
+TEST(WallStore, SixtyFourDoorsStoringAtOnceKeepTheCopyInStepWithTheWall) {
+    const door_test::TempDir dir;
+    const std::string wall = dir / "SKRIBLET.DAT";
+    const std::string copy = dir / "COPY.TXT";
+    constexpr int kDoors = 64;
+    std::vector<pid_t> doors;
+    for (int n = 0; n < kDoors; ++n) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int store = 0; store < 2; ++store) {
+                const std::string comment =
+                    "door" + std::to_string(n) + "." + std::to_string(store);
+                AppendEntry(wall, Entry("door", comment), TextCopyLine{copy, Text(comment)});
+            }
+            ::_exit(0);
+        }
+        doors.push_back(pid);
+    }
+    for (const pid_t pid : doors) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::vector<std::string> onWall;
+    for (const WallRecordBytes& record : OpenWall(wall)) {
+        onWall.push_back(CommentOf(record));
+    }
+    std::vector<std::string> inCopy;
+    for (const Text& line : TextLines(dir.Read("COPY.TXT"))) {
+        inCopy.push_back(line.str());
+    }
+    ASSERT_EQ(onWall.size(), kWallRecords);
+    EXPECT_EQ(inCopy, onWall);
+}
+
+TEST(WallStore, AStoreKilledAtAnyMomentNeverPutsALineInTheCopyThatTheWallLacks) {
+    const door_test::TempDir dir;
+    const std::string wall = dir / "SKRIBLET.DAT";
+    const std::string copy = dir / "COPY.TXT";
+    int next = 0;
+    for (int round = 0; round < 50; ++round) {
+        const int first = next;
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int k = first;; ++k) {
+                const std::string comment = std::to_string(k);
+                AppendEntry(wall, Entry("door", comment), TextCopyLine{copy, Text(comment)});
+            }
+        }
+        ::usleep(static_cast<useconds_t>(500 + (round * 7919) % 20000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+
+        std::vector<int> onWall;
+        for (const WallRecordBytes& record : OpenWall(wall)) {
+            onWall.push_back(std::stoi(CommentOf(record)));
+        }
+        std::set<int> inCopy;
+        if (std::filesystem::exists(copy)) {
+            for (const Text& line : TextLines(dir.Read("COPY.TXT"))) {
+                inCopy.insert(std::stoi(line.str()));
+            }
+        }
+        if (onWall.empty()) {
+            EXPECT_TRUE(inCopy.empty()) << round;
+            continue;
+        }
+        next = onWall.back() + 1;
+        // Never a line the wall has not got ...
+        const std::set<int> wallSet(onWall.begin(), onWall.end());
+        for (const int line : inCopy) {
+            EXPECT_TRUE(line < onWall.front() || wallSet.contains(line)) << round << ": " << line;
+        }
+        // ... and of this round's stores only the last one can be missing.
+        for (std::size_t k = 0; k + 1 < onWall.size(); ++k) {
+            if (onWall[k] >= first) {
+                EXPECT_TRUE(inCopy.contains(onWall[k])) << round << ": " << onWall[k];
+            }
+        }
+    }
 }
 
 }  // namespace
