@@ -86,11 +86,11 @@ ColourChoice ApplyColourRule(const Text& answer, const ColourSetting& defaultCol
     }
     const int number = NumberOfField(choice.code);
     if (!IsColourNumber(number)) {
+        // The default as the sysop set it, as a contribution without chosen colours stores it.
         choice.code = defaultColour;
         if (const int n = KeyColourNumber(choice.code[kColourDigit]); n != 0) {
             choice.nameLine = n;
         }
-        NumberOfField(choice.code);
         return choice;
     }
     if (!named) {

@@ -41,7 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"", "@X0F@X1E", "@X0F@X1E", true, 14},
                       // A lower-case default letter shows no name and is stored upper-cased.
                       RuleCase{"", "@X0F@X1e", "@X0F@X1E", true, std::nullopt},
-                      RuleCase{"x", "@X0F@X1e", "@X0F@X1E", false, std::nullopt},
+                      // An invalid key falls back to the default unchanged.
+                      RuleCase{"x", "@X0F@X1e", "@X0F@X1e", false, std::nullopt},
+                      RuleCase{"0", "@X0F@X0b", "@X0F@X0b", false, std::nullopt},
                       // A default shorter than a colour code shows no name.
                       RuleCase{"", "@X0F", "@X0F", true, std::nullopt},
                       RuleCase{"z", "@X0F", "@X0F", false, std::nullopt}));
