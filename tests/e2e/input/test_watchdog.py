@@ -5,6 +5,8 @@ code checked."""
 
 import os
 import pathlib
+import re
+import subprocess
 import sys
 import time
 
@@ -74,5 +76,27 @@ def test_alt_x_ends_the_door_with_code_100(board):
         if door.remote:
             # The caller stays on line: no hang-up command reached the line.
             assert b"ATH" not in door.caller_raw
+    finally:
+        door.close()
+
+
+def test_the_sample_time_up_screen_reads_as_plain_text(board, fast_clock):
+    """The sample NOTIME.PCB is shown as it stands: no codes for the caller to see."""
+    if board.mode != "line":
+        pytest.skip("the caller's stream shows the screen as sent")
+    drop = board.root / "nodes" / "DESDOOR.1"
+    form = subprocess.run([BOARDFILE, "show", "drop", str(drop)], check=True,
+                          capture_output=True, text=True).stdout
+    form = re.sub(r"^timeLeft = .*$", "timeLeft = 120", form, flags=re.M)
+    subprocess.run([BOARDFILE, "write", "drop", "-", str(drop)], input=form, text=True,
+                   check=True)
+    door = start(board)
+    try:
+        assert door.wait(timeout=60) == 0
+        assert BULLET + "Usertime expired" in closing_text(door)
+        shown = door.caller_raw.decode("cp437")
+        assert "Your time is up." in shown
+        end = shown[shown.index("Your time is up."):]
+        assert "@" not in end.split("\n")[0], end[:120]
     finally:
         door.close()
