@@ -23,18 +23,20 @@ constexpr std::string_view kUsageDetails =
     "one \"field = value\" line per field; blank lines and lines starting with #\n"
     "are ignored; fields not given are zero. Numbers are decimal, texts bare or in\n"
     "double quotes, in UTF-8 (stored as code page 437). Nothing is written when\n"
-    "any line is wrong.\n"
+    "any line is wrong. A string table (strings) is \"number = text\" lines for\n"
+    "its entries 1 to 200.\n"
     "show prints a record file in the text form; without a kind it is taken from\n"
-    "the file name: CONFIG.* config, DESDOOR.* or SXDOOR.* drop, NODE.* node.\n"
+    "the file name: CONFIG.* config, DESDOOR.* or SXDOOR.* drop, NODE.* node,\n"
+    "STRS<language>.* strings.\n"
     "\n"
     "exit codes: 0 done, 1 a wrong text form, a file that cannot be read or is\n"
     "too short, or a write that failed; 2 wrong arguments.\n";
 
 std::string UsageText(std::string_view program) {
     const std::string name(program);
-    return "usage: " + name + " write <config|drop|node> <text-form-file> <output-file>\n" +
-           "       " + name + " show  [<config|drop|node>] <record-file>\n" + "       " + name +
-           " --help | --version\n" + std::string(kUsageDetails);
+    return "usage: " + name + " write <config|drop|node|strings> <text-form-file> <output-file>\n" +
+           "       " + name + " show  [<config|drop|node|strings>] <record-file>\n" + "       " +
+           name + " --help | --version\n" + std::string(kUsageDetails);
 }
 
 int Usage(std::string_view program, std::ostream& err, std::string_view problem) {
@@ -163,7 +165,7 @@ int RunCommand(std::span<const std::string_view> args, std::istream& in, std::os
             if (!kind) {
                 return Usage(program, err,
                              "cannot tell the record kind from the name \"" + std::string(file) +
-                                 "\"; give config, drop or node");
+                                 "\"; give config, drop, node or strings");
             }
         }
         return Show(program, *kind, file, out, err);

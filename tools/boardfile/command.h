@@ -3,8 +3,8 @@
 // The boardfile command: its arguments, its outputs and its exit code, with
 // the streams passed in so that tests can run it whole.
 //
-//   boardfile write <config|drop|node> <text-form-file> <output-file>
-//   boardfile show  [<config|drop|node>] <record-file>
+//   boardfile write <config|drop|node|strings> <text-form-file> <output-file>
+//   boardfile show  [<config|drop|node|strings>] <record-file>
 //   boardfile --help | --version
 
 #include <iosfwd>

@@ -33,6 +33,11 @@ bool IsDigits(std::string_view text) {
 // too large for an int is kept as the largest int, out of every table's range.
 bool SplitFieldName(std::string_view field, std::string& name, int& index) {
     std::size_t end = 0;
+    if (IsDigits(field)) {  // a string table's entry number
+        name = std::string(field);
+        index = -1;
+        return true;
+    }
     if (field.empty() || !IsNameStart(field[0])) {
         return false;
     }

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "kit/session/board_records.h"
+#include "tools/boardfile/string_table_text.h"
 
 namespace boardfile {
 namespace {
@@ -69,6 +70,9 @@ std::optional<RecordKind> KindFromWord(std::string_view word) {
     if (word == "node") {
         return RecordKind::node;
     }
+    if (word == "strings") {
+        return RecordKind::strings;
+    }
     return std::nullopt;
 }
 
@@ -88,6 +92,10 @@ std::optional<RecordKind> KindFromFileName(std::string_view path) {
     if (base == "NODE") {
         return RecordKind::node;
     }
+    if (base.size() > 4 && base.starts_with("STRS") &&
+        base.find_first_not_of("0123456789", 4) == std::string_view::npos) {
+        return RecordKind::strings;
+    }
     return std::nullopt;
 }
 
@@ -99,6 +107,8 @@ std::size_t RecordSize(RecordKind kind) {
             return DropRecord::recordSize;
         case RecordKind::node:
             return NodeRecord::recordSize;
+        case RecordKind::strings:
+            return kStringTableEntries * StringTableEntry::recordSize;
     }
     return 0;
 }
@@ -111,6 +121,8 @@ std::string_view KindDescription(RecordKind kind) {
             return "drop record";
         case RecordKind::node:
             return "node status record";
+        case RecordKind::strings:
+            return "string table";
     }
     return "";
 }
@@ -123,6 +135,8 @@ BuiltRecord BuildRecord(RecordKind kind, std::string_view text) {
             return Build<DropRecord>(text);
         case RecordKind::node:
             return Build<NodeRecord>(text);
+        case RecordKind::strings:
+            return BuildStringTable(text);
     }
     return {};
 }
@@ -135,6 +149,8 @@ std::optional<std::string> ShowRecord(RecordKind kind, std::span<const std::uint
             return Show<DropRecord>(bytes);
         case RecordKind::node:
             return Show<NodeRecord>(bytes);
+        case RecordKind::strings:
+            return ShowStringTable(bytes);
     }
     return {};
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// The three record files the tool knows, and the whole of writing one from
-// its text form and showing one in it.
+// The record files the tool knows (the three node records and the string
+// table), and the whole of writing one from its text form and showing one in it.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,12 +15,13 @@
 
 namespace boardfile {
 
-enum class RecordKind { config, drop, node };
+enum class RecordKind { config, drop, node, strings };
 
-// "config", "drop" or "node".
+// "config", "drop", "node" or "strings".
 std::optional<RecordKind> KindFromWord(std::string_view word);
 // From a file's name in any letter case: CONFIG.* config, DESDOOR.* and
-// SXDOOR.* drop, NODE.* node; the directories in front do not count.
+// SXDOOR.* drop, NODE.* node, STRS<digits>.* strings; the directories in
+// front do not count.
 std::optional<RecordKind> KindFromFileName(std::string_view path);
 
 std::size_t RecordSize(RecordKind kind);
@@ -34,8 +35,8 @@ struct BuiltRecord {
 
 BuiltRecord BuildRecord(RecordKind kind, std::string_view text);
 
-// The text form of the first record in bytes; nothing when bytes are fewer
-// than a record. A leading comment says when the
+// The text form of the first record in bytes (of a string table: its whole
+// entries); nothing when bytes are fewer than a record (an entry). A leading comment says when the
 // file holds bytes the fields do not show (in the runs between them, behind a
 // text's length, or past the record), since writing the text back makes them zero.
 std::optional<std::string> ShowRecord(RecordKind kind, std::span<const std::uint8_t> bytes);

@@ -235,7 +235,11 @@ INSTANTIATE_TEST_SUITE_P(Names, KindFromName,
                                          FileNameCase{"NODE", std::nullopt},
                                          FileNameCase{"NODES.1", std::nullopt},
                                          FileNameCase{"CONFIG.1/x.bin", std::nullopt},
-                                         FileNameCase{"MYCONFIG.1", std::nullopt}));
+                                         FileNameCase{"MYCONFIG.1", std::nullopt},
+                                         FileNameCase{"system/STRS1.1", RecordKind::strings},
+                                         FileNameCase{"strs12.7", RecordKind::strings},
+                                         FileNameCase{"STRS.1", std::nullopt},
+                                         FileNameCase{"STRSX.1", std::nullopt}));
 
 }  // namespace
 }  // namespace boardfile
