@@ -36,19 +36,14 @@ std::uint64_t Room(std::uint64_t limit, std::uint64_t used) {
 }  // namespace
 
 std::uint64_t FreeMemoryFrom(const MemoryReadings& readings) {
-    std::optional<std::uint64_t> room = readings.systemAvailable;
-    auto narrow = [&room](std::uint64_t candidate) {
-        room = room ? std::min(*room, candidate) : candidate;
-    };
+    std::uint64_t room = Room(kDoorHeapBudget, readings.heapTaken);
     if (readings.addressSpaceLimit) {
-        narrow(Room(*readings.addressSpaceLimit, readings.addressSpaceUsed));
+        room = std::min(room, Room(*readings.addressSpaceLimit, readings.addressSpaceUsed));
     }
     if (readings.dataLimit) {
-        narrow(Room(*readings.dataLimit, readings.dataUsed));
+        room = std::min(room, Room(*readings.dataLimit, readings.dataUsed));
     }
-    const std::uint64_t outside = room.value_or(0);
-    const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
-    return outside > most - readings.allocatorFree ? most : outside + readings.allocatorFree;
+    return room;
 }
 
 std::optional<std::uint64_t> KilobyteField(std::string_view text, std::string_view name) {
@@ -84,15 +79,17 @@ std::optional<std::uint64_t> KilobyteField(std::string_view text, std::string_vi
 
 MemoryReadings ReadMemory() {
     MemoryReadings readings;
-    const std::string meminfo = ReadWholeFile("/proc/meminfo");
-    readings.systemAvailable = KilobyteField(meminfo, "MemAvailable");
-    const std::string status = ReadWholeFile("/proc/self/status");
-    readings.addressSpaceLimit = Limit(RLIMIT_AS);
-    readings.addressSpaceUsed = KilobyteField(status, "VmSize").value_or(0);
-    readings.dataLimit = Limit(RLIMIT_DATA);
-    readings.dataUsed = KilobyteField(status, "VmData").value_or(0);
+    // The arenas grow and shrink in steps of a hundred kilobytes or more, so
+    // the figure stays put while the door only reuses what its heap holds.
     const struct mallinfo2 info = mallinfo2();
-    readings.allocatorFree = static_cast<std::uint64_t>(info.fordblks);
+    readings.heapTaken = static_cast<std::uint64_t>(info.arena) + info.hblkhd;
+    readings.addressSpaceLimit = Limit(RLIMIT_AS);
+    readings.dataLimit = Limit(RLIMIT_DATA);
+    if (readings.addressSpaceLimit || readings.dataLimit) {
+        const std::string status = ReadWholeFile("/proc/self/status");
+        readings.addressSpaceUsed = KilobyteField(status, "VmSize").value_or(0);
+        readings.dataUsed = KilobyteField(status, "VmData").value_or(0);
+    }
     return readings;
 }
 

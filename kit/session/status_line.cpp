@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "kit/session/event_schedule.h"
 #include "kit/session/local_window.h"
@@ -38,10 +37,12 @@ Text Location() {
     return " Location:" + FitText(dropRecord.userLocation, 30, true);
 }
 
+// The kilobytes with their "k" fill the 10 columns at most: nine digits.
+constexpr std::uint64_t kMostKilobytesShown = 999'999'999;
+
 Text MemoryFigure() {
     const std::uint64_t kilobytes = platform::FreeMemoryBytes() / 1024;
-    const auto shown = static_cast<std::int32_t>(
-        std::min<std::uint64_t>(kilobytes, std::numeric_limits<std::int32_t>::max()));
+    const auto shown = static_cast<std::int32_t>(std::min(kilobytes, kMostKilobytesShown));
     return FitText(LongToText(shown, 0) + "k", 10, true);
 }
 

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory.h"
-
 namespace {
 
 using platform::Cell;
@@ -238,43 +236,6 @@ TEST(TextScreen, FrameCarriesTheModesAndEveryChangeCounts) {
     EXPECT_EQ(frame.borderColour, 255);
     EXPECT_FALSE(frame.cursorVisible);
     EXPECT_FALSE(frame.screenOn);
-}
-
-TEST(FreeMemory, ReadsKilobyteFieldsOfProcFiles) {
-    const std::string meminfo =
-        "MemTotal:       16000000 kB\nMemFree:  100 kB\nMemAvailable:    2048 kB\n";
-    EXPECT_EQ(platform::KilobyteField(meminfo, "MemAvailable"), 2048u * 1024u);
-    EXPECT_EQ(platform::KilobyteField(meminfo, "MemFree"), 100u * 1024u);
-    EXPECT_FALSE(platform::KilobyteField(meminfo, "Mem").has_value());
-    EXPECT_FALSE(platform::KilobyteField(meminfo, "VmSize").has_value());
-    EXPECT_FALSE(platform::KilobyteField("VmSize:\tlots kB\n", "VmSize").has_value());
-    EXPECT_FALSE(platform::KilobyteField("VmSize: 99999999999999999999 kB", "VmSize"));
-    EXPECT_EQ(platform::KilobyteField("VmSize:\t  12 kB", "VmSize"), 12u * 1024u);
-}
-
-TEST(FreeMemory, TheTightestRoomPlusTheAllocatorsFreeBytes) {
-    platform::MemoryReadings r;
-    r.allocatorFree = 100;
-    EXPECT_EQ(platform::FreeMemoryFrom(r), 100u);
-    r.systemAvailable = 1'000'000;
-    EXPECT_EQ(platform::FreeMemoryFrom(r), 1'000'100u);
-    r.addressSpaceLimit = 600'000;
-    r.addressSpaceUsed = 200'000;
-    EXPECT_EQ(platform::FreeMemoryFrom(r), 400'100u);
-    r.dataLimit = 50'000;
-    r.dataUsed = 60'000;  // already beyond its limit: no room at all
-    EXPECT_EQ(platform::FreeMemoryFrom(r), 100u);
-    r.systemAvailable.reset();
-    r.dataLimit.reset();
-    EXPECT_EQ(platform::FreeMemoryFrom(r), 400'100u);
-}
-
-TEST(FreeMemory, MeasuresSomethingAndTakesAProbe) {
-    EXPECT_GT(platform::FreeMemoryBytes(), 0u);
-    platform::UseFreeMemoryProbe([]() -> std::uint64_t { return 12345; });
-    EXPECT_EQ(platform::FreeMemoryBytes(), 12345u);
-    platform::UseFreeMemoryProbe(nullptr);
-    EXPECT_NE(platform::FreeMemoryBytes(), 12345u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/session/local_window.h"
 #include "kit/session/session_data.h"
@@ -119,6 +120,41 @@ TEST_F(StatusLineTest, MinutesAreTruncatedAndWideValuesDoNotSpill) {
 
 TEST_F(StatusLineTest, PageOneLocationAndMemory) {
     EXPECT_EQ(SecondRowOf(1), kLocation + " Heap memory: " + kMemory + std::string(16, ' '));
+}
+
+std::uint64_t probedBytes = 0;
+
+TEST_F(StatusLineTest, TheMemoryFigureFillsItsTenColumnsAtMost) {
+    platform::UseFreeMemoryProbe([] { return probedBytes; });
+    const struct {
+        std::uint64_t bytes;
+        const char* shown;
+    } cases[] = {
+        {0, "0k"},
+        {1023, "0k"},
+        {65'536'000, "64000k"},
+        {999'999'999ULL * 1024 + 1023, "999999999k"},
+        {1'000'000'000ULL * 1024, "999999999k"},  // more than the field holds
+        {~0ULL, "999999999k"},
+    };
+    for (const auto& c : cases) {
+        probedBytes = c.bytes;
+        EXPECT_EQ(SecondRowOf(1).substr(54), Padded(c.shown, 10) + std::string(16, ' ')) << c.bytes;
+        EXPECT_EQ(SecondRowOf(5).substr(63, 17), Padded(c.shown, 10) + std::string(7, ' '))
+            << c.bytes;
+    }
+}
+
+TEST_F(StatusLineTest, RedrawnUnchangedTheRowsStayTheSame) {
+    platform::UseFreeMemoryProbe(nullptr);        // the door's own measure
+    { const std::vector<char> room(64 * 1024); }  // the heap holds room for the test's own texts
+    for (const int page : {1, 10, 16, 5}) {
+        const std::string first = SecondRowOf(static_cast<std::uint8_t>(page));
+        for (int redraw = 0; redraw < 20; ++redraw) {
+            ASSERT_EQ(SecondRowOf(static_cast<std::uint8_t>(page)), first)
+                << "page " << page << ", redraw " << redraw;
+        }
+    }
 }
 
 TEST_F(StatusLineTest, PageTwoTransfers) {
