@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "wall/file_replace.h"
+#include "platform/file_replace.h"
 
 namespace {
 
@@ -35,16 +35,16 @@ std::vector<Text> TextLines(std::string_view bytes) {
 }
 
 void AppendTextCopy(std::string_view fileName, const Text& line) {
-    const wall_files::FileLock lock(wall_files::SharedFilePath(fileName), fileName);
+    const platform::FileLock lock(platform::SharedFilePath(fileName), fileName);
     AppendTextCopyHoldingLock(fileName, line);
 }
 
 void AppendTextCopyHoldingLock(std::string_view fileName, const Text& line) {
-    const std::string path = wall_files::SharedFilePath(fileName);
-    wall_files::RequireDirectoryOf(path, fileName);
-    wall_files::RefuseWriteProtected(path, fileName);
+    const std::string path = platform::SharedFilePath(fileName);
+    platform::RequireDirectoryOf(path, fileName);
+    platform::RefuseWriteProtected(path, fileName);
     std::vector<Text> lines;
-    if (const std::optional<std::vector<std::uint8_t>> bytes = wall_files::ReadWholeFile(path)) {
+    if (const std::optional<std::vector<std::uint8_t>> bytes = platform::ReadWholeFile(path)) {
         lines = TextLines(
             std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     }
@@ -56,7 +56,7 @@ void AppendTextCopyHoldingLock(std::string_view fileName, const Text& line) {
     }
     text += line.view();
     text += "\r\n";
-    wall_files::ReplaceFile(
+    platform::ReplaceFile(
         path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
                                             text.size()));
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "wall/file_replace.h"
+#include "platform/file_replace.h"
 #include "wall/text_copy.h"
 
 bool WallExisted = false;
@@ -25,10 +25,10 @@ std::vector<WallRecordBytes> WholeRecords(const std::vector<std::uint8_t>& bytes
 
 // Reads the wall, making it empty when there is none.
 std::vector<WallRecordBytes> ReadWall(const std::string& path, std::string_view wallFileName) {
-    std::optional<std::vector<std::uint8_t>> bytes = wall_files::ReadWholeFile(path);
+    std::optional<std::vector<std::uint8_t>> bytes = platform::ReadWholeFile(path);
     WallExisted = bytes.has_value();
     if (!bytes) {
-        wall_files::MakeEmptyFileIfMissing(path, wallFileName);
+        platform::MakeEmptyFileIfMissing(path, wallFileName);
         return {};
     }
     return WholeRecords(*bytes);
@@ -36,13 +36,13 @@ std::vector<WallRecordBytes> ReadWall(const std::string& path, std::string_view 
 
 void WriteLocked(const std::string& path, std::string_view wallFileName,
                  std::span<const WallRecordBytes> records) {
-    wall_files::RefuseWriteProtected(path, wallFileName);
+    platform::RefuseWriteProtected(path, wallFileName);
     std::vector<std::uint8_t> bytes;
     bytes.reserve(records.size() * WallEntry::recordSize);
     for (const WallRecordBytes& record : records) {
         bytes.insert(bytes.end(), record.begin(), record.end());
     }
-    wall_files::ReplaceFile(path, bytes);
+    platform::ReplaceFile(path, bytes);
 }
 
 std::span<const WallRecordBytes> LastOf(const std::vector<WallRecordBytes>& records,
@@ -54,20 +54,20 @@ std::span<const WallRecordBytes> LastOf(const std::vector<WallRecordBytes>& reco
 }  // namespace
 
 std::vector<WallRecordBytes> OpenWall(std::string_view wallFileName) {
-    return ReadWall(wall_files::SharedFilePath(wallFileName), wallFileName);
+    return ReadWall(platform::SharedFilePath(wallFileName), wallFileName);
 }
 
 void TrimWall(std::string_view wallFileName) {
-    const std::string path = wall_files::SharedFilePath(wallFileName);
-    const wall_files::FileLock lock(path, wallFileName);
+    const std::string path = platform::SharedFilePath(wallFileName);
+    const platform::FileLock lock(path, wallFileName);
     const std::vector<WallRecordBytes> records = ReadWall(path, wallFileName);
     WriteLocked(path, wallFileName, LastOf(records, kKeptOnStore));
 }
 
 void AppendEntry(std::string_view wallFileName, const WallEntry& entry,
                  const std::optional<TextCopyLine>& copy) {
-    const std::string path = wall_files::SharedFilePath(wallFileName);
-    const wall_files::FileLock lock(path, wallFileName);
+    const std::string path = platform::SharedFilePath(wallFileName);
+    const platform::FileLock lock(path, wallFileName);
     const std::vector<WallRecordBytes> records = ReadWall(path, wallFileName);
     // Trimming and appending in one replacement: no moment shows a wall without the new row.
     std::vector<WallRecordBytes> stored;

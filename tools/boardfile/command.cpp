@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/dos_file.h"
+#include "platform/file_replace.h"
 #include "tools/boardfile/record_file_io.h"
 #include "tools/boardfile/record_kind.h"
 #include "version/program_version.h"
@@ -83,11 +84,9 @@ int Write(std::string_view program, RecordKind kind, std::string_view source,
         err << program << ": nothing written to " << target << "\n";
         return kExitFailed;
     }
-    const std::string_view bytes(reinterpret_cast<const char*>(built.bytes.data()),
-                                 built.bytes.size());
-    std::string error;
-    if (!ReplaceFile(std::string(target), bytes, error)) {
-        err << program << ": cannot write " << target << ": " << error << "\n";
+    if (const std::optional<platform::ReplaceFailure> failure =
+            platform::TryReplaceFile(std::string(target), built.bytes)) {
+        err << program << ": cannot write " << target << ": " << failure->reason << "\n";
         return kExitFailed;
     }
     return kExitOk;

@@ -16,21 +16,6 @@ std::string Reason() {
     return std::strerror(errno);
 }
 
-// Writes all of bytes, going on after short writes and interruptions.
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit,
@@ -65,39 +50,6 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t li
         bytes.resize(limit);
     }
     return bytes;
-}
-
-bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& error) {
-    // O_EXCL with the process id in the name: a stale file of an earlier run
-    // is never written through, only skipped.
-    std::string temporary;
-    platform::FileHandle file;
-    for (int attempt = 0; attempt < 100 && !file.IsOpen(); ++attempt) {
-        temporary = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        file = platform::FileHandle(
-            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (!file.IsOpen() && errno != EEXIST) {
-            break;
-        }
-    }
-    if (!file.IsOpen()) {
-        error = "cannot create a file beside it: " + Reason();
-        return false;
-    }
-    const bool written = WriteAll(file.fd(), bytes) && ::fsync(file.fd()) == 0;
-    const std::string writeReason = written ? "" : Reason();
-    const bool closed = ::close(file.Release()) == 0;
-    if (!written || !closed) {
-        error = "cannot write " + temporary + ": " + (written ? Reason() : writeReason);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot put the new file in place: " + Reason();
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace boardfile

@@ -1,4 +1,4 @@
-#include "wall/file_replace.h"
+#include "platform/file_replace.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -6,18 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
-#include "platform/run_time_error.h"
-
-namespace wall_files {
+namespace platform {
 namespace {
 
-using platform::DosError;
-using platform::FileHandle;
-
 [[noreturn]] void FailWith(int error, const std::string& path) {
-    platform::RunTimeError(platform::DosErrorFromErrno(error), path);
+    RunTimeError(DosErrorFromErrno(error), path);
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -35,7 +31,7 @@ std::string_view Shown(const std::string& path, std::string_view shownName) {
 }  // namespace
 
 std::string SharedFilePath(std::string_view name) {
-    const std::string resolved = platform::ResolveDosPath(name);
+    const std::string resolved = ResolveDosPath(name);
     std::error_code error;
     if (std::filesystem::is_symlink(resolved, error)) {
         const std::filesystem::path target = std::filesystem::weakly_canonical(resolved, error);
@@ -66,7 +62,7 @@ FileLock::FileLock(const std::string& path, std::string_view shownName) {
 void RequireDirectoryOf(const std::string& path, std::string_view shownName) {
     struct stat info {};
     if (::stat(DirectoryOf(path).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        platform::RunTimeError(DosError::pathNotFound, shownName);
+        RunTimeError(DosError::pathNotFound, shownName);
     }
 }
 
@@ -76,7 +72,7 @@ void RefuseWriteProtected(const std::string& path, std::string_view shownName) {
         return;
     }
     if ((info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0) {
-        platform::RunTimeError(DosError::accessDenied, shownName);
+        RunTimeError(DosError::accessDenied, shownName);
     }
 }
 
@@ -106,7 +102,7 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) 
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        platform::RunTimeError(DosError::accessDenied, path);  // a directory is no file to DOS
+        RunTimeError(DosError::accessDenied, path);  // a directory is no file to DOS
     }
     const FileHandle file(fd);
     std::vector<std::uint8_t> bytes;
@@ -117,7 +113,7 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) 
             continue;
         }
         if (n < 0) {
-            platform::RunTimeError(DosError::diskReadError, path);
+            RunTimeError(DosError::diskReadError, path);
         }
         if (n == 0) {
             return bytes;
@@ -126,19 +122,31 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) 
     }
 }
 
-void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+std::optional<ReplaceFailure> TryReplaceFile(const std::string& path,
+                                             std::span<const std::uint8_t> bytes) {
     const std::string temporary = path + ".new";
-    // O_NOFOLLOW: a link planted under the temporary name is never written through.
-    const int fd =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    auto failed = [&](DosError error, std::string_view what, int systemError) {
+        return ReplaceFailure{error, std::string(what) + ": " + std::strerror(systemError)};
+    };
+    // O_EXCL: nothing found under the temporary name is written through; it
+    // was left by a crash or planted, and goes.
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
+    int fd = ::open(temporary.c_str(), flags, 0666);
+    if (fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0) {
+        fd = ::open(temporary.c_str(), flags, 0666);
+    }
     if (fd < 0) {
-        FailWith(errno, temporary);
+        // Creating, ENOENT can only mean a directory on the way is missing.
+        const int error = errno;
+        const DosError dosError =
+            error == ENOENT ? DosError::pathNotFound : DosErrorFromErrno(error);
+        return failed(dosError, "cannot create " + temporary, error);
     }
     FileHandle file(fd);
-    auto give_up = [&](DosError error) {
+    auto give_up = [&](DosError error, std::string_view what, int systemError) {
         file = FileHandle();
         ::unlink(temporary.c_str());
-        platform::RunTimeError(error, path);
+        return failed(error, what, systemError);
     };
 
     struct stat old {};
@@ -146,14 +154,15 @@ void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
         // Keep the sysop's permissions; a failure here only leaves the default mode.
         (void)::fchmod(fd, old.st_mode & 07777);
     }
-    if (!platform::WriteAllBytes(fd, bytes) || ::fsync(fd) != 0) {
-        give_up(DosError::diskWriteError);
+    if (!WriteAllBytes(fd, bytes) || ::fsync(fd) != 0) {
+        return give_up(DosError::diskWriteError, "cannot write " + temporary, errno);
     }
     if (::close(file.Release()) != 0) {
-        give_up(DosError::diskWriteError);
+        return give_up(DosError::diskWriteError, "cannot write " + temporary, errno);
     }
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        give_up(platform::DosErrorFromErrno(errno));
+        const int error = errno;
+        return give_up(DosErrorFromErrno(error), "cannot put the new file in place", error);
     }
     // The rename itself reaches the disk with the directory.
     const int dir = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -161,6 +170,13 @@ void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
         (void)::fsync(dir);
         ::close(dir);
     }
+    return std::nullopt;
 }
 
-}  // namespace wall_files
+void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+    if (const std::optional<ReplaceFailure> failure = TryReplaceFile(path, bytes)) {
+        RunTimeError(failure->error, path);
+    }
+}
+
+}  // namespace platform

@@ -1,12 +1,13 @@
 #pragma once
 
-// Serialised, crash-safe updates of the wall's shared files. Several nodes
-// run the door on one wall file and one text copy at once: each update takes
-// an exclusive lock on a lock file beside the file (name + ".lck", never
-// replaced, so every node locks the same inode), writes the whole new file to
-// a temporary file beside it (name + ".new"), flushes it to the disk and
-// renames it over the old one. A crash or a full disk leaves the old file
-// whole; readers always see one complete version.
+// Crash-safe, serialised updates of shared files: the wall and its text copy,
+// which several nodes' doors and the wall tool update at once, and the
+// board's records the board tool writes. An update that others may race
+// takes an exclusive lock on a lock file beside the file (name + ".lck",
+// never replaced, so everyone locks the same inode); every update writes the
+// whole new file to a temporary file beside it (name + ".new"), flushes it to
+// the disk and renames it over the old one. A crash or a full disk leaves the
+// old file whole; readers always see one complete version.
 
 #include <cstdint>
 #include <optional>
@@ -16,8 +17,9 @@
 #include <vector>
 
 #include "platform/dos_file.h"
+#include "platform/run_time_error.h"
 
-namespace wall_files {
+namespace platform {
 
 // The Linux path the DOS-style name stands for, following a symbolic link so
 // that a replacement lands where the link points.
@@ -34,7 +36,7 @@ class FileLock {
     FileLock& operator=(const FileLock&) = delete;
 
   private:
-    platform::FileHandle lock_;
+    FileHandle lock_;
 };
 
 // The file's bytes; nothing when there is no such file. A file that is there
@@ -56,10 +58,25 @@ void RefuseWriteProtected(const std::string& path, std::string_view shownName);
 // needed, since a file another node makes at the same moment is kept.
 void MakeEmptyFileIfMissing(const std::string& path, std::string_view shownName);
 
+// Why a replacement did not happen: the run-time error it stands for and,
+// for people, what failed and the system's reason.
+struct ReplaceFailure {
+    DosError error = DosError::none;
+    std::string reason;
+};
+
 // Makes the file hold exactly bytes: through the temporary file, flushed and
-// renamed over it, keeping the old file's permissions. Any failure removes the
-// temporary file, leaves the old file as it was and ends the program with the
-// run-time error (101 for a write that does not go through).
+// renamed over it, the directory flushed after, keeping the old file's
+// permissions. Whatever stands under the temporary name (a leftover of a
+// crash, a planted link) is removed, never written through. Replacements of
+// one file must not overlap: the caller serialises them (FileLock) or is the
+// only writer. On any failure the temporary file is gone, the old file is as
+// it was and the failure is returned.
+std::optional<ReplaceFailure> TryReplaceFile(const std::string& path,
+                                             std::span<const std::uint8_t> bytes);
+
+// TryReplaceFile, a failure ending the program with its run-time error (101
+// for a write that does not go through).
 void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
-}  // namespace wall_files
+}  // namespace platform
