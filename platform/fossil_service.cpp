@@ -44,10 +44,17 @@ class VirtualFossil final : public Int14Service {
             return;
         }
         switch (function) {
-            case 0x00:
-                line->transport->SetFormat(DecodeFossilLineCode(LowByte(r.ax)));
+            case 0x00: {
+                // The speed code cannot say 38400 bits per second or more: a
+                // locked port keeps its speed and takes the format alone.
+                LineFormat format = DecodeFossilLineCode(LowByte(r.ax));
+                if (lockedSpeed_[r.dx] != 0) {
+                    format.speed = lockedSpeed_[r.dx];
+                }
+                line->transport->SetFormat(format);
                 r.ax = Status(*line);
                 break;
+            }
             case 0x01: {
                 const std::uint8_t byte = LowByte(r.ax);
                 line->transport->Write(std::span(&byte, 1));
@@ -77,6 +84,12 @@ class VirtualFossil final : public Int14Service {
 
     int WaitDescriptor(std::uint16_t port) const override {
         return port < kPorts && lines_[port].transport ? lines_[port].transport->Descriptor() : -1;
+    }
+
+    void LockSpeed(std::uint16_t port, std::uint32_t speed) override {
+        if (port < kPorts) {
+            lockedSpeed_[port] = speed;
+        }
     }
 
     std::string OpenFailure(std::uint16_t port) const override {
@@ -117,6 +130,7 @@ class VirtualFossil final : public Int14Service {
         }
         std::array<std::uint8_t, 256> chunk{};
         const std::size_t got = line.transport->Read(chunk);
+        AsPcKeys(std::span(chunk).first(got));
         line.received.insert(line.received.end(), chunk.begin(),
                              chunk.begin() + static_cast<std::ptrdiff_t>(got));
     }
@@ -155,6 +169,7 @@ class VirtualFossil final : public Int14Service {
     }
 
     std::array<Line, kPorts> lines_;
+    std::array<std::uint32_t, kPorts> lockedSpeed_{};
 };
 
 Int14Service* serviceInUse = nullptr;
@@ -188,6 +203,10 @@ void UseInt14Service(Int14Service* service) {
 
 int FossilWaitDescriptor(std::uint16_t port) {
     return Service().WaitDescriptor(port);
+}
+
+void LockFossilSpeed(std::uint16_t port, std::uint32_t speed) {
+    Service().LockSpeed(port, speed);
 }
 
 std::string FossilOpenFailure(std::uint16_t port) {

@@ -45,6 +45,9 @@ class Int14Service {
     // Why initialising port (DX) found no driver, as one line for the sysop;
     // empty when it did not fail.
     [[nodiscard]] virtual std::string OpenFailure(std::uint16_t /*port*/) const { return {}; }
+    // Locks port (DX) at speed, as a driver is loaded for a board's line:
+    // function 00h then sets only the character format. 0: not locked.
+    virtual void LockSpeed(std::uint16_t /*port*/, std::uint32_t /*speed*/) {}
 };
 
 // Calls interrupt 14h.
@@ -55,6 +58,9 @@ void UseInt14Service(Int14Service* service);
 
 // The wait descriptor of the service behind interrupt 14h for port (DX).
 [[nodiscard]] int FossilWaitDescriptor(std::uint16_t port);
+
+// Locks port (DX) of the service behind interrupt 14h at speed.
+void LockFossilSpeed(std::uint16_t port, std::uint32_t speed);
 
 // Why the service behind interrupt 14h did not answer for port (DX).
 [[nodiscard]] std::string FossilOpenFailure(std::uint16_t port);

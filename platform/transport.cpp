@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -265,6 +266,12 @@ std::unique_ptr<Transport> OpenTransport(const TransportSpec& spec, std::string*
         line = WithUtf8(std::move(line));
     }
     return line;
+}
+
+void AsPcKeys(std::span<std::uint8_t> received) {
+    constexpr std::uint8_t kDelete = 0x7F;
+    constexpr std::uint8_t kBackspace = 0x08;
+    std::replace(received.begin(), received.end(), kDelete, kBackspace);
 }
 
 std::unique_ptr<Transport> OpenPortTransport(int portNumber, std::string* failure) {

@@ -91,7 +91,8 @@ std::unique_ptr<Transport> OpenPortTransport(int portNumber, std::string* failur
 int AcceptOneCaller(const std::string& address, std::uint16_t port, std::string& failure);
 
 // The same, as UTF-8 toward the caller: bytes 80h-FFh go out as their code
-// page 437 glyphs, and UTF-8 that comes in arrives as code page 437 bytes.
+// page 437 glyphs, and UTF-8 that comes in arrives as code page 437 bytes
+// 80h-FFh ('?' for a character without one) or as ASCII.
 std::unique_ptr<Transport> WithUtf8(std::unique_ptr<Transport> inner);
 
 // A telnet caller on inner (libtelnet): commands taken out of what comes in,
@@ -102,5 +103,9 @@ std::unique_ptr<Transport> WithTelnet(std::unique_ptr<Transport> inner);
 // and output may be two descriptors (stdio: 0 and 1).
 std::unique_ptr<Transport> DescriptorTransport(int input, int output, bool ownsDescriptors,
                                                bool endSignalIsHangup = false);
+
+// Today's terminals send DEL (7Fh) for Backspace where a PC terminal sent
+// 08h: what a caller typed becomes the PC's keys, in place.
+void AsPcKeys(std::span<std::uint8_t> received);
 
 }  // namespace platform

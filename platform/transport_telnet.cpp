@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "platform/transport.h"
@@ -88,6 +89,19 @@ class TelnetLine final : public Transport {
                 TakeData(std::span(reinterpret_cast<const std::uint8_t*>(event.data.buffer),
                                    event.data.size));
                 break;
+            case TELNET_EV_WARNING:
+            case TELNET_EV_ERROR:
+                // libtelnet reads the rest of a subnegotiation too long for
+                // its buffer as data: none of it may become the caller's keys.
+                if (IsOverflow(event.error)) {
+                    discarding_ = true;
+                }
+                break;
+            case TELNET_EV_IAC:
+                if (event.iac.cmd == TELNET_SE) {
+                    discarding_ = false;
+                }
+                break;
             case TELNET_EV_SEND:
                 inner_->Write(std::span(reinterpret_cast<const std::uint8_t*>(event.data.buffer),
                                         event.data.size));
@@ -97,7 +111,17 @@ class TelnetLine final : public Transport {
         }
     }
 
+    // Debian's release leaves the error code 0 and says it in words.
+    static bool IsOverflow(const telnet_event_t::error_t& error) {
+        return error.errcode == TELNET_EOVERFLOW ||
+               (error.msg != nullptr &&
+                std::string_view(error.msg).find("buffer size limit") != std::string_view::npos);
+    }
+
     void TakeData(std::span<const std::uint8_t> data) {
+        if (discarding_) {
+            return;
+        }
         for (const std::uint8_t byte : data) {
             const bool afterCr = lastWasCr_;
             lastWasCr_ = byte == '\r';
@@ -113,6 +137,7 @@ class TelnetLine final : public Transport {
     std::mutex mutex_;
     std::deque<std::uint8_t> incoming_;
     bool lastWasCr_ = false;
+    bool discarding_ = false;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // UTF-8 in as code page 437 bytes. Bytes below 80h pass both ways unchanged.
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,14 @@ char32_t DecodeSequence(const std::vector<std::uint8_t>& sequence) {
         c = (c << 6) | (sequence[i] & 0x3FU);
     }
     return c;
+}
+
+// A character typed as UTF-8 is one of the PC's glyphs 80h-FFh, else '?'.
+// Glyphs of the control range (the musical note is 0Dh, Enter) and overlong
+// forms of ASCII would act as keys the caller never pressed.
+std::uint8_t CallerByte(char32_t c) {
+    const std::optional<std::uint8_t> cp437 = UnicodeToCp437(c);
+    return c >= 0x80 && cp437 && *cp437 >= 0x80 ? *cp437 : static_cast<std::uint8_t>('?');
 }
 
 class Utf8Line final : public Transport {
@@ -78,14 +87,12 @@ class Utf8Line final : public Transport {
         if (!pending_.empty() && (byte & 0xC0U) == 0x80U) {
             pending_.push_back(byte);
             if (pending_.size() == SequenceLength(pending_[0])) {
-                if (const auto cp437 = UnicodeToCp437(DecodeSequence(pending_))) {
-                    buffer[out++] = *cp437;
-                }
+                buffer[out++] = CallerByte(DecodeSequence(pending_));
                 pending_.clear();
             }
             return;
         }
-        // A sequence cut short is dropped; so is a glyph the PC has not.
+        // A sequence cut short is dropped.
         pending_.clear();
         if (byte < 0x80) {
             buffer[out++] = byte;

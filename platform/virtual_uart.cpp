@@ -134,6 +134,7 @@ bool VirtualUart::TakeFromLine() {
     if (queue_.empty()) {
         std::array<std::uint8_t, kChunk> chunk{};
         const std::size_t got = line_->Read(chunk);
+        AsPcKeys(std::span(chunk).first(got));
         queue_.insert(queue_.end(), chunk.begin(),
                       chunk.begin() + static_cast<std::ptrdiff_t>(got));
         if (got > 0) {

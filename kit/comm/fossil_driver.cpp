@@ -42,6 +42,8 @@ platform::Registers& Call(std::uint8_t function, std::uint8_t al, std::uint8_t p
 class FossilPort final : public ComPort {
   public:
     void Open() override {
+        // The driver is loaded for the board's line, at the board's speed.
+        platform::LockFossilSpeed(PortDx(Port()), Speed());
         FossilStart(Port());
         FossilSetLine(Port(), Speed(), boardConfig.dataBits, boardConfig.parity,
                       boardConfig.stopBits);

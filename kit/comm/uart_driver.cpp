@@ -259,6 +259,9 @@ void UartSendChar(std::uint8_t b) {
         [] { return (platform::PortIn(Register(kLineStatus)) & kTransmitterEmpty) != 0; },
         kChipWaitSteps);
     WaitWhileCarrier([] { return !state.xoffReceived.load(); }, kXonWaitSteps);
+    // A hold that ran out (or lost its caller) frees the line for the rest
+    // of the output; a later XOFF holds it again.
+    state.xoffReceived = false;
     platform::DisableInterrupts();
     platform::PortOut(Register(kData), b);
     platform::EnableInterrupts();

@@ -1,5 +1,6 @@
 #include "kit/input/chat_common.h"
 
+#include <chrono>
 #include <utility>
 
 #include "kit/comm/port.h"
@@ -9,6 +10,7 @@
 #include "kit/session/session_data.h"
 #include "kit/session/string_table.h"
 #include "kit/text/text_functions.h"
+#include "platform/clock.h"
 #include "platform/local_console.h"
 
 namespace {
@@ -16,6 +18,9 @@ namespace {
 constexpr std::int16_t kSysopColourString = 10;
 constexpr std::int16_t kCallerColourString = 11;
 constexpr std::uint8_t kFromPort = 2;
+constexpr std::uint8_t kEscape = 27;
+constexpr std::chrono::milliseconds kSequenceWait{25};
+constexpr std::chrono::milliseconds kSequenceStep{1};
 
 }  // namespace
 
@@ -27,13 +32,37 @@ bool IsChatCharacter(std::uint8_t key) {
     return key >= ' ' || key == '\r' || key == '\b';
 }
 
+namespace {
+
+// The next key of the caller's sequence: the terminal sends it with the
+// Escape, so it is there at once or within a few milliseconds; a lone Escape
+// leaves the next key alone, and the sysop's keys are never taken.
+std::optional<std::uint8_t> KeyOfTheSequence() {
+    for (auto waited = std::chrono::milliseconds(0); !PortCharReady(); waited += kSequenceStep) {
+        if (waited >= kSequenceWait) {
+            return std::nullopt;
+        }
+        platform::Delay(kSequenceStep);
+    }
+    return WaitKey();
+}
+
+}  // namespace
+
+std::uint8_t CallerChatKey(std::uint8_t key) {
+    if (key == kEscape && KeyOfTheSequence() == '[') {
+        KeyOfTheSequence();
+    }
+    return key == kEscape ? 0 : key;
+}
+
 std::optional<std::uint8_t> TakeCallerKey() {
     if (dropRecord.localMode != 0 || !PortCharReady()) {
         return std::nullopt;
     }
     const std::uint8_t key = WaitKey();
     if (Session->state->lastKeySource == kFromPort) {
-        return key;
+        return CallerChatKey(key);
     }
     if (key == 0) {
         platform::Console().ReadKey();  // the scan code of the extended key

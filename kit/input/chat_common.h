@@ -19,9 +19,14 @@ Text ChatColour(ChatSide side);
 // other key gives none.
 [[nodiscard]] bool IsChatCharacter(std::uint8_t key);
 
+// A key the caller typed in a chat: an Escape takes the rest of its
+// sequence with it, the keys that come with it (one, and one more after
+// "["), and gives 0, so an arrow key types nothing; any other key is itself.
+std::uint8_t CallerChatKey(std::uint8_t key);
+
 // The caller's key of this pass: when the session is not local and the port
 // has a character, the key from WaitKey (which also checks the caller's
-// time). Nothing when no key came from the port; should WaitKey hand over a
+// time), through CallerChatKey. Nothing when no key came from the port; should WaitKey hand over a
 // local key instead (the carrier gone between two looks), it is taken whole
 // and gives no key.
 std::optional<std::uint8_t> TakeCallerKey();

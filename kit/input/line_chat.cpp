@@ -44,7 +44,7 @@ Pass ReadPass() {
         pass.keyCame = true;
         const std::uint8_t key = ChatGetKey();
         if (Session->state->lastKeySource == kFromPort) {
-            callerKey = key;
+            callerKey = CallerChatKey(key);
         } else if (key == kEscape) {
             pass.ends = true;
         } else if (IsChatCharacter(key)) {

@@ -71,8 +71,10 @@ def test_line_chat_at_the_first_question(board, door):
     door.expect(ADD)
     sysop(door, F1)
     door.expect("The sysop breaks in.")
-    door.send("hello ")
+    # An arrow key types nothing; DEL, today's Backspace, erases the X.
+    door.send("hello \x1b[AX\x7f")
     wait_for_screen(door, "hello")
+    door.pump(0.3)
     sysop(door, b"hi btw")
     wait_for_screen(door, "hello hi by the way")
     assert colour_of(door, "hello") == ("cyan", True)

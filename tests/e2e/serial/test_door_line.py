@@ -255,6 +255,46 @@ def test_uart_on_the_irq_the_board_configures(board):
     line.close()
 
 
+def add_comment(line, typed):
+    """Adds typed as an anonymous comment with the door's colours; what the
+    caller saw while typing it."""
+    line.write(b"y\r")
+    line.expect(ANONYMOUS)
+    line.write(b"\r")
+    line.expect(b":")
+    line.write(typed)
+    shown = line.expect(COLOURS)
+    line.write(b"\r")
+    line.expect(SATISFIED)
+    line.write(b"\r")
+    line.expect(ADD)
+    line.write(b"n\r")
+    line.expect(THANKS)
+    return shown
+
+
+@pytest.mark.parametrize("kind", ["pty", "telnet-socket"])
+def test_del_erases_like_backspace(board, kind):
+    door, line = LINES[kind](board)
+    line.expect(ADD)
+    shown = add_comment(line, b"abcX\x7fd\r")
+    assert finish(door, 10)[0] == 0
+    line.close()
+    assert b"abcX\x08 \x08d" in shown, "the X erased on the caller's screen"
+    wall = (board / "doors" / "skriblet" / "SKRIBLET.DAT").read_bytes()
+    assert b"abcd " in wall and b"\x7f" not in wall
+
+
+def test_utf8_glyphs_of_control_bytes_stay_characters(board):
+    door, line = on_socket(board, "+utf8")
+    line.expect(ADD)
+    add_comment(line, "\u00a7\u00b6\u2022\u266a\u2190\u25d8\u25d9\u20ac\u00fc!\r".encode())
+    assert finish(door, 10)[0] == 0
+    line.close()
+    wall = (board / "doors" / "skriblet" / "SKRIBLET.DAT").read_bytes()
+    assert b"????????\x81! " in wall, "no glyph ended the line or acted as a key"
+
+
 def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))

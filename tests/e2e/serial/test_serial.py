@@ -252,6 +252,25 @@ def test_stdio_sighup_is_a_lost_carrier(driver):
     os.close(master)
 
 
+@pytest.mark.parametrize("driver", [FOSSIL, UART])
+@pytest.mark.parametrize("speed", [2400, 9600, 19200, 38400, 57600, 115200])
+def test_line_runs_at_the_configured_speed(driver, speed):
+    master, slave = pty.openpty()
+    name = os.ttyname(slave)
+    env = dict(os.environ, DESIRE_COM1=name, DESIRE_CONSOLE="none")
+    proc = subprocess.Popen([PROBE, str(driver), "1", str(speed)], env=env,
+                            stderr=subprocess.PIPE)
+    read_until(fd_reader(master), b"READY")
+    shown = subprocess.run(["stty", "-F", name], capture_output=True, text=True,
+                           check=True).stdout
+    assert f"speed {speed} baud" in shown
+    os.write(master, b"q")
+    read_until(fd_reader(master), b"BYE")
+    assert ended(proc, 5)[0] == 0
+    os.close(slave)
+    os.close(master)
+
+
 def busy_listener():
     holder = socket.socket()
     holder.bind(("127.0.0.1", 0))

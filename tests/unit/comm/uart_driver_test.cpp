@@ -250,6 +250,21 @@ TEST_F(UartXoffWait, SendWaitsForXonAnotherByteOrCarrierLoss) {
     }
 }
 
+TEST_F(UartXoffWait, AnXoffNeverReleasedHoldsOneBoundAndThenFreesTheLine) {
+    OpenCom1();
+    Receive({19});
+    ActingClock acting;
+    UartSendChar('A');
+    EXPECT_EQ(acting.waited, std::chrono::seconds(60)) << "the bound of one hold";
+    UartSendChar('B');
+    UartSendChar('C');
+    EXPECT_EQ(acting.waited, std::chrono::seconds(60)) << "the rest goes out without waiting";
+    EXPECT_EQ(bus.Written(kCom1), (std::vector<std::uint8_t>{'A', 'B', 'C'}));
+    Receive({19});
+    UartSendChar('D');
+    EXPECT_EQ(acting.waited, std::chrono::seconds(120)) << "a new XOFF holds again";
+}
+
 TEST_F(UartFixture, SendWritesControlWaitsAndByteWithInterruptsOff) {
     OpenCom1();
     bus.recordIn = false;

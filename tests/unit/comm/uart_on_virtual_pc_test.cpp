@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -58,7 +59,8 @@ TEST(UartOnVirtualPc, FullRingKeepsTheRestQueuedAndXoffHoldsTheSend) {
         }
         return read.size() >= sent.size();
     }));
-    EXPECT_EQ(read, sent) << "every byte, in order";
+    std::replace(sent.begin(), sent.end(), '\x7F', '\b');
+    EXPECT_EQ(read, sent) << "every byte, in order, DEL as the PC's Backspace";
 
     // The caller's XOFF holds the next send until its XON.
     ASSERT_EQ(::write(fds[1], "\x13", 1), 1);

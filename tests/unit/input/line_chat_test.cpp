@@ -269,10 +269,10 @@ TEST_F(LineChatRunTest, CallerControlCharacterDropsTheSysopCharacterOfThePass) {
     EXPECT_EQ(port.sent.find("\x07"), std::string::npos);
 }
 
-TEST_F(LineChatRunTest, CallerEscapeEndsNothing) {
-    // Both sides' keys wait at once: the caller's Escape comes first and is
-    // no character; the sysop's letter still counts.
-    Step("x", "\x1b");
+TEST_F(LineChatRunTest, CallerEscapeEndsNothingAndItsSequenceTypesNothing) {
+    // Both sides' keys wait at once: the caller's arrow key (ESC [ A) comes
+    // first and is no character; the sysop's letter still counts.
+    Step("x", "\x1b[A");
     Step({}, "y");
     Step(kF1);
     LineChat(1);

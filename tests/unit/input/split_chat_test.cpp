@@ -264,7 +264,7 @@ TEST_F(SplitChatTest, AltQSwitchesCaptureOnAndOff) {
 }
 
 TEST_F(SplitChatTest, CallerEscapeEndsNothingSysopEscapeEnds) {
-    Step({}, "\x1b");
+    Step({}, "\x1b[D");  // the caller's arrow key types nothing
     Step({}, "x");
     std::string callerRow;
     steps.push_back([&] {

@@ -242,7 +242,27 @@ TEST_F(SocketLine, Utf8CallerGetsGlyphsAndSendsCodePage437) {
     WritePeer(fds[1], "x\xC3");  // an é cut in two
     EXPECT_EQ(ReadSome(*line, 1), "x");
     WritePeer(fds[1], "\xA9\xE2\x82\xAC\xE2\x96\x91z");  // rest of é, then €, ░, z
-    EXPECT_EQ(ReadSome(*line, 3), "\x82\xB0z") << "a glyph the PC lacks is dropped";
+    EXPECT_EQ(ReadSome(*line, 4), "\x82?\xB0z") << "a glyph the PC lacks is '?'";
+}
+
+TEST_F(SocketLine, Utf8CallerTypesNoControlKeysThroughGlyphs) {
+    auto line = platform::WithUtf8(Plain());
+    // § ¶ • ♪ ← ◘ ◙ ⌂ show as PC bytes below 20h (and 7Fh), an overlong
+    // form of CR is no CR: none of them may act as a key.
+    WritePeer(fds[1], "\u00a7\u00b6\u2022\u266a\u2190\u25d8\u25d9\u2302\xC0\x8D|\u00fc\u2593");
+    EXPECT_EQ(ReadSome(*line, 12), "?????????|\x81\xB2");
+}
+
+TEST_F(SocketLine, OversizedTelnetSubnegotiationIsNeverReadAsKeys) {
+    auto line = platform::WithTelnet(Plain());
+    ReadPeer(fds[1], 15);                         // the offer
+    std::string subnegotiation = "\xFF\xFA\x18";  // IAC SB TERMINAL-TYPE
+    subnegotiation += std::string(20000, 'y');
+    subnegotiation += "\xFF\xF0";  // IAC SE
+    std::thread client([&] { WritePeer(fds[1], subnegotiation + "k"); });
+    const std::string got = ReadSome(*line, 1);
+    client.join();
+    EXPECT_EQ(got + ReadSome(*line, 1), "k") << "only the key after the subnegotiation";
 }
 
 TEST_F(SocketLine, TelnetNegotiatesAndCleansBothWays) {

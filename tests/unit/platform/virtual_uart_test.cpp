@@ -102,7 +102,7 @@ TEST_F(VirtualUartTest, ReceivedBytesWaitInTheLineUntilTheQueueIsEmpty) {
     EXPECT_EQ(uart.Read(5) & 0x01, 0x01);
     for (int i = 0; i < 256; ++i) {
         ASSERT_TRUE(uart.DataReady());
-        EXPECT_EQ(uart.Read(0), i);
+        EXPECT_EQ(uart.Read(0), i == 0x7F ? 0x08 : i) << "DEL arrives as the PC's Backspace";
     }
     EXPECT_FALSE(uart.DataReady());
     EXPECT_TRUE(uart.QueueEmpty());
