@@ -1,6 +1,7 @@
 #include "platform/memory.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -59,9 +60,16 @@ TEST(FreeMemory, FollowsTheDoorsHeapNotEachSmallBlock) {
 
 TEST(FreeMemory, FollowsTheDoorsOwnAllocations) {
     constexpr std::size_t kBlock = 4u * 1024u * 1024u;
+    // A large block is mapped on its own and unmapped when freed, whatever
+    // blocks earlier tests freed (which move the C library's threshold).
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    const std::size_t mappedBefore = mallinfo2().hblkhd;
     const std::uint64_t before = platform::FreeMemoryBytes();
     std::vector<char> block(kBlock, 'x');
     const std::uint64_t holding = platform::FreeMemoryBytes();
+    if (mallinfo2().hblkhd == mappedBefore) {
+        GTEST_SKIP() << "another allocator (a sanitizer's) serves the heap";
+    }
     EXPECT_EQ(std::count(block.begin(), block.end(), 'x'), static_cast<long>(kBlock));
     block = std::vector<char>();
     const std::uint64_t after = platform::FreeMemoryBytes();
