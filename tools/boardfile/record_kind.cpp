@@ -18,7 +18,7 @@ std::string Upper(std::string_view text) {
 
 template <class Record>
 BuiltRecord Build(std::string_view text) {
-    ParsedRecord<Record> parsed = ParseFieldText<Record>(text);
+    field_text::ParsedRecord<Record> parsed = field_text::ParseFieldText<Record>(text);
     BuiltRecord built;
     if (!parsed.errors.empty()) {
         built.errors = std::move(parsed.errors);
@@ -55,7 +55,7 @@ std::optional<std::string> Show(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > Record::recordSize) {
         text += "# the file goes on after the record; only the record is shown\n";
     }
-    return text + PrintFieldText(record);
+    return text + field_text::PrintFieldText(record);
 }
 
 }  // namespace

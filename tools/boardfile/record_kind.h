@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/boardfile/field_text.h"
+#include "kit/session/field_text.h"
 
 namespace boardfile {
 
@@ -29,8 +29,8 @@ std::size_t RecordSize(RecordKind kind);
 std::string_view KindDescription(RecordKind kind);
 
 struct BuiltRecord {
-    std::vector<std::uint8_t> bytes;     // the whole record; zero outside the given fields
-    std::vector<FieldTextError> errors;  // when not empty, bytes is empty
+    std::vector<std::uint8_t> bytes;  // the whole record; zero outside the given fields
+    std::vector<field_text::FieldTextError> errors;  // when not empty, bytes is empty
 };
 
 BuiltRecord BuildRecord(RecordKind kind, std::string_view text);

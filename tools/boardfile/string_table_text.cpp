@@ -4,9 +4,19 @@
 #include <charconv>
 
 #include "kit/session/board_records.h"
-#include "tools/boardfile/field_value.h"
+#include "kit/session/field_text.h"
+#include "kit/session/field_value.h"
 
 namespace boardfile {
+
+using field_text::Assignment;
+using field_text::FieldTextError;
+using field_text::FieldValue;
+using field_text::FormatText;
+using field_text::ParseText;
+using field_text::SplitFieldText;
+using field_text::SplitText;
+
 namespace {
 
 constexpr std::size_t kEntrySize = StringTableEntry::recordSize;

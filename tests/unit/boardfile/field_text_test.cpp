@@ -1,4 +1,4 @@
-#include "tools/boardfile/field_text.h"
+#include "kit/session/field_text.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 #include "tools/boardfile/record_kind.h"
 
 namespace boardfile {
+using namespace field_text;
+
 namespace {
 
 // Gives every field of a record a value of its own, derived from its offset, so

@@ -12,7 +12,7 @@
 
 #include "kit/text/counted_string.h"
 
-namespace boardfile {
+namespace field_text {
 
 // The value as written: the text between the quotes when quoted, else the
 // trimmed text after "=".
@@ -57,4 +57,4 @@ std::string FormatValue(const CountedString<N>& field) {
     return FormatText(field.view());
 }
 
-}  // namespace boardfile
+}  // namespace field_text

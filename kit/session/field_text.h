@@ -18,10 +18,10 @@
 #include <utility>
 #include <vector>
 
+#include "kit/session/field_value.h"
 #include "kit/session/record_codec.h"
-#include "tools/boardfile/field_value.h"
 
-namespace boardfile {
+namespace field_text {
 
 struct FieldTextError {
     int line = 0;       // 1-based
@@ -123,4 +123,4 @@ std::string PrintFieldText(const Record& record) {
     return text;
 }
 
-}  // namespace boardfile
+}  // namespace field_text

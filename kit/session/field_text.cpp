@@ -1,10 +1,10 @@
-#include "tools/boardfile/field_text.h"
+#include "kit/session/field_text.h"
 
 #include <cctype>
 #include <charconv>
 #include <limits>
 
-namespace boardfile {
+namespace field_text {
 namespace {
 
 constexpr std::string_view kBlanks = " \t\r";
@@ -154,4 +154,4 @@ FieldTextError UnclaimedError(const Assignment& assignment,
     return error;
 }
 
-}  // namespace boardfile
+}  // namespace field_text

@@ -1,4 +1,4 @@
-#include "tools/boardfile/field_value.h"
+#include "kit/session/field_value.h"
 
 #include <charconv>
 #include <limits>
@@ -6,7 +6,7 @@
 
 #include "platform/cp437.h"
 
-namespace boardfile {
+namespace field_text {
 namespace {
 
 template <class Integer>
@@ -112,4 +112,4 @@ std::string FormatText(std::string_view bytes) {
     return "\"" + platform::Cp437ToUtf8(bytes, /*keepControls=*/false) + "\"";
 }
 
-}  // namespace boardfile
+}  // namespace field_text
