@@ -1,5 +1,7 @@
 #include "platform/environment.h"
 
+#include <stdlib.h>
+
 #include <cstdlib>
 
 namespace platform {
@@ -8,6 +10,12 @@ std::string EnvironmentValue(std::string_view name) {
     const std::string key(name);
     const char* value = std::getenv(key.c_str());
     return value == nullptr ? std::string() : std::string(value);
+}
+
+void SetEnvironmentDefault(std::string_view name, std::string_view value) {
+    const std::string key(name);
+    const std::string text(value);
+    ::setenv(key.c_str(), text.c_str(), 0);
 }
 
 }  // namespace platform

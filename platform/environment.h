@@ -10,4 +10,8 @@ namespace platform {
 // The value of the environment variable name; empty when it is not set.
 std::string EnvironmentValue(std::string_view name);
 
+// Sets the variable to value unless it is set already, so that what the
+// sysop set keeps the upper hand.
+void SetEnvironmentDefault(std::string_view name, std::string_view value);
+
 }  // namespace platform

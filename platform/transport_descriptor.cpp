@@ -320,6 +320,11 @@ class DescriptorLine final : public Transport {
 
 }  // namespace
 
+bool DescriptorIsSocket(int fd) {
+    struct stat status {};
+    return fd >= 0 && ::fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
 std::unique_ptr<Transport> DescriptorTransport(int input, int output, bool ownsDescriptors,
                                                bool endSignalIsHangup) {
     return std::make_unique<DescriptorLine>(input, output, ownsDescriptors, endSignalIsHangup);

@@ -115,6 +115,12 @@ std::string DropFileName(std::string_view nodeArgument) {
 }
 
 void ReadCallerHandle(std::string_view nodeArgument) {
+    if (StartedFromDropFile) {
+        // Another board's drop file was read at start-up; it has no DesDoor record.
+        CallerHandleAsRead = dropRecord.userName;
+        CallerHandle = CleanCallerText(CallerHandleAsRead);
+        return;
+    }
     const std::string name = DropFileName(nodeArgument);
     platform::DosError error = platform::DosError::none;
     std::optional<platform::RecordFile> file =

@@ -22,7 +22,8 @@ std::string DropFileName(std::string_view nodeArgument);
 
 // Reads the handle from the drop file's first record into CallerHandleAsRead,
 // and cleaned of "@" and control bytes into CallerHandle. A missing or short
-// drop file ends the door with the run-time error naming it.
+// drop file ends the door with the run-time error naming it. A session started
+// from another board's drop file takes the handle that file gave.
 void ReadCallerHandle(std::string_view nodeArgument);
 
 // The text copy's line for the contribution: CopyPrefix and the comment as typed.

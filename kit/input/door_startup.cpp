@@ -5,14 +5,16 @@
 #include <string>
 
 #include "kit/comm/port.h"
-#include "kit/session/closing_lines.h"
 #include "kit/input/door_end.h"
+#include "kit/input/drop_file_command.h"
+#include "kit/input/drop_file_startup.h"
 #include "kit/input/key_input.h"
 #include "kit/output/local_terminal.h"
 #include "kit/output/screen_mode.h"
 #include "kit/session/board_files.h"
 #include "kit/session/capture_file.h"
 #include "kit/session/clock_text.h"
+#include "kit/session/closing_lines.h"
 #include "kit/session/local_window.h"
 #include "kit/session/session_data.h"
 #include "kit/session/status_line.h"
@@ -100,6 +102,10 @@ void TakeOverConsole() {
 
 void DoorStartup(std::span<const std::string_view> words) {
     ResetTerminalState();
+    if (IsDropFileCommandLine(words)) {
+        DoorStartupFromDropFile(words);
+        return;
+    }
 
     const std::string desire = platform::EnvironmentValue("DESIRE");
     if (desire.empty()) {
@@ -122,15 +128,21 @@ void DoorStartup(std::span<const std::string_view> words) {
     NodeNumber = node;
     QuickMode = words.size() > 1 && UpperCase(Text(words[1])) == "QUICK";
 
+    OpenDoorSession([] {
+        ReadBoardConfig();
+        ReadDropFile();
+        if (!QuickMode) {
+            LoadStringTable();
+        }
+    });
+}
+
+void OpenDoorSession(const std::function<void()>& readRecords) {
     TakeOverConsole();
     AllocateSession();
     InstallKeyInput();
 
-    ReadBoardConfig();
-    ReadDropFile();
-    if (!QuickMode) {
-        LoadStringTable();
-    }
+    readRecords();
     SetStartingState();
     DoorPrepareLastWord();
 

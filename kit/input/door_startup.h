@@ -7,12 +7,21 @@
 // or command line ends the program with three lines on the local console and
 // exit code 1; nothing is returned to the door.
 
+#include <functional>
 #include <span>
 #include <string_view>
 
 // words: the command-line words after the program's name; the first is the
 // node number (1 to 225), the second optionally QUICK (any letter case).
+// A command line of another board's drop file (-D <dropfile> ...) starts the
+// session from that file instead.
 void DoorStartup(std::span<const std::string_view> words);
+
+// Start-up once the records' source is known, for both command lines: takes
+// over the console, allocates the session, lets readRecords fill the records
+// and the string table, sets the starting state, opens the port and the
+// capture file and draws the status rows.
+void OpenDoorSession(const std::function<void()>& readRecords);
 
 // The three messages start-up can fail with (without the leading "■ ").
 inline constexpr std::string_view kNoEnvironmentMessage =

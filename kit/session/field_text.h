@@ -2,7 +2,7 @@
 
 // The text form of a record: one "field = value" line per field, named as the
 // record's VisitFields names them (userName, textDirs[3]). Blank lines and
-// lines starting with # are ignored; a field not given stays zero.
+// lines starting with # are ignored; a field not given keeps its value.
 //
 // Parsing collects every problem of the text rather than stopping at the
 // first, so that one run shows the sysop all of them; a record is only good
@@ -72,8 +72,9 @@ struct ParsedRecord {
     std::vector<FieldTextError> errors;  // by line; the record is good only when empty
 };
 
+// start: the record the assignments are made over (all zero unless given).
 template <class Record>
-ParsedRecord<Record> ParseFieldText(std::string_view text) {
+ParsedRecord<Record> ParseFieldText(std::string_view text, const Record& start = Record{}) {
     SplitText split = SplitFieldText(text);
     std::map<std::pair<std::string_view, int>, Assignment*> byField;
     for (Assignment& assignment : split.assignments) {
@@ -82,6 +83,7 @@ ParsedRecord<Record> ParseFieldText(std::string_view text) {
     }
 
     ParsedRecord<Record> parsed;
+    parsed.record = start;
     std::map<std::string, FieldShape, std::less<>> shapes;
     VisitFields(parsed.record, [&](FieldName name, std::size_t, auto& field) {
         FieldShape& shape = shapes[std::string(name.name)];

@@ -4,6 +4,7 @@ BoardConfig boardConfig{};
 DropRecord dropRecord{};
 std::uint8_t NodeNumber = 0;
 bool QuickMode = false;
+bool StartedFromDropFile = false;
 std::unique_ptr<DoorSession> Session;
 
 void ResetSessionData() {
@@ -11,5 +12,6 @@ void ResetSessionData() {
     dropRecord = DropRecord{};
     NodeNumber = 0;
     QuickMode = false;
+    StartedFromDropFile = false;
     Session.reset();
 }

@@ -16,6 +16,8 @@ extern DropRecord dropRecord;
 extern std::uint8_t NodeNumber;
 // The string table is not loaded.
 extern bool QuickMode;
+// The drop record came from another board's drop file (-D), not DESDOOR.<node>.
+extern bool StartedFromDropFile;
 // The session record; empty until start-up allocates it.
 extern std::unique_ptr<DoorSession> Session;
 

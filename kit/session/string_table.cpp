@@ -77,3 +77,9 @@ Text GetString(std::int16_t n) {
     const StringTableEntry* slot = EntrySlot(n);
     return slot ? *slot : Text();
 }
+
+void StoreString(std::int16_t n, const Text& text) {
+    if (StringTableEntry* slot = EntrySlot(n)) {
+        *slot = text;
+    }
+}

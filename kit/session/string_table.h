@@ -25,3 +25,7 @@ std::uint8_t LoadStringTable();
 // Entry n, or kStringIndexError for n below 1 or above 200. An entry never
 // loaded, or asked for with no session, is empty.
 Text GetString(std::int16_t n);
+
+// Puts text into entry n (1 to 200) of the session's blocks; nothing happens
+// for any other n or without a session.
+void StoreString(std::int16_t n, const Text& text);

@@ -1,4 +1,5 @@
-// The wall door's entry point: the board starts it as "skriblet <node> [QUICK]".
+// The wall door's entry point: the board starts it as "skriblet <node> [QUICK]",
+// or from another board's drop file as "skriblet -D <dropfile> ...".
 
 #include <iostream>
 #include <optional>

@@ -1,0 +1,124 @@
+#include "kit/input/drop_file_startup.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/input/door_startup.h"
+#include "kit/input/drop_file_command.h"
+#include "kit/session/clock_text.h"
+#include "kit/session/closing_lines.h"
+#include "kit/session/drop_file_kind.h"
+#include "kit/session/english_strings.h"
+#include "kit/session/foreign_session.h"
+#include "kit/session/session_data.h"
+#include "kit/session/string_table.h"
+#include "platform/byte_file.h"
+#include "platform/dos_file.h"
+#include "platform/environment.h"
+#include "platform/program_exit.h"
+#include "platform/transport.h"
+
+namespace {
+
+constexpr int kStartupFailureCode = 1;
+// Far more than any drop file or template holds; a bigger file is none.
+constexpr std::size_t kLongestFile = 64 * 1024;
+
+[[noreturn]] void EndBeforeStart(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        WriteClosingLine(line);
+    }
+    platform::EndProgram(kStartupFailureCode);
+}
+
+// The whole file, or the one line that says why it cannot be had.
+std::string ReadWholeFile(const std::string& name) {
+    platform::DosError error = platform::DosError::none;
+    std::optional<platform::ByteFileReader> file = platform::ByteFileReader::Open(name, error);
+    if (!file) {
+        EndBeforeStart(
+            {name + ": cannot be read (" + std::string(platform::DosErrorMeaning(error)) + ")"});
+    }
+    std::string bytes;
+    while (const std::optional<std::uint8_t> byte = file->Next()) {
+        if (bytes.size() == kLongestFile) {
+            EndBeforeStart({name + ": is longer than " + std::to_string(kLongestFile) + " bytes"});
+        }
+        bytes.push_back(static_cast<char>(*byte));
+    }
+    return bytes;
+}
+
+BoardConfig DoorDefaults() {
+    const std::string name = std::string(kDoorDirectory) + "/" + std::string(kConfigTemplateName);
+    if (!platform::FileExists(name)) {
+        return BuiltInBoardConfig();
+    }
+    const ConfigTemplate configTemplate = ReadConfigTemplate(name, ReadWholeFile(name));
+    if (configTemplate.problem) {
+        EndBeforeStart({*configTemplate.problem});
+    }
+    return configTemplate.config;
+}
+
+std::string PortVariable(int port) {
+    return "DESIRE_COM" + std::to_string(port);
+}
+
+void LoadStrings() {
+    if (QuickMode) {
+        return;
+    }
+    if (platform::FileExists(StringTableFileName())) {
+        LoadStringTable();
+    } else {
+        LoadEnglishStrings();
+    }
+}
+
+}  // namespace
+
+void DoorStartupFromDropFile(std::span<const std::string_view> words) {
+    const DropFileCommandReading command = ReadDropFileCommand(words);
+    if (command.problem) {
+        std::vector<std::string> lines{"skriblet: " + *command.problem};
+        lines.insert(lines.end(), std::begin(kDropFileUsage), std::end(kDropFileUsage));
+        EndBeforeStart(lines);
+    }
+    const std::string& path = command.command.dropFile;
+    const ForeignDropFile file = ReadForeignDropFile(path, ReadWholeFile(path));
+    if (file.reading.problem) {
+        EndBeforeStart({ProblemLine(path, *file.reading.problem)});
+    }
+    if (!command.command.nodeNumber) {
+        const std::optional<std::int32_t> node = file.reading.caller.nodeNumber;
+        if (node && (*node < 1 || *node > 225)) {
+            EndBeforeStart({path + ": node number " + std::to_string(*node) +
+                            " is not 1 to 225 (-N gives another)"});
+        }
+    }
+
+    const BoardConfig defaults = DoorDefaults();
+    DropFileOverrides overrides;
+    overrides.nodeNumber = command.command.nodeNumber;
+    overrides.lineHandle = command.command.lineHandle;
+    overrides.handleIsSocket =
+        overrides.lineHandle && platform::DescriptorIsSocket(*overrides.lineHandle);
+    const bool portNamed = !platform::EnvironmentValue(PortVariable(SessionPort(defaults))).empty();
+    const ForeignSession session =
+        BuildForeignSession(file.reading.caller, defaults, overrides, portNamed, TimeText().view());
+    if (!session.portTransport.empty()) {
+        platform::SetEnvironmentDefault(PortVariable(session.config.portNumber),
+                                        session.portTransport);
+    }
+
+    NodeNumber = session.drop.nodeNumber;
+    QuickMode = command.command.quick;
+    StartedFromDropFile = true;
+    OpenDoorSession([&session] {
+        boardConfig = session.config;
+        dropRecord = session.drop;
+        LoadStrings();
+    });
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+// Start-up from another board's drop file: the command line read, the drop
+// file read and checked, the session built from it over the door's defaults,
+// all before anything reaches the caller. A bad command line shows the usage,
+// a missing or malformed drop file or template one line naming the file, the
+// line and the problem; either ends the program with exit code 1.
+
+#include <span>
+#include <string_view>
+
+void DoorStartupFromDropFile(std::span<const std::string_view> words);
