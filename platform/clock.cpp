@@ -3,11 +3,13 @@
 #include <ctime>
 #include <thread>
 
+#include "platform/held_output.h"
+
 namespace platform {
 namespace {
 
 class SystemClock final : public Clock {
-public:
+  public:
     LocalTime Now() override {
         const auto now = std::chrono::system_clock::now();
         const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
@@ -16,11 +18,13 @@ public:
         const auto sinceEpoch = now.time_since_epoch();
         const auto millis =
             std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000;
-        return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
-                         parts.tm_min, parts.tm_sec, static_cast<int>(millis)};
+        return LocalTime{parts.tm_year + 1900,    parts.tm_mon + 1, parts.tm_mday,
+                         parts.tm_hour,           parts.tm_min,     parts.tm_sec,
+                         static_cast<int>(millis)};
     }
 
     void Delay(std::chrono::milliseconds duration) override {
+        SendHeldOutput();
         std::this_thread::sleep_for(duration);
     }
 };
@@ -30,8 +34,12 @@ Clock* current = &systemClock;
 
 }  // namespace
 
-Clock& CurrentClock() { return *current; }
+Clock& CurrentClock() {
+    return *current;
+}
 
-void UseClock(Clock* clock) { current = clock != nullptr ? clock : &systemClock; }
+void UseClock(Clock* clock) {
+    current = clock != nullptr ? clock : &systemClock;
+}
 
 }  // namespace platform

@@ -5,7 +5,9 @@
 #include <array>
 #include <deque>
 #include <memory>
+#include <vector>
 
+#include "platform/held_output.h"
 #include "platform/transport.h"
 
 namespace platform {
@@ -14,17 +16,35 @@ namespace {
 constexpr std::size_t kPorts = 8;
 // Received bytes the driver holds before it leaves the rest in the transport.
 constexpr std::size_t kReceiveBuffer = 4096;
+// Bytes sent that the driver holds to hand the transport as one block.
+constexpr std::size_t kTransmitBuffer = 4096;
 constexpr std::uint16_t kRevisionAndTopFunction = 0x051B;
 constexpr std::uint16_t kReceiveTimedOut = 0x8000;
 
-// Line status (AH): data ready, transmit holding and shift registers empty.
+// Line status (AH): data ready, room in the transmit buffer, transmit buffer empty.
 constexpr std::uint8_t kDataReady = 0x01;
-constexpr std::uint8_t kTransmitterEmpty = 0x60;
+constexpr std::uint8_t kTransmitRoom = 0x20;
+constexpr std::uint8_t kTransmitEmpty = 0x40;
 // Modem status (AL): bit 3 is always set by the driver.
 constexpr std::uint8_t kAlwaysSet = 0x08;
 
 class VirtualFossil final : public Int14Service {
   public:
+    VirtualFossil() {
+        HoldOutput([this] {
+            for (Line& line : lines_) {
+                Send(line);
+            }
+        });
+    }
+    ~VirtualFossil() override {
+        for (Line& line : lines_) {
+            Send(line);
+        }
+    }
+    VirtualFossil(const VirtualFossil&) = delete;
+    VirtualFossil& operator=(const VirtualFossil&) = delete;
+
     void Call(Registers& r) override {
         const std::uint8_t function = HighByte(r.ax);
         if (function == 0x04) {
@@ -51,26 +71,27 @@ class VirtualFossil final : public Int14Service {
                 if (lockedSpeed_[r.dx] != 0) {
                     format.speed = lockedSpeed_[r.dx];
                 }
+                Send(*line);
                 line->transport->SetFormat(format);
                 r.ax = Status(*line);
                 break;
             }
-            case 0x01: {
-                const std::uint8_t byte = LowByte(r.ax);
-                line->transport->Write(std::span(&byte, 1));
-                r.ax = Status(*line);
+            case 0x01:
+                r.ax = Transmit(*line, LowByte(r.ax));
                 break;
-            }
             case 0x02:
+                Send(*line);
                 r.ax = Receive(*line);
                 break;
             case 0x03:
                 r.ax = Status(*line);
                 break;
             case 0x06:
+                Send(*line);
                 line->transport->SetDtr(LowByte(r.ax) == 1);
                 break;
             case 0x08:
+                Send(*line);
                 line->transport->Drain();
                 break;
             case 0x0C:
@@ -100,6 +121,9 @@ class VirtualFossil final : public Int14Service {
     struct Line {
         std::unique_ptr<Transport> transport;
         std::deque<std::uint8_t> received;
+        std::vector<std::uint8_t> transmit;
+        // The status as the block in the transmit buffer began.
+        std::uint16_t blockStatus = 0;
         std::string failure;
     };
 
@@ -135,10 +159,31 @@ class VirtualFossil final : public Int14Service {
                              chunk.begin() + static_cast<std::ptrdiff_t>(got));
     }
 
+    // Function 01h: the byte joins the block; the line and the carrier are
+    // looked at as a block begins, and a full block goes out.
+    static std::uint16_t Transmit(Line& line, std::uint8_t byte) {
+        if (line.transmit.empty()) {
+            line.blockStatus = Status(line);
+        }
+        line.transmit.push_back(byte);
+        if (line.transmit.size() >= kTransmitBuffer) {
+            Send(line);
+        }
+        return line.blockStatus;
+    }
+
+    static void Send(Line& line) {
+        if (!line.transmit.empty() && line.transport) {
+            line.transport->Write(line.transmit);
+        }
+        line.transmit.clear();
+    }
+
     static std::uint16_t Status(Line& line) {
         Fill(line);
         const ModemStatus modem = line.transport->Modem();
-        std::uint8_t lineStatus = kTransmitterEmpty;
+        std::uint8_t lineStatus =
+            line.transmit.empty() ? kTransmitRoom | kTransmitEmpty : kTransmitRoom;
         if (!line.received.empty()) {
             lineStatus |= kDataReady;
         }

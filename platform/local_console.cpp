@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 
+#include "platform/held_output.h"
 #include "platform/program_exit.h"
 
 namespace platform {
@@ -170,6 +171,7 @@ void LocalConsole::FeedKeys(std::string_view keys) {
 
 InputWake LocalConsole::WaitForInput(std::chrono::milliseconds timeout,
                                      std::span<const int> descriptors) {
+    SendHeldOutput();
     Flush();
     const auto deadline = SteadyClock::now() + timeout;
     std::vector<pollfd> watched;

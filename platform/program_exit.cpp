@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/held_output.h"
 
 namespace platform {
 namespace {
@@ -28,15 +29,20 @@ void WriteToStderr(std::string_view line) {
 
 }  // namespace
 
-void AtProgramEnd(std::function<void()> action) { State().actions.push_back(std::move(action)); }
+void AtProgramEnd(std::function<void()> action) {
+    State().actions.push_back(std::move(action));
+}
 
-void AddClosingLine(std::string_view line) { State().closingLines.emplace_back(line); }
+void AddClosingLine(std::string_view line) {
+    State().closingLines.emplace_back(line);
+}
 
 void SetClosingLineWriter(std::function<void(std::string_view)> writer) {
     State().writer = std::move(writer);
 }
 
 void EndProgram(int exitCode) {
+    SendHeldOutput();
     ExitState& state = State();
     // An action that ends the program again must not run the list a second time.
     std::vector<std::function<void()>> actions;

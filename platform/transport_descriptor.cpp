@@ -26,9 +26,8 @@ namespace {
 
 // How long a write waits for a caller who reads nothing before its bytes go
 // out into nothing, and how long a drain waits for the output queue.
-constexpr int kWriteWaitMs = 10000;
+constexpr auto kWriteBound = std::chrono::seconds(10);
 constexpr auto kDrainBound = std::chrono::seconds(10);
-constexpr std::size_t kPieceSize = 64;
 constexpr int kPollStepMs = 100;
 
 bool IsSocket(int fd) {
@@ -81,6 +80,20 @@ struct SavedModes {
     }
 };
 
+// The output descriptor's status flags as found, given back the same way: the
+// line writes without blocking, so a whole block goes out in one write and a
+// caller who reads nothing cannot hold the door past the bound.
+struct SavedFlags {
+    int fd = -1;
+    int flags = 0;
+    std::atomic<bool> active{false};
+    void GiveBack() {
+        if (active.exchange(false)) {
+            ::fcntl(fd, F_SETFL, flags);
+        }
+    }
+};
+
 class DescriptorLine final : public Transport {
   public:
     DescriptorLine(int input, int output, bool owns, bool endSignalIsHangup)
@@ -97,11 +110,17 @@ class DescriptorLine final : public Transport {
         if (::isatty(input_) != 0) {
             MakeRaw();
         }
+        if (!socket_) {
+            WriteWithoutBlocking();
+        }
     }
 
     ~DescriptorLine() override {
         if (saved_) {
             saved_->GiveBack();
+        }
+        if (savedFlags_) {
+            savedFlags_->GiveBack();
         }
         if (owns_) {
             ::close(input_);
@@ -140,50 +159,41 @@ class DescriptorLine final : public Transport {
     }
 
     void Write(std::span<const std::uint8_t> bytes) override {
-        int waitedMs = 0;
+        const auto until = std::chrono::steady_clock::now() + kWriteBound;
+        bool shownRoom = false;
         while (!bytes.empty() && !gone_) {
-            if (waitedMs >= kWriteWaitMs) {
-                stalled_ = true;
-                return;
-            }
-            // Once a caller let a write wait out its bound, later writes wait
-            // no more until the line takes bytes again: output is dropped.
-            pollfd poller{output_, POLLOUT, 0};
-            const int ready = ::poll(&poller, 1, stalled_ ? 0 : kPollStepMs);
-            if (ready < 0) {
-                if (errno != EINTR) {
-                    gone_ = true;
-                }
+            const ssize_t put =
+                socket_ ? ::send(output_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
+                        : ::write(output_, bytes.data(), bytes.size());
+            if (put >= 0) {
+                stalled_ = false;
+                bytes = bytes.subspan(static_cast<std::size_t>(put));
                 continue;
             }
-            if (ready == 0) {
-                if (stalled_) {
-                    return;
-                }
-                waitedMs += kPollStepMs;
+            if (errno == EINTR) {
                 continue;
             }
-            stalled_ = false;
-            if ((poller.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
                 gone_ = true;
                 return;
             }
-            // A socket is written without blocking; a tty or pipe that shows
-            // room takes a small piece at once, and the poll above waits.
-            const ssize_t put =
-                socket_ ? ::send(output_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
-                        : ::write(output_, bytes.data(), std::min(bytes.size(), kPieceSize));
-            if (put < 0) {
-                if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                    // Shown writable, yet no room: counts toward the bound.
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                    ++waitedMs;
-                } else if (errno != EINTR) {
-                    gone_ = true;
-                }
-                continue;
+            // No room. Once a caller let a write wait out its bound, later
+            // writes wait no more until the line takes bytes again: output
+            // is dropped.
+            if (stalled_ || std::chrono::steady_clock::now() >= until) {
+                stalled_ = true;
+                return;
             }
-            bytes = bytes.subspan(static_cast<std::size_t>(put));
+            if (shownRoom) {
+                // Shown writable, yet no room: a moment before the next try.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            pollfd poller{output_, POLLOUT, 0};
+            const int ready = ::poll(&poller, 1, kPollStepMs);
+            shownRoom = ready > 0 && (poller.revents & POLLOUT) != 0;
+            if (ready > 0 && (poller.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+                gone_ = true;
+            }
         }
     }
 
@@ -284,6 +294,20 @@ class DescriptorLine final : public Transport {
         AtProgramEnd([saved] { saved->GiveBack(); });
     }
 
+    void WriteWithoutBlocking() {
+        const int flags = ::fcntl(output_, F_GETFL);
+        if (flags < 0 || (flags & O_NONBLOCK) != 0) {
+            return;
+        }
+        auto saved = std::make_shared<SavedFlags>();
+        saved->fd = output_;
+        saved->flags = flags;
+        saved->active = true;
+        ::fcntl(output_, F_SETFL, flags | O_NONBLOCK);
+        savedFlags_ = saved;
+        AtProgramEnd([saved] { saved->GiveBack(); });
+    }
+
     void SetModemLine(int line, bool on) {
         if (modemLines_) {
             ::ioctl(input_, on ? TIOCMBIS : TIOCMBIC, &line);
@@ -316,6 +340,7 @@ class DescriptorLine final : public Transport {
     std::atomic<bool> gone_{false};
     std::atomic<bool> stalled_{false};
     std::shared_ptr<SavedModes> saved_;
+    std::shared_ptr<SavedFlags> savedFlags_;
 };
 
 }  // namespace

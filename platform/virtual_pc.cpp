@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/environment.h"
+#include "platform/held_output.h"
 #include "platform/pc_ports.h"
 #include "platform/transport.h"
 #include "platform/virtual_uart.h"
@@ -42,7 +43,15 @@ thread_local bool holdsInterruptLock = false;
 
 class VirtualPc final : public PcBus {
   public:
-    VirtualPc() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    VirtualPc() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+        HoldOutput([this] {
+            for (std::size_t i = 0; i < uarts_.size(); ++i) {
+                if (chipReady_[i].load()) {
+                    uarts_[i]->SendHeld();
+                }
+            }
+        });
+    }
     ~VirtualPc() override {
         stopping_ = true;
         for (std::thread& reader : readers_) {
@@ -174,6 +183,7 @@ class VirtualPc final : public PcBus {
             if (uarts_[i]->HasLine()) {
                 readers_[i] = std::thread([this, i] { Serve(i); });
             }
+            chipReady_[i] = true;
         });
         return *uarts_[i];
     }
@@ -240,6 +250,7 @@ class VirtualPc final : public PcBus {
     std::atomic<std::uint8_t> inService_{0};
     std::array<std::atomic<InterruptHandler>, 256> vectors_{};
     std::array<std::once_flag, 8> opened_;
+    std::array<std::atomic<bool>, 8> chipReady_{};
     std::array<std::unique_ptr<VirtualUart>, 8> uarts_;
     std::array<std::thread, 8> readers_;
     std::array<std::string, 8> failures_;

@@ -10,13 +10,45 @@ constexpr std::uint8_t kDtr = 0x01;
 constexpr std::uint8_t kRts = 0x02;
 constexpr std::uint8_t kOut2 = 0x08;
 constexpr std::uint8_t kReceivedDataInterrupt = 0x01;
-constexpr std::uint8_t kTransmitterEmpty = 0x60;
+constexpr std::uint8_t kTransmitHoldingEmpty = 0x20;
+constexpr std::uint8_t kTransmitterEmpty = 0x40;
+// The transmit FIFO: bytes the chip hands its line as one block.
+constexpr std::size_t kTransmitFifo = 4096;
 constexpr std::uint32_t kClock = 115200;
 constexpr std::size_t kChunk = 256;
 
 }  // namespace
 
 VirtualUart::VirtualUart(std::unique_ptr<Transport> line) : line_(std::move(line)) {}
+
+VirtualUart::~VirtualUart() {
+    SendHeld();
+}
+
+void VirtualUart::SendHeld() {
+    std::lock_guard lock(mutex_);
+    SendFifo();
+}
+
+void VirtualUart::SendFifo() {
+    if (line_ && !transmit_.empty()) {
+        line_->Write(transmit_);
+    }
+    transmit_.clear();
+}
+
+std::uint8_t VirtualUart::ModemStatusNow() {
+    if (!line_) {
+        return 0;
+    }
+    const ModemStatus modem = line_->Modem();
+    std::uint8_t status = 0;
+    status |= modem.clearToSend ? 0x10 : 0;
+    status |= modem.dataSetReady ? 0x20 : 0;
+    status |= modem.ringIndicator ? 0x40 : 0;
+    status |= modem.carrierDetect ? 0x80 : 0;
+    return status;
+}
 
 std::uint8_t VirtualUart::Read(std::uint8_t offset) {
     std::lock_guard lock(mutex_);
@@ -48,19 +80,15 @@ std::uint8_t VirtualUart::Read(std::uint8_t offset) {
         case 4:
             return modemControl_;
         case 5:
-            return static_cast<std::uint8_t>(kTransmitterEmpty | (dataReady_ ? 0x01 : 0x00));
-        case 6: {
-            if (!line_) {
-                return 0;
+            return static_cast<std::uint8_t>(kTransmitHoldingEmpty |
+                                             (transmit_.empty() ? kTransmitterEmpty : 0x00) |
+                                             (dataReady_ ? 0x01 : 0x00));
+        case 6:
+            // Looked at afresh between blocks; while one fills, as it began.
+            if (transmit_.empty()) {
+                blockModemStatus_ = ModemStatusNow();
             }
-            const ModemStatus modem = line_->Modem();
-            std::uint8_t status = 0;
-            status |= modem.clearToSend ? 0x10 : 0;
-            status |= modem.dataSetReady ? 0x20 : 0;
-            status |= modem.ringIndicator ? 0x40 : 0;
-            status |= modem.carrierDetect ? 0x80 : 0;
-            return status;
-        }
+            return blockModemStatus_;
         default:
             return scratch_;
     }
@@ -74,7 +102,10 @@ void VirtualUart::Write(std::uint8_t offset, std::uint8_t value) {
             if (latch) {
                 divisor_ = static_cast<std::uint16_t>((divisor_ & 0xFF00U) | value);
             } else if (line_) {
-                line_->Write(std::span(&value, 1));
+                transmit_.push_back(value);
+                if (transmit_.size() >= kTransmitFifo) {
+                    SendFifo();
+                }
             }
             break;
         case 1:
@@ -94,6 +125,9 @@ void VirtualUart::Write(std::uint8_t offset, std::uint8_t value) {
         case 4: {
             const std::uint8_t changed = modemControl_ ^ value;
             modemControl_ = value & 0x1FU;
+            if ((changed & (kDtr | kRts)) != 0) {
+                SendFifo();  // what was sent goes out before the line drops
+            }
             if (line_ && (changed & kDtr) != 0) {
                 line_->SetDtr((value & kDtr) != 0);
             }
@@ -114,6 +148,7 @@ void VirtualUart::ApplyFormat() {
     if (!line_ || (lineControl_ == appliedLineControl_ && divisor_ == appliedDivisor_)) {
         return;
     }
+    SendFifo();
     appliedLineControl_ = lineControl_;
     appliedDivisor_ = divisor_;
     LineFormat format;

@@ -2,7 +2,10 @@
 
 // A 16450 UART whose line is a transport: line control and divisor become the
 // transport's format, DTR and RTS its modem lines, the modem status comes
-// from it. The receive side holds one byte in the receive buffer register
+// from it. Bytes sent wait in a transmit FIFO that goes to the line as one
+// block when full, when DTR, RTS or the format change, and when SendHeld is
+// called (every wait of the program); the modem status is read from the line
+// once per block. The receive side holds one byte in the receive buffer register
 // and queues what the transport delivered behind it; it takes more from the
 // transport only when that queue is empty, so nothing is ever dropped.
 
@@ -10,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/transport.h"
 
@@ -19,6 +23,12 @@ class VirtualUart {
   public:
     // line: nullptr for a port with nothing behind it (no carrier, no input).
     explicit VirtualUart(std::unique_ptr<Transport> line);
+    ~VirtualUart();
+    VirtualUart(const VirtualUart&) = delete;
+    VirtualUart& operator=(const VirtualUart&) = delete;
+
+    // Hands the transmit FIFO to the line.
+    void SendHeld();
 
     std::uint8_t Read(std::uint8_t offset);
     void Write(std::uint8_t offset, std::uint8_t value);
@@ -41,10 +51,14 @@ class VirtualUart {
 
   private:
     void ApplyFormat();
+    void SendFifo();
+    std::uint8_t ModemStatusNow();
 
     std::mutex mutex_;
     std::unique_ptr<Transport> line_;
     std::deque<std::uint8_t> queue_;
+    std::vector<std::uint8_t> transmit_;
+    std::uint8_t blockModemStatus_ = 0;
     std::uint8_t receiveBuffer_ = 0;
     bool dataReady_ = false;
     std::uint64_t bytesTaken_ = 0;

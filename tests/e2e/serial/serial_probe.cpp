@@ -16,6 +16,7 @@
 #include "kit/comm/port.h"
 #include "kit/session/session_data.h"
 #include "platform/end_signals.h"
+#include "platform/held_output.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -56,7 +57,9 @@ int main(int argc, char** argv) {
             PortSendText(echo);
             continue;
         }
-        // Sleep until the caller types or goes, as the door's key wait does.
+        // Sleep until the caller types or goes, as the door's key wait does,
+        // what the line holds sent first.
+        platform::SendHeldOutput();
         pollfd poller{PortWaitDescriptor(), POLLIN, 0};
         ::poll(&poller, 1, 200);
     }

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "kit/comm/uart_driver.h"
+#include "platform/held_output.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ TEST(UartOnVirtualPc, FullRingKeepsTheRestQueuedAndXoffHoldsTheSend) {
     });
     UartSendChar('S');
     caller.join();
+    platform::SendHeldOutput();
     char got = 0;
     ASSERT_EQ(::read(fds[1], &got, 1), 1);
     EXPECT_EQ(got, 'S');

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/held_output.h"
 #include "platform/transport.h"
 
 namespace {
@@ -62,6 +63,9 @@ TEST(VirtualFossil, ServesTheCallerOnCom2) {
     Call(0x00, 0xA3, 1);
     Call(0x01, 'o', 1);
     Call(0x01, 'k', 1);
+    pollfd held{fds[1], POLLIN, 0};
+    EXPECT_EQ(::poll(&held, 1, 0), 0) << "held in the transmit buffer";
+    platform::SendHeldOutput();  // as the program waits
     char out[2];
     ASSERT_EQ(::read(fds[1], out, 2), 2);
     EXPECT_EQ(std::string(out, 2), "ok");
@@ -78,7 +82,17 @@ TEST(VirtualFossil, ServesTheCallerOnCom2) {
     EXPECT_EQ(Call(0x0C, 0, 1).ax, 0xFFFF);
     Call(0x08, 0, 1);
 
+    // A full buffer goes by itself, the rest when DTR drops: nothing is lost
+    // to the hang-up.
+    for (int i = 0; i < 5000; ++i) {
+        Call(0x01, 'x', 1);
+    }
+    EXPECT_EQ(Call(0x03, 0, 1).ax & 0x4000, 0) << "the transmit buffer is not empty";
+    std::string sent(4096, '\0');
+    ASSERT_EQ(::recv(fds[1], sent.data(), sent.size(), MSG_WAITALL), 4096);
+    EXPECT_EQ(::poll(&held, 1, 0), 0) << "the rest is held";
     Call(0x06, 0, 1);  // DTR down: the socket hangs up
+    ASSERT_EQ(::recv(fds[1], sent.data(), sent.size(), MSG_WAITALL), 5000 - 4096);
     EXPECT_EQ(::read(fds[1], out, 1), 0);
     EXPECT_EQ(Call(0x03, 0, 1).ax & 0x0080, 0) << "carrier gone";
     EXPECT_EQ(Call(0x02, 0, 1).ax & 0x8000, 0x8000) << "reading a dead line does not hang";

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/held_output.h"
 #include "platform/pc_ports.h"
 
 namespace {
@@ -96,6 +97,7 @@ TEST(VirtualPc, ReceiveInterruptOnlyWhenEveryGateIsOpen) {
     EXPECT_EQ(Received(), "abcd");
 
     platform::PortOut(kCom8, 'Z');
+    platform::SendHeldOutput();  // as the program waits: the FIFO goes out
     char out = 0;
     ASSERT_EQ(::read(fds[1], &out, 1), 1);
     EXPECT_EQ(out, 'Z');

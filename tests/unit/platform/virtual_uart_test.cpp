@@ -15,6 +15,8 @@ struct LineLog {
     platform::ModemStatus modem{true, true, false, true};
     std::vector<platform::LineFormat> formats;
     std::vector<std::string> lines;  // "DTR 1", "RTS 0"
+    int writes = 0;
+    int modemReads = 0;
 };
 
 class FakeLine final : public platform::Transport {
@@ -30,9 +32,13 @@ class FakeLine final : public platform::Transport {
     }
     void Write(std::span<const std::uint8_t> bytes) override {
         log_.output.append(bytes.begin(), bytes.end());
+        ++log_.writes;
     }
     int Descriptor() const override { return -1; }
-    platform::ModemStatus Modem() override { return log_.modem; }
+    platform::ModemStatus Modem() override {
+        ++log_.modemReads;
+        return log_.modem;
+    }
     void SetDtr(bool on) override { log_.lines.push_back(on ? "DTR 1" : "DTR 0"); }
     void SetRts(bool on) override { log_.lines.push_back(on ? "RTS 1" : "RTS 0"); }
     void SetFormat(const platform::LineFormat& format) override { log_.formats.push_back(format); }
@@ -68,11 +74,29 @@ TEST_F(VirtualUartTest, DivisorAndLineControlBecomeTheLineFormat) {
     EXPECT_EQ(log.formats.size(), 2U) << "the same format is not set again";
 }
 
-TEST_F(VirtualUartTest, TransmitHoldingGoesToTheLineAndIsAlwaysEmpty) {
-    uart.Write(0, 'h');
-    uart.Write(0, 0xFF);
-    EXPECT_EQ(log.output, "h\xFF");
+TEST_F(VirtualUartTest, TransmitHoldingGoesToTheLineAsOneBlock) {
+    EXPECT_EQ(uart.Read(5) & 0x60, 0x60) << "holding register and FIFO empty";
+    for (const char ch : std::string("hello\xFF")) {
+        EXPECT_EQ(uart.Read(6) & 0x80, 0x80);
+        uart.Write(0, static_cast<std::uint8_t>(ch));
+    }
+    EXPECT_EQ(log.output, "") << "held in the FIFO";
+    EXPECT_EQ(uart.Read(5) & 0x60, 0x20) << "room in the holding register, FIFO not empty";
+    EXPECT_EQ(log.modemReads, 1) << "the modem lines once per block";
+    uart.SendHeld();
+    EXPECT_EQ(log.output, "hello\xFF");
+    EXPECT_EQ(log.writes, 1);
     EXPECT_EQ(uart.Read(5) & 0x60, 0x60);
+
+    // A full FIFO goes by itself; a DTR drop sends what is held first.
+    for (int i = 0; i < 5000; ++i) {
+        uart.Write(0, 'x');
+    }
+    EXPECT_EQ(log.writes, 2);
+    EXPECT_EQ(log.output.size(), 6U + 4096U);
+    uart.Write(4, 0x00);
+    EXPECT_EQ(log.output.size(), 6U + 5000U);
+    EXPECT_EQ(log.lines.back(), "RTS 0");
 }
 
 TEST_F(VirtualUartTest, ModemControlDrivesDtrAndRtsOnChangeOnly) {
