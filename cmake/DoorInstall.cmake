@@ -25,9 +25,9 @@ install(FILES ${default_strings} ${PROJECT_SOURCE_DIR}/sample/SKRIBLET.INI
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/sample/text/ DESTINATION ${CMAKE_INSTALL_DATADIR}/skriblet/text)
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# sample/board is a board made from these sources by scripts/run-sample-door.
+# sample/board and sample/door32 are made from these sources by scripts/run-sample-door.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/sample/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/sample
-        PATTERN board EXCLUDE)
+        PATTERN board EXCLUDE PATTERN door32 EXCLUDE)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME skriblet)

@@ -419,3 +419,27 @@ def test_missing_drop_file_and_bad_command_line(setup):
     assert lines[0] == "skriblet: -N 300 is no node number 1 to 225"
     assert lines[1].startswith("usage: skriblet <node> [QUICK]")
     assert "skriblet -D <dropfile> [-N <node>] [-H <handle>] [QUICK]" in lines[2]
+
+
+def test_sample_door_directory_takes_a_caller_handed_over(setup):
+    subprocess.run([str(SOURCE / "scripts" / "make-sample-board"), str(setup.door), "door32"],
+                   check=True, stdout=subprocess.DEVNULL)
+    assert {"DOOR32.SYS", "CONFIG.TXT", "SKRIBLET.INI"} <= setup.door_files()
+    process, console, port = start_launched_door(setup, setup.door / "DOOR32.SYS")
+    try:
+        with socket.create_connection(("127.0.0.1", port), timeout=10) as caller:
+            received = b""
+            while ADD.encode() not in received:
+                chunk = caller.recv(4096)
+                assert chunk, received
+                received += chunk
+                console.pump(0)
+            console.expect_screen("User:Sampler")
+        # The caller hangs up: a lost carrier, the node record in the door's directory.
+        assert finish(process, console) == 0
+        assert BULLET + "Lost carrier" in console.raw.decode("utf-8", "replace")
+        assert (setup.door / "NODE.1").exists()
+    finally:
+        if process.poll() is None:
+            process.kill()
+        console.close()
