@@ -113,32 +113,62 @@ bool ShowsSeedRow(bool wallExisted, std::size_t records) {
     return WallRandom(kSeedDraws) == kSeedDrawShown;
 }
 
+std::vector<std::vector<Text>> HeaderLinePieces(ScreenVariant variant) {
+    return {
+        FrameLinePieces('.', kSeventeenDashes, '.'),
+        {TitleLine()},
+        FrameLinePieces(':', variant == ScreenVariant::wall ? kWallUnderTitle : kSeventeenDashes,
+                        ':'),
+    };
+}
+
+std::vector<Text> FooterLinePieces(ScreenVariant variant) {
+    return FrameLinePieces('`', variant == ScreenVariant::wall ? kWallBottom : kSeventeenDashes,
+                           '\'');
+}
+
+std::int16_t NextRowCount(std::int16_t count) {
+    // A wall file from outside may hold more rows than the count can: it
+    // then stays at its limit, keeping the parity the input row goes by.
+    return count < INT16_MAX ? static_cast<std::int16_t>(count + 1)
+                             : static_cast<std::int16_t>(count - 1);
+}
+
+std::vector<std::vector<Text>> WallScreenPieces(std::span<const WallRecordBytes> records,
+                                                bool seedRow) {
+    std::vector<std::vector<Text>> lines = HeaderLinePieces(ScreenVariant::wall);
+    if (seedRow) {
+        lines.push_back(SeedRowPieces());
+    }
+    std::int16_t row = 0;
+    for (const WallRecordBytes& record : records) {
+        row = NextRowCount(row);
+        lines.push_back(WallRowPieces(DecodeWallEntry(record), row));
+    }
+    lines.push_back(FooterLinePieces(ScreenVariant::wall));
+    return lines;
+}
+
 void DrawScreenHeader(ScreenVariant variant) {
     DoorWrite("@CLS@");
-    PrintLine(FrameLinePieces('.', kSeventeenDashes, '.'));
-    DoorWriteLn(TitleLine());
-    PrintLine(FrameLinePieces(
-        ':', variant == ScreenVariant::wall ? kWallUnderTitle : kSeventeenDashes, ':'));
+    for (const std::vector<Text>& line : HeaderLinePieces(variant)) {
+        PrintLine(line);
+    }
 }
 
 void DrawWallFooter(ScreenVariant variant) {
-    PrintLine(FrameLinePieces('`', variant == ScreenVariant::wall ? kWallBottom : kSeventeenDashes,
-                              '\''));
+    PrintLine(FooterLinePieces(variant));
 }
 
 void ShowWall(std::string_view wallFileName) {
     const std::vector<WallRecordBytes> records = OpenWall(wallFileName);
-    DrawScreenHeader(ScreenVariant::wall);
-    if (ShowsSeedRow(WallExisted, records.size())) {
-        PrintLine(SeedRowPieces());
+    const bool seedRow = ShowsSeedRow(WallExisted, records.size());
+    DoorWrite("@CLS@");
+    for (const std::vector<Text>& line : WallScreenPieces(records, seedRow)) {
+        PrintLine(line);
     }
     WallRowCount = 0;
-    for (const WallRecordBytes& record : records) {
-        // A wall file from outside may hold more rows than the count can: it
-        // then stays at its limit, keeping the parity the input row goes by.
-        WallRowCount = WallRowCount < INT16_MAX ? static_cast<std::int16_t>(WallRowCount + 1)
-                                                : static_cast<std::int16_t>(WallRowCount - 1);
-        PrintLine(WallRowPieces(DecodeWallEntry(record), WallRowCount));
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        WallRowCount = NextRowCount(WallRowCount);
     }
-    DrawWallFooter(ScreenVariant::wall);
 }

@@ -5,6 +5,7 @@
 // title serve the colour chooser and the exclusion screen too.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +39,20 @@ std::vector<Text> WallRowPieces(const WallEntry& entry, std::int16_t row);
 // Whether ShowWall draws the seed row: always on a wall that was just made
 // or holds no record, else when the draw from 0 to 19 is 5.
 bool ShowsSeedRow(bool wallExisted, std::size_t records);
+
+// The pieces of the header's lines: top frame line, title line, the frame line under the title.
+std::vector<std::vector<Text>> HeaderLinePieces(ScreenVariant variant);
+// The pieces of the bottom frame line.
+std::vector<Text> FooterLinePieces(ScreenVariant variant);
+
+// The row count after one more row: up by one, or down by one at the
+// count's limit so that the parity still alternates.
+std::int16_t NextRowCount(std::int16_t count);
+
+// The pieces of every line of the wall screen after its clear screen:
+// header, the seed row when asked, one row per record, bottom line.
+std::vector<std::vector<Text>> WallScreenPieces(std::span<const WallRecordBytes> records,
+                                                bool seedRow);
 
 // Clear screen, top frame line, title line, the frame line under the title.
 void DrawScreenHeader(ScreenVariant variant);

@@ -14,15 +14,6 @@ namespace {
 // The records the wall keeps next to a new one.
 constexpr std::size_t kKeptOnStore = kWallRecords - 1;
 
-std::vector<WallRecordBytes> WholeRecords(const std::vector<std::uint8_t>& bytes) {
-    std::vector<WallRecordBytes> records(bytes.size() / WallEntry::recordSize);
-    for (std::size_t k = 0; k < records.size(); ++k) {
-        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(k * WallEntry::recordSize),
-                    WallEntry::recordSize, records[k].begin());
-    }
-    return records;
-}
-
 // Reads the wall, making it empty when there is none.
 std::vector<WallRecordBytes> ReadWall(const std::string& path, std::string_view wallFileName) {
     std::optional<std::vector<std::uint8_t>> bytes = platform::ReadWholeFile(path);
@@ -34,8 +25,29 @@ std::vector<WallRecordBytes> ReadWall(const std::string& path, std::string_view 
     return WholeRecords(*bytes);
 }
 
-void WriteLocked(const std::string& path, std::string_view wallFileName,
-                 std::span<const WallRecordBytes> records) {
+std::span<const WallRecordBytes> LastOf(const std::vector<WallRecordBytes>& records,
+                                        std::size_t count) {
+    const std::size_t kept = std::min(count, records.size());
+    return std::span<const WallRecordBytes>(records).last(kept);
+}
+
+}  // namespace
+
+std::string WallPath(std::string_view wallFileName) {
+    return platform::SharedFilePath(wallFileName);
+}
+
+std::vector<WallRecordBytes> WholeRecords(std::span<const std::uint8_t> bytes) {
+    std::vector<WallRecordBytes> records(bytes.size() / WallEntry::recordSize);
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(k * WallEntry::recordSize),
+                    WallEntry::recordSize, records[k].begin());
+    }
+    return records;
+}
+
+void ReplaceWallLocked(const std::string& path, std::string_view wallFileName,
+                       std::span<const WallRecordBytes> records) {
     platform::RefuseWriteProtected(path, wallFileName);
     std::vector<std::uint8_t> bytes;
     bytes.reserve(records.size() * WallEntry::recordSize);
@@ -45,28 +57,20 @@ void WriteLocked(const std::string& path, std::string_view wallFileName,
     platform::ReplaceFile(path, bytes);
 }
 
-std::span<const WallRecordBytes> LastOf(const std::vector<WallRecordBytes>& records,
-                                        std::size_t count) {
-    const std::size_t kept = std::min(count, records.size());
-    return std::span<const WallRecordBytes>(records).last(kept);
-}
-
-}  // namespace
-
 std::vector<WallRecordBytes> OpenWall(std::string_view wallFileName) {
-    return ReadWall(platform::SharedFilePath(wallFileName), wallFileName);
+    return ReadWall(WallPath(wallFileName), wallFileName);
 }
 
 void TrimWall(std::string_view wallFileName) {
-    const std::string path = platform::SharedFilePath(wallFileName);
+    const std::string path = WallPath(wallFileName);
     const platform::FileLock lock(path, wallFileName);
     const std::vector<WallRecordBytes> records = ReadWall(path, wallFileName);
-    WriteLocked(path, wallFileName, LastOf(records, kKeptOnStore));
+    ReplaceWallLocked(path, wallFileName, LastOf(records, kKeptOnStore));
 }
 
 void AppendEntry(std::string_view wallFileName, const WallEntry& entry,
                  const std::optional<TextCopyLine>& copy) {
-    const std::string path = platform::SharedFilePath(wallFileName);
+    const std::string path = WallPath(wallFileName);
     const platform::FileLock lock(path, wallFileName);
     const std::vector<WallRecordBytes> records = ReadWall(path, wallFileName);
     // Trimming and appending in one replacement: no moment shows a wall without the new row.
@@ -76,7 +80,7 @@ void AppendEntry(std::string_view wallFileName, const WallEntry& entry,
                                                       : LastOf(records, records.size());
     stored.assign(kept.begin(), kept.end());
     stored.push_back(EncodeWallEntry(entry));
-    WriteLocked(path, wallFileName, stored);
+    ReplaceWallLocked(path, wallFileName, stored);
     if (copy) {
         AppendTextCopyHoldingLock(copy->fileName, copy->line);
     }

@@ -7,7 +7,10 @@
 // Showing the wall takes no lock: a replaced wall is always read whole.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +27,19 @@ extern bool WallExisted;
 // wall file is made empty; one that is there but cannot be read stops the
 // door with the run-time error instead of being replaced.
 std::vector<WallRecordBytes> OpenWall(std::string_view wallFileName);
+
+// The file a wall name stands for, a symbolic link followed: every store
+// locks (platform::FileLock) and replaces that file.
+std::string WallPath(std::string_view wallFileName);
+
+// The whole records in a wall file's bytes; a shorter tail is not read.
+std::vector<WallRecordBytes> WholeRecords(std::span<const std::uint8_t> bytes);
+
+// Replaces the wall at path (WallPath of wallFileName) with records in one
+// step, as every store does; a write-protected wall stops the program with
+// run-time error 5. The caller holds the wall's lock across its read and this.
+void ReplaceWallLocked(const std::string& path, std::string_view wallFileName,
+                       std::span<const WallRecordBytes> records);
 
 // Cuts the wall back to its last 14 records.
 void TrimWall(std::string_view wallFileName);
