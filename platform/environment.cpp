@@ -1,6 +1,7 @@
 #include "platform/environment.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -16,6 +17,10 @@ void SetEnvironmentDefault(std::string_view name, std::string_view value) {
     const std::string key(name);
     const std::string text(value);
     ::setenv(key.c_str(), text.c_str(), 0);
+}
+
+bool StandardOutputIsTerminal() {
+    return ::isatty(STDOUT_FILENO) == 1;
 }
 
 }  // namespace platform

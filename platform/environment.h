@@ -14,4 +14,7 @@ std::string EnvironmentValue(std::string_view name);
 // sysop set keeps the upper hand.
 void SetEnvironmentDefault(std::string_view name, std::string_view value);
 
+// Standard output is a terminal (not a file or a pipe).
+bool StandardOutputIsTerminal();
+
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -57,6 +58,33 @@ FileLock::FileLock(const std::string& path, std::string_view shownName) {
             FailWith(errno, std::string(Shown(path, shownName)));
         }
     }
+}
+
+std::optional<FileLock> FileLock::TryFor(const std::string& path,
+                                         std::chrono::milliseconds patience, std::string& reason) {
+    const std::string lockPath = path + ".lck";
+    FileHandle lock(
+        ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666));
+    if (!lock.IsOpen()) {
+        reason = "cannot open the lock file " + lockPath + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    constexpr std::chrono::milliseconds kPoll{20};
+    const auto giveUp = std::chrono::steady_clock::now() + patience;
+    while (::flock(lock.fd(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            reason = "cannot lock " + lockPath + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            const auto seconds = std::chrono::ceil<std::chrono::seconds>(patience).count();
+            reason = "locked by another program for longer than " + std::to_string(seconds) +
+                     (seconds == 1 ? " second" : " seconds");
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+    return FileLock(std::move(lock));
 }
 
 void RequireDirectoryOf(const std::string& path, std::string_view shownName) {

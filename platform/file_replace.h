@@ -9,11 +9,13 @@
 // the disk and renames it over the old one. A crash or a full disk leaves the
 // old file whole; readers always see one complete version.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_file.h"
@@ -32,10 +34,15 @@ class FileLock {
     // locked ends the program with a run-time error naming shownName (the
     // file as the sysop wrote it; path when empty).
     explicit FileLock(const std::string& path, std::string_view shownName = {});
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
+    // The lock when it can be had within patience; nothing when someone else
+    // holds it all that time or the lock file cannot be made (why in reason).
+    static std::optional<FileLock> TryFor(const std::string& path,
+                                          std::chrono::milliseconds patience, std::string& reason);
+    FileLock(FileLock&&) = default;
+    FileLock& operator=(FileLock&&) = default;
 
   private:
+    explicit FileLock(FileHandle lock) : lock_(std::move(lock)) {}
     FileHandle lock_;
 };
 
