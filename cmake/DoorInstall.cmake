@@ -6,9 +6,9 @@
 
 include(GNUInstallDirs)
 
-install(TARGETS skriblet boardfile RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS skriblet boardfile skriblet-wall RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-foreach(page skriblet skriblet-board)
+foreach(page skriblet skriblet-board skriblet-wall)
   configure_file(${PROJECT_SOURCE_DIR}/man/${page}.1.in ${PROJECT_BINARY_DIR}/man/${page}.1 @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/man/${page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()

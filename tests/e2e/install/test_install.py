@@ -18,7 +18,7 @@ import wall_door  # noqa: E402
 pytestmark = pytest.mark.skipif(not (BUILD / "CMakeCache.txt").exists(),
                                 reason="BUILD_DIR must name the build directory")
 
-PROGRAMS = ["skriblet", "skriblet-board"]
+PROGRAMS = ["skriblet", "skriblet-board", "skriblet-wall"]
 INSTALLED = [
     *(f"bin/{p}" for p in PROGRAMS),
     *(f"share/man/man1/{p}.1" for p in PROGRAMS),

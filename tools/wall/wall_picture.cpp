@@ -1,0 +1,82 @@
+#include "tools/wall/wall_picture.h"
+
+#include <utility>
+
+#include "wall/wall_screen.h"
+
+namespace wall_tool {
+namespace {
+
+// A colour digit: either case in the background, upper case only in the
+// foreground; a character that is none counts as 7 and 8, as in the door.
+int DigitValue(int c, bool lowerCaseToo, int otherwise) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (lowerCaseToo && c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return otherwise;
+}
+
+class LineDrawer {
+  public:
+    void Draw(const Text& piece) {
+        const std::string_view text = piece.view();
+        for (std::size_t i = 0; i < text.size();) {
+            if (text[i] == '@' && i + 1 < text.size() &&
+                (text[i + 1] == 'X' || text[i + 1] == 'x')) {
+                const int back = DigitValue(ByteAt(text, i + 2), true, 7);
+                const int fore = DigitValue(ByteAt(text, i + 3), false, 8);
+                attribute_ = static_cast<std::uint8_t>(back << 4 | fore);
+                i += 4;  // whatever the two characters are
+            } else {
+                line_.push_back({static_cast<std::uint8_t>(text[i]), attribute_});
+                ++i;
+            }
+        }
+    }
+
+    PictureLine TakeLine() { return std::exchange(line_, {}); }
+
+  private:
+    static int ByteAt(std::string_view text, std::size_t i) {
+        return i < text.size() ? static_cast<unsigned char>(text[i]) : -1;
+    }
+
+    std::uint8_t attribute_ = 0x07;
+    PictureLine line_;
+};
+
+}  // namespace
+
+std::vector<PictureLine> DrawLines(std::span<const std::vector<Text>> lines) {
+    LineDrawer drawer;
+    std::vector<PictureLine> picture;
+    for (const std::vector<Text>& pieces : lines) {
+        for (const Text& piece : pieces) {
+            drawer.Draw(piece);
+        }
+        picture.push_back(drawer.TakeLine());
+    }
+    return picture;
+}
+
+std::vector<PictureLine> RowLines(std::span<const WallRecordBytes> records) {
+    std::vector<std::vector<Text>> lines;
+    std::int16_t row = 0;
+    for (const WallRecordBytes& record : records) {
+        row = NextRowCount(row);
+        lines.push_back(WallRowPieces(DecodeWallEntry(record), row));
+    }
+    return DrawLines(lines);
+}
+
+std::vector<PictureLine> ScreenLines(std::span<const WallRecordBytes> records) {
+    return DrawLines(WallScreenPieces(records, records.empty()));
+}
+
+}  // namespace wall_tool

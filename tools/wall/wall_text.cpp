@@ -1,0 +1,27 @@
+#include "tools/wall/wall_text.h"
+
+#include "platform/cp437.h"
+#include "platform/display_renderer.h"
+
+namespace wall_tool {
+
+std::string PlainLine(const PictureLine& line) {
+    std::string text;
+    for (const platform::Cell& cell : line) {
+        platform::AppendUtf8(text, platform::Cp437Glyph(cell.character));
+    }
+    return text;
+}
+
+std::string ColouredLine(const PictureLine& line) {
+    std::string text;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (i == 0 || line[i].attribute != line[i - 1].attribute) {
+            text += "\x1b[" + platform::AttributeParameters(line[i].attribute, false, true) + "m";
+        }
+        platform::AppendUtf8(text, platform::Cp437Glyph(line[i].character));
+    }
+    return text + "\x1b[0m";
+}
+
+}  // namespace wall_tool
