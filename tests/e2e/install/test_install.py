@@ -25,7 +25,8 @@ INSTALLED = [
     "share/skriblet/STRS1.DAT", "share/skriblet/SKRIBLET.INI",
     "share/skriblet/text/CHATSTAR.PCB", "share/skriblet/text/NOTIME.PCB",
     "share/doc/skriblet/README.md", "share/doc/skriblet/sample/CONFIG.1.txt",
-    "share/doc/skriblet/sample/STRS1.txt",
+    "share/doc/skriblet/sample/STRS1.txt", "share/doc/skriblet/sample/DOOR32.SYS",
+    "share/doc/skriblet/sample/CONFIG.TXT",
 ]
 
 
