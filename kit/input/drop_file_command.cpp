@@ -4,19 +4,12 @@
 #include <charconv>
 #include <system_error>
 
+#include "kit/text/text_functions.h"
+
 namespace {
 
 bool IsQuick(std::string_view word) {
-    constexpr std::string_view kQuick = "QUICK";
-    if (word.size() != kQuick.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(word[i])) != kQuick[i]) {
-            return false;
-        }
-    }
-    return true;
+    return UpperCase(Text(word)) == "QUICK";
 }
 
 bool IsOption(std::string_view word) {

@@ -1,12 +1,11 @@
 #include "kit/session/chain_txt.h"
 
-#include <cctype>
+#include "kit/text/text_functions.h"
 
 namespace {
 
 bool IsLocalSpeed(std::string_view text) {
-    return text.size() == 2 && std::toupper(static_cast<unsigned char>(text[0])) == 'K' &&
-           std::toupper(static_cast<unsigned char>(text[1])) == 'B';
+    return UpperCase(Text(text)) == "KB";
 }
 
 }  // namespace

@@ -1,33 +1,12 @@
 #include "kit/session/door_sys.h"
 
-#include <cctype>
+#include "kit/text/text_functions.h"
 
 namespace {
 
-std::string Upper(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
-
-void ReadCommPort(DropFieldReader& fields, DropFileCaller& caller) {
-    const std::string text = fields.Text(1, "comm port");
-    if (fields.problem()) {
-        return;
-    }
-    const std::optional<std::int32_t> port = ComPortNumber(text);
-    if (!port || *port > kMostPorts) {
-        fields.Reject(1, "comm port " + QuotedValue(text) + " is not COM0: to COM8:");
-        return;
-    }
-    caller.portNumber = *port;
-    caller.line = *port == 0 ? DropLine::local : DropLine::port;
-}
-
 void ReadGraphics(DropFieldReader& fields, DropFileCaller& caller) {
     const std::string text = fields.Text(20, "graphics mode");
-    const std::string mode = Upper(text);
+    const Text mode = UpperCase(Text(text));
     if (fields.problem()) {
         return;
     }
@@ -43,7 +22,7 @@ void ReadGraphics(DropFieldReader& fields, DropFileCaller& caller) {
 DropFileReading ReadDoorSys(const DropFileLines& lines) {
     DropFieldReader fields(lines);
     DropFileCaller caller;
-    ReadCommPort(fields, caller);
+    ReadCommPort(fields, 1, "COM0: to COM8:", caller);
     caller.baudRate = fields.NumberIn(2, "line speed", 0, kFastestLine);
     caller.nodeNumber = fields.NumberIn(4, "node number", 1, 225);
     caller.realName = fields.Text(10, "full name");

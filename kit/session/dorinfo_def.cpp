@@ -11,20 +11,6 @@ std::string JoinNames(const std::string& first, const std::string& last) {
     return first + " " + last;
 }
 
-void ReadCommPort(DropFieldReader& fields, DropFileCaller& caller) {
-    const std::string text = fields.Text(4, "comm port");
-    if (fields.problem()) {
-        return;
-    }
-    const std::optional<std::int32_t> port = ComPortNumber(text);
-    if (!port || *port > kMostPorts) {
-        fields.Reject(4, "comm port " + QuotedValue(text) + " is not COM0 to COM8");
-        return;
-    }
-    caller.portNumber = *port;
-    caller.line = *port == 0 ? DropLine::local : DropLine::port;
-}
-
 // "38400 BAUD,N,8,1"; the parts after the speed may be missing.
 void ReadLineSettings(DropFieldReader& fields, DropFileCaller& caller) {
     const std::string text = fields.Text(5, "line settings");
@@ -86,7 +72,7 @@ DropFileReading ReadDorinfoDef(const DropFileLines& lines) {
     const std::string sysopFirst = fields.Text(2, "sysop's first name");
     const std::string sysopLast = fields.Text(3, "sysop's last name");
     caller.sysopName = JoinNames(sysopFirst, sysopLast);
-    ReadCommPort(fields, caller);
+    ReadCommPort(fields, 4, "COM0 to COM8", caller);
     ReadLineSettings(fields, caller);
     fields.Text(6, "network type");
     const std::string first = fields.Text(7, "caller's first name");

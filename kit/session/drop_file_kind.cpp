@@ -1,12 +1,12 @@
 #include "kit/session/drop_file_kind.h"
 
-#include <cctype>
 #include <string>
 
 #include "kit/session/chain_txt.h"
 #include "kit/session/door32_sys.h"
 #include "kit/session/door_sys.h"
 #include "kit/session/dorinfo_def.h"
+#include "kit/text/text_functions.h"
 
 namespace {
 
@@ -19,19 +19,11 @@ std::string UpperBaseName(std::string_view path) {
     if (slash != std::string_view::npos) {
         path.remove_prefix(slash + 1);
     }
-    std::string name(path);
-    for (char& c : name) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return name;
+    return UpperCase(Text(path)).str();
 }
 
 bool ContainsUpper(std::string_view text, std::string_view upper) {
-    std::string copy(text);
-    for (char& c : copy) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return copy.find(upper) != std::string::npos;
+    return UpperCase(Text(text)).view().find(upper) != std::string_view::npos;
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include "kit/session/drop_file_lines.h"
 
-#include <cctype>
 #include <charconv>
 #include <system_error>
+
+#include "kit/text/text_functions.h"
 
 namespace {
 
@@ -18,18 +19,6 @@ std::string_view Trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t");
     return first == std::string_view::npos ? std::string_view()
                                            : WithoutTrailingBlanks(text.substr(first));
-}
-
-bool EqualsUpper(std::string_view text, std::string_view upper) {
-    if (text.size() != upper.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(text[i])) != upper[i]) {
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace
@@ -110,22 +99,6 @@ std::int32_t DropFieldReader::NumberIn(int line, std::string_view what, std::int
     return number;
 }
 
-bool DropFieldReader::YesNo(int line, std::string_view what) {
-    const std::string text = Text(line, what);
-    if (problem_) {
-        return false;
-    }
-    const std::string_view value = Trimmed(text);
-    const char first = value.empty()
-                           ? '\0'
-                           : static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
-    if (first != 'Y' && first != 'N') {
-        Reject(line, std::string(what) + " " + QuotedValue(text) + " is not Y or N");
-        return false;
-    }
-    return first == 'Y';
-}
-
 void DropFieldReader::Reject(int line, std::string what) {
     if (!problem_) {
         problem_ = DropFileProblem{line, std::move(what)};
@@ -162,7 +135,7 @@ std::optional<std::int32_t> ComPortNumber(std::string_view text) {
     if (!text.empty() && text.back() == ':') {
         text.remove_suffix(1);
     }
-    if (text.size() < 4 || !EqualsUpper(text.substr(0, 3), "COM")) {
+    if (text.size() < 4 || UpperCase(Text(text.substr(0, 3))) != "COM") {
         return std::nullopt;
     }
     const std::string_view digits = text.substr(3);

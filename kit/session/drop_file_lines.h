@@ -50,8 +50,6 @@ class DropFieldReader {
     std::int32_t Number(int line, std::string_view what);
     // A number from low to high.
     std::int32_t NumberIn(int line, std::string_view what, std::int32_t low, std::int32_t high);
-    // Y or N (any letter case, and what follows the letter does not count).
-    bool YesNo(int line, std::string_view what);
     // Records a problem with the line's value, unless there is one already.
     void Reject(int line, std::string what);
 

@@ -4,6 +4,7 @@
 // problem found in it.
 
 #include <optional>
+#include <string_view>
 
 #include "kit/session/drop_file_caller.h"
 #include "kit/session/drop_file_lines.h"
@@ -12,6 +13,11 @@ struct DropFileReading {
     DropFileCaller caller;
     std::optional<DropFileProblem> problem;  // when set, caller is not to be used
 };
+
+// A comm port line, "COM0" (local) to "COM8", with or without a colon;
+// shownRange is how the format writes the range, for the message.
+void ReadCommPort(DropFieldReader& fields, int line, std::string_view shownRange,
+                  DropFileCaller& caller);
 
 // The reading of a reader that has finished with its fields.
 inline DropFileReading Finish(const DropFieldReader& fields, DropFileCaller caller) {

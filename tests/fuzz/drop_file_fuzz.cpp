@@ -1,7 +1,8 @@
 // Other boards' drop files through their readers: whatever the bytes, under
 // each of the four names and under a name that leaves the kind to the
 // content, reading never crashes, and a reading either has a problem on a
-// line some format reads or a caller within the bounds.
+// line some format reads or a caller within the bounds that builds a
+// session; the configuration template's reader takes the bytes too.
 
 #include <array>
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "kit/session/drop_file_kind.h"
+#include "kit/session/foreign_session.h"
 
 namespace {
 
@@ -38,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(caller.timeLeftSeconds >= 0 && caller.timeLeftSeconds <= kMostSeconds);
         Check(caller.portNumber >= 0 && caller.portNumber <= kMostPorts);
         Check(caller.line != DropLine::descriptor || caller.lineHandle >= 0);
+        BuildForeignSession(caller, BuiltInBoardConfig(), {}, false, "00:00:00");
     }
+    // The same bytes as the door's configuration template.
+    ReadConfigTemplate("CONFIG.TXT", bytes);
     return 0;
 }

@@ -80,16 +80,6 @@ TEST(DropFieldReader, NumberOutsideItsRange) {
     EXPECT_EQ(fields.problem()->what, "node number 300 is not 1 to 225");
 }
 
-TEST(DropFieldReader, YesNoTakesTheFirstLetter) {
-    const DropFileLines lines("y\r\nNo\r\nmaybe\r\n");
-    DropFieldReader fields(lines);
-    EXPECT_TRUE(fields.YesNo(1, "alarm"));
-    EXPECT_FALSE(fields.YesNo(2, "alarm"));
-    fields.YesNo(3, "alarm");
-    ASSERT_TRUE(fields.problem());
-    EXPECT_EQ(fields.problem()->what, "alarm \"maybe\" is not Y or N");
-}
-
 struct NumberCase {
     std::string text;
     std::optional<std::int32_t> number;
