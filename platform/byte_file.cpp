@@ -1,7 +1,6 @@
 #include "platform/byte_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -17,14 +16,14 @@ constexpr std::size_t kChunk = 4096;
 
 std::optional<ByteFileReader> ByteFileReader::Open(std::string_view name, DosError& error) {
     const std::string path = ResolveDosPath(name);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a pipe under the name answers at once instead of hanging the door.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = DosErrorFromErrno(errno);
         return std::nullopt;
     }
     FileHandle file(fd);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (!IsRegularFile(fd)) {
         error = DosError::accessDenied;
         return std::nullopt;
     }

@@ -17,8 +17,8 @@ namespace platform {
 
 class ByteFileReader {
   public:
-    // Nothing, and error set, when the file does not open (a directory does
-    // not). The name is a DOS-style name, as for the text files.
+    // Nothing, and error set, when the file does not open (a directory, a
+    // device or a pipe does not). The name is a DOS-style name, as for the text files.
     static std::optional<ByteFileReader> Open(std::string_view name, DosError& error);
 
     // The next byte, taken; nothing at the end of the file. A read error ends

@@ -110,7 +110,9 @@ std::string Join(const std::string& dir, std::string_view component) {
 // Opens a resolved name; a directory is refused as DOS refuses it.
 FileHandle OpenResolved(std::string_view name, int flags, DosError& error) {
     const std::string path = ResolveDosPath(name);
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    // O_NONBLOCK: a pipe under a board file's name answers at once instead of
+    // hanging the door; regular files ignore it.
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) {
         error = DosErrorFromErrno(errno);
         if (error == DosError::fileNotFound && (flags & O_CREAT) == 0) {
@@ -125,8 +127,10 @@ FileHandle OpenResolved(std::string_view name, int flags, DosError& error) {
         return FileHandle();
     }
     FileHandle file(fd);
+    // What is read must be a file; a device written to (a log on /dev/null) may stay one.
+    const bool readOnly = (flags & O_ACCMODE) == O_RDONLY;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || (readOnly && !S_ISREG(info.st_mode))) {
         error = DosError::accessDenied;
         return FileHandle();
     }
@@ -155,6 +159,11 @@ void WriteAll(const FileHandle& file, std::span<const std::uint8_t> bytes, std::
 }
 
 }  // namespace
+
+bool IsRegularFile(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
 
 bool WriteAllBytes(int fd, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
@@ -295,7 +304,9 @@ std::optional<std::string> TextFileReader::ReadLine() {
             }
             break;
         }
-        line.push_back(*c);
+        if (line.size() < kLineLimit) {
+            line.push_back(*c);
+        }
     }
     return line;
 }

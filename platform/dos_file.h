@@ -32,6 +32,10 @@ bool WriteAllBytes(int fd, std::span<const std::uint8_t> bytes);
 // True when the name is an existing regular file (directories do not count).
 bool FileExists(std::string_view name);
 
+// True when the open descriptor is a regular file. Only those are read as
+// files: a directory, a device or a pipe under a file's name is refused.
+bool IsRegularFile(int fd);
+
 // An open descriptor, closed when the owner goes.
 class FileHandle {
   public:
@@ -64,8 +68,12 @@ class TextFileReader {
     // Nothing, and error set, when the file does not open.
     static std::optional<TextFileReader> Open(std::string_view name, DosError& error);
 
-    // The next line without its line end; nothing at the end of the text
-    // (the end of the file or a Ctrl-Z).
+    // The longest line read: every text field of a board file is shorter.
+    static constexpr std::size_t kLineLimit = 255;
+
+    // The next line without its line end, cut to kLineLimit characters (the
+    // rest of it is skipped); nothing at the end of the text (the end of the
+    // file or a Ctrl-Z).
     std::optional<std::string> ReadLine();
     [[nodiscard]] bool AtEnd();
     [[nodiscard]] const std::string& name() const { return name_; }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/byte_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -96,11 +97,36 @@ TEST(TextFile, LastLineWithoutLineEndAndEmptyFile) {
     EXPECT_TRUE(ReadAllLines(dir.Write("B", "")).empty());
 }
 
-TEST(TextFile, LongLinesAcrossTheReadBuffer) {
+TEST(TextFile, LongLinesAreCutAndTheNextLineFollows) {
     door_test::TempDir dir;
     const std::string longLine(10000, 'z');
+    const std::string kept(platform::TextFileReader::kLineLimit, 'z');
     EXPECT_EQ(ReadAllLines(dir.Write("L", longLine + "\r\nend")),
-              (std::vector<std::string>{longLine, "end"}));
+              (std::vector<std::string>{kept, "end"}));
+    EXPECT_EQ(ReadAllLines(dir.Write("M", kept + "\r\n" + kept + "y\n")),
+              (std::vector<std::string>{kept, kept}));
+}
+
+// Only regular files are read: nothing else under a board file's name may
+// hang the door (a pipe nobody writes) or feed it without end (/dev/zero).
+TEST(OpenErrors, OnlyRegularFilesAreRead) {
+    door_test::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "SUB");
+    ASSERT_EQ(::mkfifo((dir / "PIPE").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "ZERO");
+    for (const char* name : {"SUB", "PIPE", "ZERO"}) {
+        DosError error{};
+        EXPECT_FALSE(platform::TextFileReader::Open(dir / name, error)) << name;
+        EXPECT_EQ(error, DosError::accessDenied) << name;
+        EXPECT_FALSE(platform::RecordFile::Open(dir / name, 10, OpenMode::read, error)) << name;
+        EXPECT_EQ(error, DosError::accessDenied) << name;
+        EXPECT_FALSE(platform::ByteFileReader::Open(dir / name, error)) << name;
+        EXPECT_EQ(error, DosError::accessDenied) << name;
+    }
+    // A pipe written to does not wait for a reader either.
+    DosError error{};
+    EXPECT_FALSE(platform::TextFileWriter::Open(dir / "PIPE", OpenMode::append, error));
+    EXPECT_NE(error, DosError::none);
 }
 
 TEST(TextFile, WritesCrLfAndAppends) {
