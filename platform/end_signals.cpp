@@ -14,7 +14,11 @@
 namespace platform {
 namespace {
 
-constexpr std::array kEndSignals = {SIGHUP, SIGTERM};
+// Signals the door answers itself, ending the session in the ordinary way.
+constexpr std::array kEndSignals = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
+// Signals that end the program at once, as their default does, yet with the
+// node record left behind (the console's handler then gives the terminal back).
+constexpr std::array kAbruptSignals = {SIGUSR1, SIGUSR2, SIGPIPE, SIGXCPU, SIGXFSZ};
 constexpr int kSlots = 65;
 constexpr std::size_t kPathCapacity = 4096;
 
@@ -97,6 +101,10 @@ extern "C" void OnEndSignal(int signalNumber, siginfo_t* info, void* context) {
     errno = savedErrno;
 }
 
+extern "C" void OnAbruptSignal(int signalNumber, siginfo_t* info, void* context) {
+    EndNow(signalNumber, info, context);
+}
+
 // An alarm not set by us goes where it would have gone without us.
 void OthersAlarm(int signalNumber, siginfo_t* info, void* context) {
     const struct sigaction& previous = g_state.previous[static_cast<std::size_t>(signalNumber)];
@@ -140,6 +148,9 @@ void Install(int signalNumber, Handler handler) {
     for (const int blocked : kEndSignals) {
         sigaddset(&ours.sa_mask, blocked);
     }
+    for (const int blocked : kAbruptSignals) {
+        sigaddset(&ours.sa_mask, blocked);
+    }
     sigaddset(&ours.sa_mask, SIGALRM);
     ours.sa_flags = SA_SIGINFO | SA_RESTART;
     if (::sigaction(signalNumber, &ours, &g_state.previous[slot]) == 0) {
@@ -156,11 +167,14 @@ void CatchEndSignals() {
     for (const int signalNumber : kEndSignals) {
         Install(signalNumber, OnEndSignal);
     }
+    for (const int signalNumber : kAbruptSignals) {
+        Install(signalNumber, OnAbruptSignal);
+    }
     Install(SIGALRM, OnAlarm);
 }
 
 void ReleaseEndSignals() {
-    for (int signalNumber : {SIGHUP, SIGTERM, SIGALRM}) {
+    for (int signalNumber = 1; signalNumber < kSlots; ++signalNumber) {
         const auto slot = static_cast<std::size_t>(signalNumber);
         if (g_state.installed[slot]) {
             ::sigaction(signalNumber, &g_state.previous[slot], nullptr);
@@ -172,6 +186,17 @@ void ReleaseEndSignals() {
 
 int PendingEndSignal() {
     return g_state.pending.load();
+}
+
+void DismissEndSignal(int signalNumber) {
+    int expected = signalNumber;
+    if (!g_state.pending.compare_exchange_strong(expected, 0)) {
+        return;
+    }
+    ::alarm(0);
+    char drained[16];
+    while (::read(g_state.pipe[0], drained, sizeof drained) > 0) {
+    }
 }
 
 int EndSignalDescriptor() {

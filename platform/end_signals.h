@@ -1,6 +1,7 @@
 #pragma once
 
-// SIGHUP and SIGTERM: the board, or the line, asking the door to end. The
+// SIGHUP, SIGTERM, SIGINT and SIGQUIT: the board, the line or the terminal
+// asking the door to end. The
 // door must still leave its node record behind and the sysop a working
 // terminal, and a signal handler can do neither safely. So the first such
 // signal is only noted: the door's waits see it (PendingEndSignal, or the
@@ -9,6 +10,8 @@
 // kEndSignalGrace gone by), the handler ends it itself: it writes the
 // last-word file and lets the signal take its course through the handler
 // found in place, the console's, which gives the terminal back first.
+// SIGUSR1, SIGUSR2, SIGPIPE, SIGXCPU and SIGXFSZ end the program at once, as
+// their default does, but through that same last word and handler.
 
 #include <chrono>
 #include <cstddef>
@@ -20,7 +23,7 @@ namespace platform {
 
 inline constexpr std::chrono::seconds kEndSignalGrace{5};
 
-// Takes SIGHUP and SIGTERM over (an ignored one stays ignored), and SIGALRM
+// Takes the end signals over (an ignored one stays ignored), and SIGALRM
 // for the grace period. Call after the console is open, so its handlers are
 // the ones passed the signal in the end.
 void CatchEndSignals();
@@ -30,6 +33,10 @@ void ReleaseEndSignals();
 
 // The end signal that came and was not answered yet; 0 when none.
 [[nodiscard]] int PendingEndSignal();
+
+// Takes back a pending signalNumber the program decided is no end after all
+// (the grace period stops); another pending signal stays.
+void DismissEndSignal(int signalNumber);
 
 // Readable once an end signal came; -1 when the signals are not caught.
 [[nodiscard]] int EndSignalDescriptor();

@@ -5,14 +5,15 @@
 #include <span>
 
 #include "kit/comm/port.h"
-#include "kit/session/closing_lines.h"
 #include "kit/output/screen_save.h"
 #include "kit/session/board_files.h"
 #include "kit/session/board_records.h"
 #include "kit/session/capture_file.h"
+#include "kit/session/closing_lines.h"
 #include "kit/session/record_codec.h"
 #include "kit/session/session_data.h"
 #include "kit/text/text_functions.h"
+#include "platform/console_tty.h"
 #include "platform/end_signals.h"
 #include "platform/local_console.h"
 #include "platform/program_exit.h"
@@ -141,6 +142,12 @@ void RestoreBreakHandlers() {
 void DoorCheckEndSignal() {
     const int endSignal = platform::PendingEndSignal();
     if (endSignal == 0) {
+        return;
+    }
+    if (endSignal == SIGHUP && PortInUse() && !platform::StdioBelongsToCaller()) {
+        // The door's terminal hung up, and the caller is not on it: the
+        // sysop's console is gone, the caller's session goes on without it.
+        platform::DismissEndSignal(SIGHUP);
         return;
     }
     DoorErrorExit(0, endSignal == SIGHUP ? Text("Lost carrier") : Text("Forced logoff"), true);

@@ -30,8 +30,10 @@ std::string ErrorCodeMessage(std::uint8_t code);
 void RestoreBreakHandlers();
 
 // Ends the session through DoorErrorExit when an end signal came: SIGHUP (the
-// line or the controlling terminal is gone) as "Lost carrier", SIGTERM (the
-// board or the system ends the door) as "Forced logoff", both hanging up.
+// caller's line is gone) as "Lost carrier", SIGTERM, SIGINT and SIGQUIT (the
+// board or the system ends the door) as "Forced logoff", all hanging up. A
+// SIGHUP of the door's terminal while the caller is on another line is no
+// end: the sysop's console is gone and the session goes on without it.
 // The door's waits call it; returns when no signal came.
 void DoorCheckEndSignal();
 

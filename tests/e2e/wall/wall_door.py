@@ -83,7 +83,7 @@ class Door:
     pair), else the sysop at the door's own terminal is the caller (or, with
     DESIRE_COM1 in env, comes in on that line, which the test reads itself)."""
 
-    def __init__(self, board, remote, args=("1",), env=None):
+    def __init__(self, board, remote, args=("1",), env=None, controlling_terminal=False):
         self.remote = remote
         self.console_master, console_slave = pty.openpty()
         winsize(console_slave)
@@ -94,9 +94,14 @@ class Door:
             tty.setraw(self.line_slave)
             winsize(self.line_slave)
             env["DESIRE_COM1"] = os.ttyname(self.line_slave)
+        # As a board's terminal session runs it: the sysop's pty as the door's
+        # controlling terminal, whose hang-up sends the door SIGHUP.
+        take_terminal = ((lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+                         if controlling_terminal else None)
         self.process = subprocess.Popen([SKRIBLET, *args], stdin=console_slave,
                                         stdout=console_slave, stderr=console_slave,
-                                        env=env, cwd=board.door_dir, start_new_session=True)
+                                        env=env, cwd=board.door_dir, start_new_session=True,
+                                        preexec_fn=take_terminal)
         os.close(console_slave)
         self.caller_raw = b""
         self.console_raw = b""
@@ -165,6 +170,11 @@ class Door:
         before = len(self.caller_raw)
         self.pump(0.2)
         return len(self.caller_raw) > before
+
+    def hang_up_console(self):
+        """Closes the sysop's terminal, as closing its window does."""
+        os.close(self.console_master)
+        self.console_master, self._console_writer = os.pipe()  # reads nothing from now on
 
     def send(self, keys):
         os.write(self.caller_fd, keys.encode("cp437") if isinstance(keys, str) else keys)

@@ -13,6 +13,7 @@
 #include "kit/output/screen_save.h"
 #include "kit/session/capture_file.h"
 #include "kit/session/session_data.h"
+#include "platform/console_tty.h"
 #include "platform/end_signals.h"
 #include "platform/program_exit.h"
 #include "platform/text_screen.h"
@@ -276,6 +277,7 @@ struct SignalCase {
     const char* name;
     int signal;
     const char* reason;
+    bool callerOnDoorsTerminal = false;
 };
 
 class DoorCheckEndSignalTest : public ExitFixture,
@@ -285,6 +287,9 @@ TEST_P(DoorCheckEndSignalTest, EndSignalEndsThroughTheErrorExit) {
     boardConfig.baudRate = 19200;
     const SignalCase& c = GetParam();
     const auto body = [&c] {
+        if (c.callerOnDoorsTerminal) {
+            platform::ConsoleMustNotUseStdio();
+        }
         platform::CatchEndSignals();
         DoorCheckEndSignal();  // nothing came yet: returns
         ::raise(c.signal);
@@ -298,10 +303,34 @@ TEST_P(DoorCheckEndSignalTest, EndSignalEndsThroughTheErrorExit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, DoorCheckEndSignalTest,
-                         testing::Values(SignalCase{"Hangup", SIGHUP, "Lost carrier"},
-                                         SignalCase{"Terminate", SIGTERM, "Forced logoff"}),
+                         testing::Values(SignalCase{"Hangup", SIGHUP, "Lost carrier", true},
+                                         SignalCase{"Terminate", SIGTERM, "Forced logoff"},
+                                         SignalCase{"Interrupt", SIGINT, "Forced logoff"},
+                                         SignalCase{"Quit", SIGQUIT, "Forced logoff"}),
                          [](const testing::TestParamInfo<SignalCase>& param) {
                              return std::string(param.param.name);
                          });
+
+}  // namespace
+
+namespace {
+
+class DoorEndSignalOfTheSysopsTerminal : public ExitFixture {};
+
+// The caller on a line of its own: the hang-up is the sysop's terminal's, and the session goes on.
+TEST_F(DoorEndSignalOfTheSysopsTerminal, AHangUpIsNoEndForACallerOnAnotherLine) {
+    boardConfig.baudRate = 19200;
+    const auto body = [] {
+        platform::CatchEndSignals();
+        ::raise(SIGHUP);
+        DoorCheckEndSignal();
+        std::fputs(platform::PendingEndSignal() == 0 ? "session goes on" : "still pending", stderr);
+        std::_Exit(7);
+    };
+    EXPECT_EXIT(body(), testing::ExitedWithCode(7), "session goes on$");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "port.txt") &&
+                 dir.Read("port.txt").find("hangup") != std::string::npos);
+    EXPECT_EQ(dir.Read("NODES/NODE.6"), std::string(106, '\x05')) << "no end, no node record";
+}
 
 }  // namespace

@@ -107,4 +107,49 @@ TEST(EndSignalsDeathTest, ReleasedSignalsHaveTheirOldDisposition) {
     EXPECT_EXIT(body(), testing::KilledBySignal(SIGTERM), "");
 }
 
+TEST(EndSignalsDeathTest, InterruptAndQuitAreNotedLikeTerminate) {
+    for (const int sent : {SIGINT, SIGQUIT}) {
+        const auto body = [sent] {
+            platform::CatchEndSignals();
+            ::raise(sent);
+            std::_Exit(platform::PendingEndSignal() == sent ? 0 : 3);
+        };
+        EXPECT_EXIT(body(), testing::ExitedWithCode(0), "") << sent;
+    }
+}
+
+TEST(EndSignalsDeathTest, SignalsThatEndAtOnceLeaveTheLastWord) {
+    for (const int sent : {SIGUSR1, SIGUSR2}) {
+        door_test::TempDir dir;
+        const std::string path = dir / "NODE.1";
+        const auto body = [&path, sent] {
+            platform::CatchEndSignals();
+            platform::SetLastWordFile(path, FillWord);
+            ::raise(sent);
+            std::_Exit(0);
+        };
+        EXPECT_EXIT(body(), testing::KilledBySignal(sent), "") << sent;
+        EXPECT_EQ(dir.Read("NODE.1"), "last word") << sent;
+    }
+}
+
+TEST(EndSignalsDeathTest, ADismissedSignalIsNoEndAndStartsNoGrace) {
+    const auto body = [] {
+        platform::CatchEndSignals();
+        ::raise(SIGHUP);
+        platform::DismissEndSignal(SIGTERM);  // not the one pending: it stays
+        if (platform::PendingEndSignal() != SIGHUP) {
+            std::_Exit(2);
+        }
+        platform::DismissEndSignal(SIGHUP);
+        if (platform::PendingEndSignal() != 0 || Readable(platform::EndSignalDescriptor())) {
+            std::_Exit(3);
+        }
+        ::sleep(static_cast<unsigned>(platform::kEndSignalGrace.count()) + 1);  // no fallback
+        ::raise(SIGHUP);  // a later one is noted afresh
+        std::_Exit(platform::PendingEndSignal() == SIGHUP ? 0 : 4);
+    };
+    EXPECT_EXIT(body(), testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
