@@ -6,6 +6,7 @@
 #include "kit/comm/port.h"
 #include "kit/input/door_end.h"
 #include "kit/input/key_wait.h"
+#include "kit/input/watchdog.h"
 #include "kit/output/print_routines.h"
 #include "kit/session/session_data.h"
 #include "kit/session/string_table.h"
@@ -76,6 +77,8 @@ void WriteTyped(const Text& colour, const Text& typed) {
 }
 
 void ChatIdlePass() {
+    // A silent chat still ends when the caller's time is up, as a prompt does.
+    CheckTimeLeft();
     DoorCheckEndSignal();
     RunIdlePass();
 }

@@ -37,6 +37,6 @@ std::optional<std::uint8_t> TakeCallerKey();
 // again as a whole.
 void WriteTyped(const Text& colour, const Text& typed);
 
-// One pass of a chat that found no key: an end signal ends the session, else
-// the key wait's idle pass.
+// One pass of a chat that found no key: the caller's time used up or an end
+// signal ends the session, else the key wait's idle pass.
 void ChatIdlePass();

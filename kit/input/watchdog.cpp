@@ -147,7 +147,11 @@ void CheckTimeLeft() {
     SessionState& state = *Session->state;
     const std::int64_t used = SecondsUntil(dropRecord.logonTime, TimeText(ReadClock()));
     const std::int64_t left = std::int64_t{state.timeLeftAtStart} - used;
+    const std::int32_t shownMinutes = dropRecord.timeLeft / 60;
     dropRecord.timeLeft = ClampToInt32(left);
+    if (dropRecord.timeLeft / 60 != shownMinutes) {
+        DrawStatusLine();  // the status row's minutes stand as shown until redrawn
+    }
     if (left < 1) {
         ShowTextFile(LanguageFile("NOTIME"));
         DoorErrorExit(0, Text("Usertime expired"), true);

@@ -17,8 +17,9 @@
 bool DoorPoll();
 
 // Recomputes DropRecord.timeLeft from timeLeftAtStart and the time since
-// logonTime (in whole minutes). Below 1 second the session ends; below 180
-// seconds a warning (an empty line, string 200, a blank) is shown once a run.
+// logonTime (in whole minutes), redrawing the status rows when the minutes
+// they show change. Below 1 second the session ends; below 180 seconds a
+// warning (an empty line, string 200, a blank) is shown once a run.
 void CheckTimeLeft();
 
 // Runs SessionState.nextEvent, whose minute has come, and records it as

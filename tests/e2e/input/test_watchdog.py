@@ -10,6 +10,7 @@ import subprocess
 import sys
 import time
 
+import pyte
 import pytest
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "wall"))
@@ -84,12 +85,7 @@ def test_the_sample_time_up_screen_reads_as_plain_text(board, fast_clock):
     """The sample NOTIME.PCB is shown as it stands: no codes for the caller to see."""
     if board.mode != "line":
         pytest.skip("the caller's stream shows the screen as sent")
-    drop = board.root / "nodes" / "DESDOOR.1"
-    form = subprocess.run([BOARDFILE, "show", "drop", str(drop)], check=True,
-                          capture_output=True, text=True).stdout
-    form = re.sub(r"^timeLeft = .*$", "timeLeft = 120", form, flags=re.M)
-    subprocess.run([BOARDFILE, "write", "drop", "-", str(drop)], input=form, text=True,
-                   check=True)
+    shorten_time(board, 120)
     door = start(board)
     try:
         assert door.wait(timeout=60) == 0
@@ -98,5 +94,46 @@ def test_the_sample_time_up_screen_reads_as_plain_text(board, fast_clock):
         assert "Your time is up." in shown
         end = shown[shown.index("Your time is up."):]
         assert "@" not in end.split("\n")[0], end[:120]
+    finally:
+        door.close()
+
+
+def shorten_time(board, seconds):
+    drop = board.root / "nodes" / "DESDOOR.1"
+    form = subprocess.run([BOARDFILE, "show", "drop", str(drop)], check=True,
+                          capture_output=True, text=True).stdout
+    form = re.sub(r"^timeLeft = .*$", f"timeLeft = {seconds}", form, flags=re.M)
+    subprocess.run([BOARDFILE, "write", "drop", "-", str(drop)], input=form, text=True,
+                   check=True)
+
+
+def status_minutes(door):
+    """The minutes the sysop's status row shows, read from the sysop's screen."""
+    screen = pyte.Screen(80, 25)
+    pyte.ByteStream(screen).feed(door.console_raw)
+    found = re.search(r"Time:\s*(-?\d+)", screen.display[0])
+    assert found, screen.display[0]
+    return int(found.group(1))
+
+
+def test_the_status_row_counts_the_minutes_down_without_a_key(board, fast_clock):
+    door = start(board)
+    try:
+        first = status_minutes(door)
+        door.pump(4)  # four minutes of the fast clock, nobody typing
+        assert status_minutes(door) <= first - 2
+    finally:
+        door.close()
+
+
+def test_a_silent_chat_ends_when_the_callers_time_is_up(board, fast_clock):
+    shorten_time(board, 240)
+    door = start(board)
+    try:
+        os.write(door.console_master, b"\x1bOP")  # F1: line chat, then nobody types
+        began = time.monotonic()
+        assert door.wait(timeout=40) == 0
+        assert (time.monotonic() - began) * RATE <= 6 * 60
+        assert BULLET + "Usertime expired" in closing_text(door)
     finally:
         door.close()

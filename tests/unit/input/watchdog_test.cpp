@@ -109,6 +109,38 @@ TEST_F(InputTest, WarnsOnceBelowThreeMinutesAndNotAgainAfterPgUp) {
     EXPECT_EQ(port.sent, "\r\n" + std::string(input_test::kWarning) + "\r\n ") << "shown once";
 }
 
+std::string StatusRow() {
+    std::string row;
+    for (int column = 0; column < platform::kScreenColumns; ++column) {
+        row.push_back(static_cast<char>(platform::LocalScreen().At(0, column).character));
+    }
+    return row;
+}
+
+// The minutes of the status row's "Time:" field.
+std::string StatusMinutes() {
+    const std::string row = StatusRow();
+    return row.substr(row.find("Time:") + 5, 10);
+}
+
+TEST_F(InputTest, TheStatusRowIsRedrawnWhenItsMinutesChange) {
+    dropRecord.statusLineOn = 1;
+    State().timeLeftAtStart = 600;  // logged on at 12:00:00
+    dropRecord.timeLeft = 600;
+    clock.SetTime(12, 1, 30);
+    CheckTimeLeft();
+    EXPECT_EQ(StatusMinutes(), "         9");
+    // Within the same minute the rows are left alone.
+    dropRecord.userName = "Someone Else";
+    clock.SetTime(12, 1, 50);
+    CheckTimeLeft();
+    EXPECT_EQ(StatusRow().find("Someone Else"), std::string::npos);
+    clock.SetTime(12, 2, 30);
+    CheckTimeLeft();
+    EXPECT_EQ(StatusMinutes(), "         8");
+    EXPECT_NE(StatusRow().find("Someone Else"), std::string::npos);
+}
+
 TEST_F(InputTest, AWarningThatFillsThePageDoesNotWarnAgainInsideThePagePause) {
     // Each line ends a page: the page-full prompt waits for a key, and that wait
     // checks the time again while the warning is being shown.
