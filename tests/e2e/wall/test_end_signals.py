@@ -31,9 +31,11 @@ def board(request):
 
 
 def node_status(board):
-    form = subprocess.run([BOARDFILE, "show", "node", str(board.root / "nodes" / "NODE.1")],
-                          check=True, capture_output=True, text=True).stdout
-    return int(re.search(r"^statusCode = (\d+)$", form, re.M).group(1))
+    """The node record's status; None while the door is writing it."""
+    shown = subprocess.run([BOARDFILE, "show", "node", str(board.root / "nodes" / "NODE.1")],
+                           capture_output=True, text=True)
+    found = re.search(r"^statusCode = (\d+)$", shown.stdout, re.M)
+    return int(found.group(1)) if shown.returncode == 0 and found else None
 
 
 def in_chat(board):
@@ -41,7 +43,7 @@ def in_chat(board):
     door.expect(ADD) if door.remote else door.expect_screen(ADD.strip())
     os.write(door.console_master, F1)
     end = time.monotonic() + 10
-    while node_status(board) == 0:  # the chat shows on the board's who-is-online list
+    while node_status(board) in (0, None):  # the chat shows on the who-is-online list
         assert time.monotonic() < end, "the chat never showed in the node record"
         door.pump(0.1)
     return door
