@@ -3,7 +3,7 @@
 #include <ctime>
 #include <thread>
 
-#include "platform/held_output.h"
+#include "platform/line_waits.h"
 
 namespace platform {
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/held_output.h"
+#include "platform/line_waits.h"
 #include "platform/transport.h"
 
 namespace platform {

@@ -5,7 +5,7 @@
 #include <array>
 #include <cerrno>
 
-#include "platform/held_output.h"
+#include "platform/line_waits.h"
 #include "platform/program_exit.h"
 
 namespace platform {
@@ -173,6 +173,9 @@ InputWake LocalConsole::WaitForInput(std::chrono::milliseconds timeout,
                                      std::span<const int> descriptors) {
     SendHeldOutput();
     Flush();
+    if (const auto longest = LongestLineSleep()) {
+        timeout = std::min(timeout, *longest);
+    }
     const auto deadline = SteadyClock::now() + timeout;
     std::vector<pollfd> watched;
     while (true) {

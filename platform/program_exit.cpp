@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/held_output.h"
+#include "platform/line_waits.h"
 
 namespace platform {
 namespace {

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/end_signals.h"
+#include "platform/line_waits.h"
 #include "platform/program_exit.h"
 #include "platform/transport.h"
 
@@ -107,6 +108,9 @@ class DescriptorLine final : public Transport {
         std::signal(SIGPIPE, SIG_IGN);
         int lines = 0;
         modemLines_ = ::ioctl(input_, TIOCMGET, &lines) == 0;
+        if (modemLines_) {
+            WatchModemLines();  // a carrier drop wakes no poll()
+        }
         if (::isatty(input_) != 0) {
             MakeRaw();
         }

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "platform/environment.h"
-#include "platform/held_output.h"
+#include "platform/line_waits.h"
 #include "platform/pc_ports.h"
 #include "platform/transport.h"
 #include "platform/virtual_uart.h"
@@ -35,11 +35,8 @@ constexpr std::uint16_t kPicCommand = 0x20;
 constexpr std::uint16_t kPicMask = 0x21;
 constexpr std::uint8_t kEndOfInterrupt = 0x20;
 constexpr std::uint8_t kFirstIrqVector = 8;
-// When data waits but no interrupt can be delivered (or the handler left the
-// byte in the chip, its ring being full), look again after this long.
-constexpr auto kRetry = std::chrono::milliseconds(5);
-
 thread_local bool holdsInterruptLock = false;
+thread_local bool onReaderThread = false;
 
 class VirtualPc final : public PcBus {
   public:
@@ -54,9 +51,15 @@ class VirtualPc final : public PcBus {
     }
     ~VirtualPc() override {
         stopping_ = true;
+        NudgeAll();
         for (std::thread& reader : readers_) {
             if (reader.joinable()) {
                 reader.join();
+            }
+        }
+        for (const int control : control_) {
+            if (control >= 0) {
+                ::close(control);
             }
         }
         if (wake_ >= 0) {
@@ -83,7 +86,9 @@ class VirtualPc final : public PcBus {
 
     void Out(std::uint16_t port, std::uint8_t value) override {
         if (port == kPicMask) {
-            mask_ = value;
+            if (mask_.exchange(value) != value) {
+                NudgeAll();
+            }
             return;
         }
         if (port == kPicCommand) {
@@ -92,14 +97,22 @@ class VirtualPc final : public PcBus {
                 std::uint8_t current = inService_.load();
                 current = static_cast<std::uint8_t>(current & (current - 1));
                 inService_ = current;
+                if (!onReaderThread) {
+                    NudgeAll();
+                }
             }
             return;
         }
         const int index = ComIndex(port);
         if (index >= 0) {
-            Uart(index).Write(
+            VirtualUart& uart = Uart(index);
+            const bool listening = uart.ReceiveInterruptOn();
+            uart.Write(
                 static_cast<std::uint8_t>(port - kComPorts[static_cast<std::size_t>(index)].base),
                 value);
+            if (uart.ReceiveInterruptOn() != listening) {
+                Nudge(static_cast<std::size_t>(index));
+            }
         }
     }
 
@@ -120,6 +133,7 @@ class VirtualPc final : public PcBus {
     InterruptHandler GetVector(std::uint8_t number) override { return vectors_[number].load(); }
     void SetVector(std::uint8_t number, InterruptHandler handler) override {
         vectors_[number] = handler;
+        NudgeAll();
     }
 
     void WireIrq(std::uint16_t base, std::uint8_t irq) override {
@@ -139,9 +153,16 @@ class VirtualPc final : public PcBus {
     }
 
     int WaitDescriptor() const override { return wake_; }
+    // The foreground is about to read its ring: a reader whose handler left
+    // a byte for want of room tries again.
     void TakeWakes() override {
         std::uint64_t count = 0;
         [[maybe_unused]] const ssize_t got = ::read(wake_, &count, sizeof count);
+        for (std::size_t i = 0; i < leftByte_.size(); ++i) {
+            if (leftByte_[i].exchange(false)) {
+                Nudge(i);
+            }
+        }
     }
 
   private:
@@ -178,6 +199,7 @@ class VirtualPc final : public PcBus {
         const auto i = static_cast<std::size_t>(index);
         std::call_once(opened_[i], [this, i] {
             irqOverride_[i] = IrqOverrideFor(static_cast<int>(i) + 1);
+            control_[i] = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
             uarts_[i] = std::make_unique<VirtualUart>(
                 OpenPortTransport(static_cast<int>(i) + 1, &failures_[i]));
             if (uarts_[i]->HasLine()) {
@@ -188,9 +210,27 @@ class VirtualPc final : public PcBus {
         return *uarts_[i];
     }
 
-    void Wake() {
+    void Wake() { Signal(wake_); }
+
+    static void Signal(int eventDescriptor) {
         const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t put = ::write(wake_, &one, sizeof one);
+        [[maybe_unused]] const ssize_t put = ::write(eventDescriptor, &one, sizeof one);
+    }
+
+    // Something that decides whether COM(i+1)'s reader may raise its
+    // interrupt has changed: it looks again.
+    void Nudge(std::size_t i) {
+        if (control_[i] >= 0) {
+            Signal(control_[i]);
+        }
+    }
+
+    void NudgeAll() {
+        for (std::size_t i = 0; i < control_.size(); ++i) {
+            if (chipReady_[i].load()) {
+                Nudge(i);
+            }
+        }
     }
 
     bool Deliverable(std::uint8_t irq, VirtualUart& uart) {
@@ -199,32 +239,38 @@ class VirtualPc final : public PcBus {
                (inService_.load() & bit) == 0 && uart.InterruptRequested();
     }
 
-    // The reader thread of one UART.
+    // The reader thread of one UART. It sleeps in poll() without a timeout:
+    // on the line while it may take bytes, and always on its own descriptor,
+    // which a register write, the mask, a vector, an end of interrupt or the
+    // foreground's next read of its ring signals when they may let it on.
     void Serve(std::size_t i) {
+        onReaderThread = true;
         VirtualUart& uart = *uarts_[i];
         bool callerGone = false;
         while (!stopping_) {
-            const std::uint8_t irq = IrqLine(i);
-            if (!uart.ReceiveInterruptOn()) {
-                std::this_thread::sleep_for(kRetry);
-                continue;
-            }
-            uart.Advance();
-            if (uart.DataReady()) {
-                // Straight on while the handler takes bytes; a pause when it
-                // cannot be called or leaves the byte (its ring is full).
-                const std::uint64_t taken = uart.BytesTaken();
-                if (!RaiseInterrupt(irq, uart) || uart.BytesTaken() == taken) {
-                    std::this_thread::sleep_for(kRetry);
+            std::uint64_t signals = 0;
+            [[maybe_unused]] const ssize_t got = ::read(control_[i], &signals, sizeof signals);
+            bool watchLine = false;
+            if (uart.ReceiveInterruptOn()) {
+                uart.Advance();
+                if (uart.DataReady()) {
+                    // Straight on while the handler takes bytes; asleep while
+                    // it cannot be called or leaves the byte (its ring is full).
+                    const std::uint64_t taken = uart.BytesTaken();
+                    if (RaiseInterrupt(IrqLine(i), uart)) {
+                        if (uart.BytesTaken() != taken) {
+                            continue;
+                        }
+                        leftByte_[i] = true;
+                    }
+                } else {
+                    watchLine = !callerGone;
                 }
-                continue;
             }
-            if (callerGone) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                continue;
-            }
-            pollfd poller{uart.Descriptor(), POLLIN, 0};
-            if (::poll(&poller, 1, 50) > 0 && !uart.TakeFromLine() && uart.QueueEmpty()) {
+            std::array<pollfd, 2> watched{
+                {{control_[i], POLLIN, 0}, {uart.Descriptor(), POLLIN, 0}}};
+            if (::poll(watched.data(), watchLine ? 2 : 1, -1) > 0 && watchLine &&
+                watched[1].revents != 0 && !uart.TakeFromLine() && uart.QueueEmpty()) {
                 callerGone = true;  // a hung-up line stays readable: stop watching it
                 Wake();
             }
@@ -251,6 +297,8 @@ class VirtualPc final : public PcBus {
     std::array<std::atomic<InterruptHandler>, 256> vectors_{};
     std::array<std::once_flag, 8> opened_;
     std::array<std::atomic<bool>, 8> chipReady_{};
+    std::array<int, 8> control_{-1, -1, -1, -1, -1, -1, -1, -1};
+    std::array<std::atomic<bool>, 8> leftByte_{};
     std::array<std::unique_ptr<VirtualUart>, 8> uarts_;
     std::array<std::thread, 8> readers_;
     std::array<std::string, 8> failures_;

@@ -1,5 +1,6 @@
 #include "kit/input/key_wait.h"
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -14,7 +15,7 @@
 namespace {
 
 constexpr int kMinuteChangesAllowed = 5;
-// The watchdog's checks change only from one second to the next.
+constexpr int kSecondsPerMinute = 60;
 constexpr int kMillisecondsPerSecond = 1000;
 // The port offers nothing to wait on: it is asked again this soon.
 constexpr std::chrono::milliseconds kPortPollInterval{10};
@@ -32,6 +33,14 @@ void SetKeySource(std::uint8_t source) {
 
 }  // namespace
 
+std::chrono::milliseconds UntilTheNextClockMinute() {
+    const platform::LocalTime now = platform::Now();
+    const int second = std::clamp(now.second, 0, kSecondsPerMinute - 1);
+    const int millisecond = std::clamp(now.millisecond, 0, kMillisecondsPerSecond - 1);
+    return std::chrono::milliseconds((kSecondsPerMinute - second) * kMillisecondsPerSecond -
+                                     millisecond);
+}
+
 void UseIdleWait(IdleWait wait) {
     CurrentIdleWait() = std::move(wait);
 }
@@ -41,9 +50,7 @@ void WaitForInputOrTimeout() {
     if (const int endSignal = platform::EndSignalDescriptor(); endSignal >= 0) {
         descriptors.push_back(endSignal);
     }
-    const int millisecond = platform::Now().millisecond;
-    std::chrono::milliseconds timeout{
-        kMillisecondsPerSecond - std::min(std::max(millisecond, 0), kMillisecondsPerSecond - 1)};
+    std::chrono::milliseconds timeout = UntilTheNextClockMinute();
     if (const int port = PortWaitDescriptor(); port >= 0) {
         descriptors.push_back(port);
     } else if (PortInUse()) {

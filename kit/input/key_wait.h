@@ -4,9 +4,11 @@
 // side, and in which the watchdog runs. Each pass checks the inactivity
 // limit and the caller's time, takes a key from the port when one is there
 // (and the carrier with it), else runs DoorPoll and takes a local key when
-// one is waiting; a pass that finds no key sleeps until keyboard input, an
-// end signal or a short timeout, so an idle door uses no CPU.
+// one is waiting; a pass that finds no key sleeps until keyboard input, port
+// input, an end signal or the next moment something the loop checks or shows
+// can change, so an idle door uses next to no CPU.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -18,14 +20,21 @@
 std::uint8_t WaitKey();
 
 // What a pass that found no key does: by default the console's wait for a
-// local key, the caller's input, an end signal or the next second (a port
-// without a descriptor to wait on is looked at again after a few milliseconds). Tests put their own
+// local key, the caller's input, an end signal or the next clock minute (a
+// port without a descriptor to wait on is looked at again after a few
+// milliseconds). Tests put their own
 // in, to move a fake clock and bring keys; an empty function restores the default.
 using IdleWait = std::function<void()>;
 void UseIdleWait(IdleWait wait);
 
 // The default idle wait.
 void WaitForInputOrTimeout();
+
+// How long until the clock's minute changes. Everything the key wait checks
+// or shows changes only then: the inactivity count, the caller's time left
+// and its warning, the events, the blanker (all counted in whole minutes)
+// and the status row's minutes.
+[[nodiscard]] std::chrono::milliseconds UntilTheNextClockMinute();
 
 // One idle pass: the wait put in by UseIdleWait, else the default. The chats
 // run it too, so everything that waits for a key waits the same way.

@@ -16,7 +16,7 @@
 #include "kit/comm/port.h"
 #include "kit/session/session_data.h"
 #include "platform/end_signals.h"
-#include "platform/held_output.h"
+#include "platform/line_waits.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

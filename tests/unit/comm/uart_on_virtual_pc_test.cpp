@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "kit/comm/uart_driver.h"
-#include "platform/held_output.h"
+#include "platform/line_waits.h"
 
 namespace {
 
@@ -53,8 +53,11 @@ TEST(UartOnVirtualPc, FullRingKeepsTheRestQueuedAndXoffHoldsTheSend) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(Uart().count.load(), kUartRingLimit) << "the ring never holds more";
 
+    // Read as the port's CharReady reads: its look at the ring lets the
+    // reader on with the bytes the full ring left in the chip.
     std::string read;
     ASSERT_TRUE(Eventually([&] {
+        platform::TakeInterruptWakes();
         while (UartCharReady()) {
             read.push_back(static_cast<char>(UartReadChar()));
         }

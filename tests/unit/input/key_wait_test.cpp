@@ -15,7 +15,7 @@ using input_test::InputTest;
 using SteadyClock = std::chrono::steady_clock;
 
 // The idle wait itself, not the tests' timeline: it must return at once for
-// input that is already there, and otherwise sleep to the next second.
+// input that is already there, and otherwise sleep to the next clock minute.
 class IdleWaitTest : public InputTest {
   protected:
     void SetUp() override {
@@ -51,12 +51,25 @@ TEST_F(IdleWaitTest, WakesAtOnceForALocalKey) {
     EXPECT_LT(Timed(WaitForInputOrTimeout).count(), 500);
 }
 
-TEST_F(IdleWaitTest, SleepsUntilTheNextSecondWhenNothingComes) {
+TEST_F(IdleWaitTest, SleepsUntilTheNextClockMinuteWhenNothingComes) {
     port.descriptor = pipe_[0];
-    clock.Set(platform::LocalTime{2026, 12, 22, 12, 0, 0, 850});
+    clock.Set(platform::LocalTime{2026, 12, 22, 12, 0, 59, 850});
     const auto slept = Timed(WaitForInputOrTimeout);
     EXPECT_GE(slept.count(), 140);
     EXPECT_LT(slept.count(), 900);
+}
+
+TEST_F(IdleWaitTest, TheNextClockMinuteIsWhatTheChecksWaitFor) {
+    struct Case {
+        int second, millisecond;
+        long expected;
+    };
+    for (const Case c :
+         {Case{0, 0, 60000}, Case{0, 1, 59999}, Case{30, 500, 29500}, Case{59, 999, 1}}) {
+        clock.Set(platform::LocalTime{2026, 12, 22, 12, 0, c.second, c.millisecond});
+        EXPECT_EQ(UntilTheNextClockMinute().count(), c.expected)
+            << c.second << "." << c.millisecond;
+    }
 }
 
 TEST_F(IdleWaitTest, APortWithoutADescriptorIsLookedAtAgainSoon) {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/held_output.h"
+#include "platform/line_waits.h"
 #include "platform/transport.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/held_output.h"
+#include "platform/line_waits.h"
 #include "platform/pc_ports.h"
 
 namespace {
