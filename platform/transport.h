@@ -86,6 +86,9 @@ std::unique_ptr<Transport> OpenTransport(const TransportSpec& spec, std::string*
 // variable, its value and the reason ("DESIRE_COM1=fd:9: Bad file descriptor").
 std::unique_ptr<Transport> OpenPortTransport(int portNumber, std::string* failure = nullptr);
 
+// True when descriptor fd is open.
+bool DescriptorIsOpen(int fd);
+
 // True when descriptor fd is an open socket (a board's telnet caller), not a tty or a file.
 bool DescriptorIsSocket(int fd);
 

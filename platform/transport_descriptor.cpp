@@ -349,6 +349,10 @@ class DescriptorLine final : public Transport {
 
 }  // namespace
 
+bool DescriptorIsOpen(int fd) {
+    return fd >= 0 && ::fcntl(fd, F_GETFD) >= 0;
+}
+
 bool DescriptorIsSocket(int fd) {
     struct stat status {};
     return fd >= 0 && ::fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode);

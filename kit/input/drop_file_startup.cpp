@@ -108,9 +108,17 @@ void DoorStartupFromDropFile(std::span<const std::string_view> words) {
     const bool portNamed = !platform::EnvironmentValue(PortVariable(SessionPort(defaults))).empty();
     const ForeignSession session =
         BuildForeignSession(file.reading.caller, defaults, overrides, portNamed, TimeText().view());
-    if (!session.portTransport.empty()) {
-        platform::SetEnvironmentDefault(PortVariable(session.config.portNumber),
-                                        session.portTransport);
+    const std::string variable = PortVariable(session.config.portNumber);
+    if (!session.portTransport.empty() && platform::EnvironmentValue(variable).empty()) {
+        // Checked before the door opens anything, which could take the number.
+        const int handle = overrides.lineHandle.value_or(file.reading.caller.lineHandle);
+        if (!platform::DescriptorIsOpen(handle)) {
+            EndBeforeStart({overrides.lineHandle
+                                ? "-H " + std::to_string(handle) + ": no open descriptor"
+                                : ProblemLine(path, {2, "comm handle " + std::to_string(handle) +
+                                                            " is no open descriptor"})});
+        }
+        platform::SetEnvironmentDefault(variable, session.portTransport);
     }
 
     NodeNumber = session.drop.nodeNumber;

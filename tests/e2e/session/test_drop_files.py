@@ -386,6 +386,7 @@ MALFORMED = [
     ("DOOR32.SYS", ["5", *door32_sys()[1:]],
      'line 1: unknown comm type "5" (0 local, 1 serial, 2 telnet)'),
     ("DOOR32.SYS", door32_sys()[:6], "line 7: handle is missing: the file ends after line 6"),
+    ("DOOR32.SYS", door32_sys(handle=97), "line 2: comm handle 97 is no open descriptor"),
     ("DOOR.SYS", door_sys()[:31], "line 35: sysop's name is missing: the file ends after line 31"),
     ("DOOR.SYS", ["COMX:", *door_sys()[1:]], 'line 1: comm port "COMX:" is not COM0: to COM8:'),
     ("DORINFO1.DEF", [*dorinfo_def()[:11], "lots"], 'line 12: minutes left "lots" is not a number'),
@@ -442,4 +443,36 @@ def test_sample_door_directory_takes_a_caller_handed_over(setup):
     finally:
         if process.poll() is None:
             process.kill()
+        console.close()
+
+
+HANDED_TTY = {
+    "DOOR32.SYS serial": ("DOOR32.SYS", lambda fd: door32_sys(comm_type=1, handle=fd),
+                          lambda fd: (), "Countess"),
+    "DOOR.SYS with -H": ("DOOR.SYS", lambda fd: door_sys(port="COM1:"),
+                         lambda fd: ("-H", str(fd)), "Amazing"),
+}
+
+
+@pytest.mark.parametrize("case", sorted(HANDED_TTY))
+def test_tty_handed_over_as_a_descriptor(setup, case):
+    """The board's tty for the caller, open in the door under the number the
+    drop file (or -H) gives."""
+    name, make, extra, handle = HANDED_TTY[case]
+    caller = Pty(utf8=False)
+    console = Pty(utf8=True)
+    line = caller.slave
+    drop = setup.drop(name, make(line))
+    process = subprocess.Popen([SKRIBLET, "-D", str(drop), *extra(line)], stdin=console.slave,
+                               stdout=console.slave, stderr=console.slave, cwd=setup.door,
+                               env=door_env(), pass_fds=(line,), start_new_session=True)
+    try:
+        add_line(caller, "on the board's own tty", others=(console,))
+        assert finish(process, caller, console) == 0
+        assert setup.wall_handles()[-1] == handle
+        assert setup.board_listing() == setup.board_before
+    finally:
+        if process.poll() is None:
+            process.kill()
+        caller.close()
         console.close()
