@@ -24,7 +24,7 @@ int DigitValue(int c, bool lowerCaseToo) {
 
 }  // namespace
 
-ColourSequenceText ColourSequence(int background, int foreground) {
+std::uint8_t ColourCodeAttribute(int background, int foreground) {
     int back = DigitValue(background, true);
     if (back < 0) {
         back = 7;
@@ -33,6 +33,13 @@ ColourSequenceText ColourSequence(int background, int foreground) {
     if (fore < 0) {
         fore = 8;
     }
+    return static_cast<std::uint8_t>(back << 4 | fore);
+}
+
+ColourSequenceText ColourSequence(int background, int foreground) {
+    const std::uint8_t attribute = ColourCodeAttribute(background, foreground);
+    const int back = attribute >> 4;
+    const int fore = attribute & 0x0F;
     ColourSequenceText sequence;
     sequence.Append('\x1B');
     sequence.Append(fore >= 8 ? std::string_view("[1;3") : std::string_view("[0;3"));

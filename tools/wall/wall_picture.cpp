@@ -2,25 +2,11 @@
 
 #include <utility>
 
+#include "kit/output/colour_sequences.h"
 #include "wall/wall_screen.h"
 
 namespace wall_tool {
 namespace {
-
-// A colour digit: either case in the background, upper case only in the
-// foreground; a character that is none counts as 7 and 8, as in the door.
-int DigitValue(int c, bool lowerCaseToo, int otherwise) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (lowerCaseToo && c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return otherwise;
-}
 
 class LineDrawer {
   public:
@@ -29,9 +15,7 @@ class LineDrawer {
         for (std::size_t i = 0; i < text.size();) {
             if (text[i] == '@' && i + 1 < text.size() &&
                 (text[i + 1] == 'X' || text[i + 1] == 'x')) {
-                const int back = DigitValue(ByteAt(text, i + 2), true, 7);
-                const int fore = DigitValue(ByteAt(text, i + 3), false, 8);
-                attribute_ = static_cast<std::uint8_t>(back << 4 | fore);
+                attribute_ = ColourCodeAttribute(ByteAt(text, i + 2), ByteAt(text, i + 3));
                 i += 4;  // whatever the two characters are
             } else {
                 line_.push_back({static_cast<std::uint8_t>(text[i]), attribute_});
