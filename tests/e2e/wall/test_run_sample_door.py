@@ -1,5 +1,5 @@
 """scripts/run-sample-door as the README gives it: the local form in a
-terminal, and the telnet form entered by a telnet caller."""
+terminal, and the telnet and door32 forms entered by a telnet caller."""
 
 import os
 import pathlib
@@ -134,3 +134,40 @@ def test_the_telnet_form_lets_a_telnet_caller_in(board_dir):
     finally:
         process.kill()
         process.wait()
+
+
+def test_the_door32_form_hands_a_caller_to_the_door(board_dir):
+    port = free_port()
+    process = subprocess.Popen(
+        [str(RUN), "door32"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+        stderr=subprocess.STDOUT,
+        env=script_env(board_dir, DESIRE_CONSOLE="none", DOOR32_ADDRESS=f"127.0.0.1:{port}"))
+    try:
+        end = time.monotonic() + 20
+        while True:
+            try:
+                caller = socket.create_connection(("127.0.0.1", port), timeout=1)
+                break
+            except OSError:
+                if time.monotonic() > end or process.poll() is not None:
+                    raise
+                time.sleep(0.1)
+
+        def read(left):
+            caller.settimeout(min(left, 0.2))
+            try:
+                data = caller.recv(65536)
+            except socket.timeout:
+                return None
+            return data
+
+        read_until(read, b"Vital")
+        caller.sendall(b"n\r\0")
+        read_until(read, b"THANX FOR USiNG SKRIBLET BY MoRDaX")
+        caller.close()
+        assert process.wait(timeout=20) == 0
+    finally:
+        process.kill()
+        process.wait()
+    assert (board_dir / "DOOR32.SYS").exists()
+    assert (board_dir / "SKRIBLET.DAT").exists()
