@@ -38,14 +38,21 @@ def test_redrawing_unchanged_rows_sends_nothing(door):
     assert int(field.rstrip().rstrip("k")) <= 64 * 1024, "the door's heap, not the host's memory"
     door.send(ALT + "2")
     door.expect_screen(" UL:")
+    quiet_redraws = 0
     for _ in range(5):
         door.send(ALT + "1")
         door.expect_screen(" Heap memory: ")
         assert memory_field(door) == field
         door.pump(0.3)
         before = len(door.console_raw)
+        rows_before = door.screen.display[:2]
         door.send(ALT + "1")  # the page already shown: drawn again, unchanged
         door.pump(0.5)
-        assert door.console_raw[before:] == b"", "unchanged rows were sent again"
+        # A turn of the clock's minute really changes the time left; only a
+        # redraw of rows that stayed the same must send nothing.
+        if door.screen.display[:2] == rows_before:
+            assert door.console_raw[before:] == b"", "unchanged rows were sent again"
+            quiet_redraws += 1
         door.send(ALT + "2")
         door.expect_screen(" UL:")
+    assert quiet_redraws >= 4, "a minute turns at most once in these few seconds"
