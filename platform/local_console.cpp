@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cerrno>
+#include <string>
 
+#include "platform/console_view.h"
 #include "platform/line_waits.h"
 #include "platform/program_exit.h"
 
@@ -93,7 +95,14 @@ void LocalConsole::Flush() {
     if (drawn_ && screen_.Revision() == drawnRevision_ && bells == bellsRung_) {
         return;
     }
-    ScreenFrame frame = screen_.Frame();
+    const ScreenFrame whole = screen_.Frame();
+    if (whole.rows > target_.rows && !toldSmaller_) {
+        toldSmaller_ = true;
+        AddClosingLine("Terminal of " + std::to_string(target_.rows) + " rows, screen of " +
+                       std::to_string(whole.rows) + ": the view followed the cursor.");
+    }
+    viewTop_ = FollowCursor(viewTop_, whole.cursorRow, whole.rows, target_.rows);
+    ScreenFrame frame = ViewOfFrame(whole, viewTop_, target_.rows);
     output_.clear();
     AppendFrameUpdate(output_, drawn_ ? &*drawn_ : nullptr, frame, target_);
     if (bells != bellsRung_) {
@@ -109,6 +118,13 @@ void LocalConsole::Flush() {
     if (tty_->Gone()) {
         DropTerminal();
     }
+}
+
+std::optional<int> LocalConsole::TerminalRows() const {
+    if (!tty_) {
+        return std::nullopt;
+    }
+    return tty_->Size().rows;
 }
 
 bool LocalConsole::HaveKey() const {

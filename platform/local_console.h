@@ -40,8 +40,13 @@ class LocalConsole {
 
     [[nodiscard]] bool Headless() const { return tty_ == nullptr; }
 
-    // Draws what changed on the model since the last flush.
+    // Draws what changed on the model since the last flush. On a terminal with
+    // fewer rows than the screen, the rows around the cursor (and a closing
+    // line, once, tells the sysop so).
     void Flush();
+
+    // The rows of the sysop's terminal; nothing without one.
+    [[nodiscard]] std::optional<int> TerminalRows() const;
 
     // Whether a byte of the key stream is waiting; takes in what the terminal
     // has without waiting.
@@ -83,6 +88,8 @@ class LocalConsole {
     std::uint64_t drawnRevision_ = 0;
     std::uint64_t bellsRung_ = 0;
     RenderTarget target_;
+    int viewTop_ = 0;  // the first screen row the terminal shows
+    bool toldSmaller_ = false;
     std::string output_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kit/comm/port.h"
@@ -154,14 +155,17 @@ void OpenDoorSession(const std::function<void()>& readRecords) {
     // The board leaves the local screen in the mode its configuration names.
     SetScreenMode();
     platform::TextScreen& screen = platform::LocalScreen();
-    startupCursor = StartupCursor{screen.CursorColumn(), screen.CursorRow()};
-    DrawStatusLine();
-
-    if (Session->state->localRows > screen.Rows() + 1) {
+    // A 50-row layout that the sysop's terminal (or, without one, the screen)
+    // cannot show runs in 25 rows, the screen too.
+    const int shownRows = platform::Console().TerminalRows().value_or(screen.Rows());
+    if (Session->state->localRows > shownRows + 1) {
         Session->state->localRows = 25;
         boardConfig.screen25 = 1;
         boardConfig.screen50 = 0;
+        SetScreenMode();
     }
+    startupCursor = StartupCursor{screen.CursorColumn(), screen.CursorRow()};
+    DrawStatusLine();
 
     SetLocalTextWindow();
     // Back where the cursor was, counted in the window; a row above the

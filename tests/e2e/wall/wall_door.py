@@ -83,10 +83,11 @@ class Door:
     pair), else the sysop at the door's own terminal is the caller (or, with
     DESIRE_COM1 in env, comes in on that line, which the test reads itself)."""
 
-    def __init__(self, board, remote, args=("1",), env=None, controlling_terminal=False):
+    def __init__(self, board, remote, args=("1",), env=None, controlling_terminal=False,
+                 console_rows=25):
         self.remote = remote
         self.console_master, console_slave = pty.openpty()
-        winsize(console_slave)
+        winsize(console_slave, rows=console_rows)
         env = dict(os.environ, DESIRE=str(board.root), TERM="xterm", **(env or {}))
         env.pop("DESIRE_CONSOLE", None)
         if remote:
@@ -106,7 +107,7 @@ class Door:
         self.caller_raw = b""
         self.console_raw = b""
         self.seen = 0
-        self.screen = CallerScreen(80, 25) if remote else pyte.Screen(80, 25)
+        self.screen = CallerScreen(80, 25) if remote else pyte.Screen(80, console_rows)
         # The line carries code page 437; the sysop's terminal is drawn in UTF-8.
         self.stream = pyte.Stream(self.screen) if remote else pyte.ByteStream(self.screen)
 
