@@ -1,0 +1,195 @@
+// Every reader of the board's files and of the wall's own, over the same
+// bytes each time: the configuration and drop records, the string table, the
+// event schedule, the conference list, the access-group file, the chat word
+// list, the wall's settings, its exclusion list and its rows. Short inputs
+// are repeated to the size a record file needs, so that whole records reach
+// the decoders. Whatever the bytes, no reader crashes or leaves its buffers;
+// one that stops the door with a run-time error (a table cut short) ends
+// only the reading of this input.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/input/chat_replacements.h"
+#include "kit/output/information_macros.h"
+#include "kit/session/board_files.h"
+#include "kit/session/conferences.h"
+#include "kit/session/event_schedule.h"
+#include "kit/session/session_data.h"
+#include "kit/session/string_table.h"
+#include "platform/program_exit.h"
+#include "wall/exclusion.h"
+#include "wall/text_copy.h"
+#include "wall/wall_screen.h"
+#include "wall/wall_settings.h"
+#include "wall/wall_store.h"
+
+namespace {
+
+// Thrown where the program would end, so that the next reader still runs.
+struct ProgramEnded {};
+
+void Check(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+// The board's directory: one of the fuzzer's own in the directory it runs in.
+const std::string& Directory() {
+    static const std::string directory = [] {
+        std::string made = std::filesystem::absolute("board-files-fuzz").string();
+        std::filesystem::create_directories(made);
+        ::setenv("DESIRE", made.c_str(), 1);
+        return made;
+    }();
+    return directory;
+}
+
+std::string PathOf(std::string_view name) {
+    return Directory() + "/" + std::string(name);
+}
+
+void WriteFile(std::string_view name, std::string_view bytes) {
+    // A new file each time: a file system may flush a truncated one at once.
+    const std::string path = PathOf(name);
+    ::unlink(path.c_str());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    Check(fd >= 0);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        Check(n > 0);
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+}
+
+// bytes again and again up to size (nothing for no bytes).
+std::string Repeated(std::string_view bytes, std::size_t size) {
+    std::string out;
+    if (bytes.empty()) {
+        return out;
+    }
+    out.reserve(size);
+    while (out.size() < size) {
+        out.append(bytes.substr(0, size - out.size()));
+    }
+    return out;
+}
+
+// Runs one reader; a run-time error it ends the program with ends only it.
+void Read(const std::function<void()>& reader) {
+    platform::AtProgramEnd([] { throw ProgramEnded{}; });
+    try {
+        reader();
+    } catch (const ProgramEnded&) {
+    }
+}
+
+void StartSession() {
+    Session = std::make_unique<DoorSession>();
+    Session->state = std::make_unique<SessionState>();
+    Session->stringBlock1 = std::make_unique<StringTableBlock<50>>();
+    Session->stringBlock2 = std::make_unique<StringTableBlock<49>>();
+    Session->stringBlock3 = std::make_unique<StringTableBlock<51>>();
+    Session->stringBlock4 = std::make_unique<StringTableBlock<50>>();
+    Session->state->localRows = 25;
+    Session->state->lastEvent.time = "xx:xx";
+}
+
+// The directories point back at the fuzzer's own, whatever the records said.
+void PointAtDirectory() {
+    boardConfig.nodeDir = Directory();
+    boardConfig.systemDir = Directory() + "/";
+    boardConfig.accessDir = Directory();
+    dropRecord.nodeNumber = 1;
+    dropRecord.language = 1;
+    dropRecord.confAccess = "GROUP";
+}
+
+constexpr std::array<std::uint8_t, 4> kConferences = {0, 1, 7, 255};
+constexpr std::size_t kStringTableBytes = 200 * 256;
+constexpr std::size_t kWallBytes = 20 * WallEntry::recordSize + 50;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    ResetSessionData();
+    NodeNumber = 1;
+
+    // The binary records, as short as given and repeated to whole records.
+    for (const bool whole : {false, true}) {
+        WriteFile("CONFIG.1", whole ? Repeated(bytes, BoardConfig::recordSize) : bytes);
+        Read([] { ReadBoardConfig(); });
+        boardConfig.sxDoorEnabled = 1;
+        PointAtDirectory();
+        WriteFile("DESDOOR.1", whole ? Repeated(bytes, DropRecord::recordSize) : bytes);
+        WriteFile("SXDOOR.1", whole ? Repeated(bytes, DropRecord::recordSize + 7) : bytes);
+        Read([] { ReadDropFile(); });
+    }
+    PointAtDirectory();
+    StartSession();
+
+    for (const bool whole : {false, true}) {
+        WriteFile("STRS1.1", whole ? Repeated(bytes, kStringTableBytes) : bytes);
+        Read([] { LoadStringTable(); });
+    }
+    for (std::int16_t n = 0; n <= 201; ++n) {
+        Check(GetString(n).size() <= 255);
+    }
+
+    // The text files.
+    WriteFile("EVENTS.1", bytes);
+    Read([] {
+        FindNextEvent();
+        Check(NextEventText().size() <= 255);
+    });
+    WriteFile("CONFCFG.1", bytes);
+    Read([] {
+        for (const std::uint8_t conference : kConferences) {
+            ConferenceDir(conference);
+            ConferenceName(conference);
+        }
+    });
+    WriteFile("GROUP.NFO", bytes);
+    Read([] {
+        for (const std::uint8_t conference : kConferences) {
+            ConferencePosition(conference);
+        }
+    });
+    WriteFile("WORDWRAP.CFG", bytes);
+    Read([] { ReadChatReplacements(); });
+    Check(TextLines(bytes).size() <= bytes.size() + 1);
+
+    // The wall's own files.
+    WriteFile("SKRIBLET.INI", bytes);
+    Read([] { ReadWallSettings(PathOf("SKRIBLET.INI")); });
+    WriteFile("SKRIBLET.XLD", bytes);
+    Read([] { ReadExclusion(PathOf("SKRIBLET.XLD"), Text("Sample Caller"), Text("Sample")); });
+    for (const bool whole : {false, true}) {
+        WriteFile("SKRIBLET.DAT", whole ? Repeated(bytes, kWallBytes) : bytes);
+        Read([] {
+            std::int16_t row = 0;
+            for (const WallRecordBytes& record : OpenWall(PathOf("SKRIBLET.DAT"))) {
+                const WallEntry entry = DecodeWallEntry(record);
+                Check(entry.Handle.size() <= 30 && entry.Comment.size() <= 61);
+                WallRowPieces(entry, ++row);
+            }
+        });
+    }
+    Session.reset();
+    return 0;
+}
