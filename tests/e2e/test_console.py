@@ -172,6 +172,16 @@ def test_screen_shows_what_the_model_holds(tmp_path, term, sixteen):
     assert (tmp_path / "before").read_text() == (tmp_path / "after").read_text()
 
 
+def died_of(how):
+    """The exit status the shell sees when the probe dies of signal how."""
+    if how == "SIGSEGV" and os.environ.get("DOOR_SANITIZED") == "1":
+        # The sanitizer's fault report runs after ours and ends the program
+        # itself: with an abort when asked to, else with exit code 1.
+        aborts = "abort_on_error=1" in os.environ.get("ASAN_OPTIONS", "")
+        return 128 + signal.SIGABRT if aborts else 1
+    return 128 + getattr(signal, how)
+
+
 @pytest.mark.parametrize("how", ["normal", "SIGTERM", "SIGHUP", "SIGINT", "SIGSEGV"])
 def test_terminal_is_given_back(tmp_path, how):
     child = spawn(tmp_path, modes_script("keys"))
@@ -193,9 +203,7 @@ def test_terminal_is_given_back(tmp_path, how):
         # The closing line comes after the terminal was given back.
         assert after.index(b"Probe closing.") > after.index(b"\x1b[?1049l")
     else:
-        died = f"rc={128 + getattr(signal, how)}"  # died of the signal itself
-        # In a sanitizer build its own fault report runs after ours and exits 1.
-        assert rc == died or (how == "SIGSEGV" and rc == "rc=1")
+        assert rc == f"rc={died_of(how)}"
 
 
 def test_console_named_by_desire_console(tmp_path):

@@ -17,7 +17,7 @@ struct ReadCase {
 };
 
 void PrintTo(const ReadCase& c, std::ostream* os) {
-    *os << '"' << c.text << "\" -> " << c.expected;
+    *os << testing::PrintToString(c.text) << " -> " << c.expected;
 }
 
 class TextToIntCases : public testing::TestWithParam<ReadCase> {};
