@@ -6,6 +6,7 @@
 
 #include <libtelnet.h>
 
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <string_view>
@@ -111,9 +112,13 @@ class TelnetLine final : public Transport {
         }
     }
 
-    // Debian's release leaves the error code 0 and says it in words.
+    // Debian's release leaves the error code unset and says it in words. The
+    // code is read as a plain number: whatever is there may be no enumerator.
     static bool IsOverflow(const telnet_event_t::error_t& error) {
-        return error.errcode == TELNET_EOVERFLOW ||
+        static_assert(sizeof error.errcode == sizeof(int));
+        int code = 0;
+        std::memcpy(&code, &error.errcode, sizeof code);
+        return code == TELNET_EOVERFLOW ||
                (error.msg != nullptr &&
                 std::string_view(error.msg).find("buffer size limit") != std::string_view::npos);
     }

@@ -1,9 +1,18 @@
-"""What a skipped case means, for every pytest module of the tests: under
-CI=true, where everything a case needs is installed, a skip fails the run;
-elsewhere a module of which nothing ran tells ctest that it did not run.
-Skipped cases are listed with their reasons (-rs in pytest.ini)."""
+"""Shared by every pytest module of the tests.
 
+What a skipped case means: under CI=true, where everything a case needs is
+installed, a skip fails the run; elsewhere a module of which nothing ran tells
+ctest that it did not run. Skipped cases are listed with their reasons (-rs in
+pytest.ini).
+
+And no test leaves a program running: whatever a test started (a door, a
+telnet client, a script and what it started) is ended when the test is over,
+however it ended."""
+
+import ctypes
 import os
+import pathlib
+import signal
 
 import pytest
 
@@ -28,3 +37,40 @@ def pytest_sessionfinish(session, exitstatus):
 def pytest_terminal_summary(terminalreporter, exitstatus):
     if skips_fail() and terminalreporter.stats.get("skipped"):
         terminalreporter.write_sep("=", "a skipped case is a failure under CI=true", red=True)
+
+
+PR_SET_CHILD_SUBREAPER = 36
+
+
+def pytest_configure(config):
+    # Programs whose parent ends (a script's door, say) become this process's
+    # children instead of init's, so they are found and ended too.
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+
+
+def running_descendants():
+    parents = {}
+    for stat in pathlib.Path("/proc").glob("[0-9]*/stat"):
+        try:
+            fields = stat.read_text().rsplit(")", 1)[1].split()
+        except (OSError, IndexError):
+            continue
+        if fields[0] != "Z":
+            parents.setdefault(int(fields[1]), []).append(int(stat.parent.name))
+    found, waiting = [], [os.getpid()]
+    while waiting:
+        children = parents.get(waiting.pop(), [])
+        found += children
+        waiting += children
+    return found
+
+
+@pytest.fixture(autouse=True)
+def nothing_left_running():
+    yield
+    # Their owners (Popen, pexpect) still collect their exit status.
+    for pid in running_descendants():
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass

@@ -13,6 +13,9 @@ pytestmark = pytest.mark.skipif(
     reason="SKRIBLET and BOARDFILE must name the built programs")
 
 TOP = ".=-=#=-=-----------------=-=#=-=----------------=-=#=-=----------------=-=#=-=."
+# The title between two light shade blocks (code page 437 byte B0h), 79 columns.
+TITLE = ("\u2591" + "  skriblet  version 2.0   -   the wall of one-liners   -   written by MoRDaX"
+         .ljust(77) + "\u2591")
 UNDER_TITLE = ":=-=#=-=--------.--------=-=#=-=----------------=-=#=-=----------------=-=#=-=:"
 BOTTOM = "`=-=#=-=--------^--------=-=#=-=----------------=-=#=-=----------------=-=#=-='"
 PLAIN_UNDER = ":=-=#=-=-----------------=-=#=-=----------------=-=#=-=----------------=-=#=-=:"
@@ -81,8 +84,7 @@ def test_empty_board_shows_the_frame_title_seed_row_and_bottom(line_board, doors
     door.pump(0.3)
     lines = door.lines()
     assert lines[0] == TOP
-    assert lines[1].startswith("\u2591") and "skriblet" in lines[1] and "version 2.0" in lines[1]
-    assert lines[1].endswith("\u2591") and len(lines[1]) == 79
+    assert lines[1] == TITLE
     assert lines[2] == UNDER_TITLE
     assert lines[3].startswith("!MoRDaX         :") and lines[3].endswith("!")
     assert lines[4] == BOTTOM
@@ -97,7 +99,7 @@ def test_the_sysops_screen_shows_the_wall_of_a_local_node(local_board, doors):
     door.expect_screen("Do You Want To Add Something Vital (y/N)?")
     lines = door.lines()
     assert lines[0].startswith(" User:Sample Caller")
-    assert lines[2:5] == [TOP[:79], lines[3], UNDER_TITLE]
+    assert lines[2:5] == [TOP[:79], TITLE, UNDER_TITLE]
     assert lines[5].startswith("!MoRDaX ")
     assert lines[6] == BOTTOM
     door.send("\r")
