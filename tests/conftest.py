@@ -10,9 +10,11 @@ telnet client, a script and what it started) is ended when the test is over,
 however it ended."""
 
 import ctypes
+import glob
 import os
 import pathlib
 import signal
+import sysconfig
 
 import pytest
 
@@ -37,6 +39,33 @@ def pytest_sessionfinish(session, exitstatus):
 def pytest_terminal_summary(terminalreporter, exitstatus):
     if skips_fail() and terminalreporter.stats.get("skipped"):
         terminalreporter.write_sep("=", "a skipped case is a failure under CI=true", red=True)
+
+
+def find_libfaketime():
+    """Where Debian's libfaketime package puts the library, on any architecture."""
+    multiarch = sysconfig.get_config_var("MULTIARCH") or "*"
+    for pattern in (f"/usr/lib/{multiarch}/faketime/libfaketime.so.1",
+                    "/usr/lib/*/faketime/libfaketime.so.1", "/usr/lib/faketime/libfaketime.so.1"):
+        found = sorted(glob.glob(pattern))
+        if found:
+            return found[0]
+    return None
+
+
+@pytest.fixture
+def faketime_env():
+    """The environment that runs a program under libfaketime (the caller adds
+    FAKETIME); skipped when the library is not installed."""
+    library = find_libfaketime()
+    if library is None:
+        pytest.skip("libfaketime is not installed")
+    env = {"LD_PRELOAD": library, "FAKETIME_NO_CACHE": "1"}
+    if os.environ.get("DOOR_SANITIZED") == "1":
+        # A sanitizer runtime linked as a shared library (g++) wants to be
+        # loaded first; libfaketime only needs to come before the C library.
+        options = os.environ.get("ASAN_OPTIONS", "")
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [options, "verify_asan_link_order=0"]))
+    return env
 
 
 PR_SET_CHILD_SUBREAPER = 36

@@ -3,13 +3,11 @@ sample board, a pty as the sysop's terminal (and, for a line node, a pty pair
 as COM1), the clock run fast with faketime, the closing lines and the exit
 code checked."""
 
-import glob
 import os
 import pathlib
 import re
 import subprocess
 import sys
-import sysconfig
 import time
 
 import pyte
@@ -19,22 +17,9 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "wall"))
 from wall_door import SKRIBLET, BOARDFILE, Board, Door  # noqa: E402
 
 
-def find_libfaketime():
-    """Where Debian's libfaketime package puts the library, on any architecture."""
-    multiarch = sysconfig.get_config_var("MULTIARCH") or "*"
-    for pattern in (f"/usr/lib/{multiarch}/faketime/libfaketime.so.1",
-                    "/usr/lib/*/faketime/libfaketime.so.1", "/usr/lib/faketime/libfaketime.so.1"):
-        found = sorted(glob.glob(pattern))
-        if found:
-            return found[0]
-    return None
-
-
-FAKETIME = find_libfaketime()
-
 pytestmark = pytest.mark.skipif(
-    not (os.path.exists(SKRIBLET) and os.path.exists(BOARDFILE) and FAKETIME),
-    reason="SKRIBLET and BOARDFILE must name the built programs, and libfaketime be installed")
+    not (os.path.exists(SKRIBLET) and os.path.exists(BOARDFILE)),
+    reason="SKRIBLET and BOARDFILE must name the built programs")
 
 ADD = "Do You Want To Add Something Vital "
 BULLET = "\u25a0 "  # code page 437 byte FEh
@@ -47,15 +32,10 @@ TIMEOUT_AFTER = 4 * 60 + 59
 
 
 @pytest.fixture
-def fast_clock(monkeypatch):
-    monkeypatch.setenv("LD_PRELOAD", FAKETIME)
+def fast_clock(monkeypatch, faketime_env):
+    for name, value in faketime_env.items():
+        monkeypatch.setenv(name, value)
     monkeypatch.setenv("FAKETIME", f"@{FAKE_START} x{RATE}")
-    monkeypatch.setenv("FAKETIME_NO_CACHE", "1")
-    if os.environ.get("DOOR_SANITIZED") == "1":
-        # A sanitizer runtime linked as a shared library wants to be loaded
-        # first; libfaketime only needs to come before the C library.
-        options = os.environ.get("ASAN_OPTIONS", "")
-        monkeypatch.setenv("ASAN_OPTIONS", ":".join(filter(None, [options, "verify_asan_link_order=0"])))
 
 
 @pytest.fixture(params=["local", "line"])

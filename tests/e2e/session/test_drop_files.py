@@ -28,7 +28,6 @@ SKRIBLET = os.environ.get("SKRIBLET", "")
 SOURCE = pathlib.Path(__file__).resolve().parents[3]
 LAUNCHER = SOURCE / "scripts" / "door32-launcher"
 TELNET = shutil.which("inetutils-telnet") or shutil.which("telnet")
-FAKETIME = pathlib.Path("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1")
 
 pytestmark = pytest.mark.skipif(not os.path.exists(SKRIBLET),
                                 reason="SKRIBLET must name the built door")
@@ -351,13 +350,12 @@ TIMED_FILES = {
 }
 
 
-@pytest.mark.skipif(not FAKETIME.exists(), reason="faketime is needed")
 @pytest.mark.parametrize("name", sorted(TIMED_FILES))
-def test_time_left_of_the_drop_file_ends_the_session_on_time(setup, name):
+def test_time_left_of_the_drop_file_ends_the_session_on_time(setup, name, faketime_env):
     make, node = TIMED_FILES[name]
     drop = setup.drop(name, make())
     console = Pty(utf8=True)
-    env = door_env(LD_PRELOAD=str(FAKETIME), FAKETIME=f"+0 x{RATE}", FAKETIME_NO_CACHE="1")
+    env = door_env(**faketime_env, FAKETIME=f"+0 x{RATE}")
     began = time.monotonic()
     process = subprocess.Popen([SKRIBLET, "-D", str(drop)], stdin=console.slave,
                                stdout=console.slave, stderr=console.slave, cwd=setup.door,

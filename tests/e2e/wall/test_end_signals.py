@@ -76,9 +76,9 @@ def test_a_signal_that_ends_the_door_at_once_still_leaves_the_idle_node_record(b
         door.close()
 
 
+# On a local node the sysop's terminal is the caller's.
+@pytest.mark.parametrize("board", ["line"], indirect=True)
 def test_closing_the_sysops_terminal_leaves_a_caller_on_another_line_on(board):
-    if board.mode != "line":
-        pytest.skip("on a local node the sysop's terminal is the caller's")
     door = Door(board, remote=True, controlling_terminal=True)
     try:
         door.expect(ADD)
@@ -93,9 +93,9 @@ def test_closing_the_sysops_terminal_leaves_a_caller_on_another_line_on(board):
         door.close()
 
 
+# Here the caller is at the door's own terminal.
+@pytest.mark.parametrize("board", ["local"], indirect=True)
 def test_a_hang_up_of_the_callers_own_terminal_is_a_lost_carrier(board):
-    if board.mode != "local":
-        pytest.skip("here the caller is at the door's own terminal")
     door = Door(board, remote=False, controlling_terminal=True)
     try:
         door.expect_screen(ADD.strip())
