@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -164,6 +166,10 @@ struct UsageCase {
     std::vector<std::string_view> args;
 };
 
+void PrintTo(const UsageCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.args);
+}
+
 class BoardfileUsage : public BoardfileCommand, public testing::WithParamInterface<UsageCase> {};
 
 TEST_P(BoardfileUsage, ExitsWithTheUsageCode) {
@@ -218,6 +224,10 @@ struct FileNameCase {
     const char* name;
     std::optional<RecordKind> kind;
 };
+
+void PrintTo(const FileNameCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.name);
+}
 
 class KindFromName : public testing::TestWithParam<FileNameCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -136,6 +138,10 @@ struct AcceptedCase {
     const char* printed;
 };
 
+void PrintTo(const AcceptedCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.text);
+}
+
 class FieldTextAccepts : public testing::TestWithParam<AcceptedCase> {};
 
 TEST_P(FieldTextAccepts, ValuesAtTheLimits) {
@@ -187,6 +193,10 @@ struct RejectedCase {
     const char* field;
     const char* message;  // part of the message
 };
+
+void PrintTo(const RejectedCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class FieldTextRejects : public testing::TestWithParam<RejectedCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -35,6 +37,10 @@ struct BadLine {
     std::string text;
     std::string message;
 };
+
+void PrintTo(const BadLine& c, std::ostream* os) {
+    *os << testing::PrintToString(c.text);
+}
 
 class StringTableErrors : public testing::TestWithParam<BadLine> {};
 

@@ -1,8 +1,10 @@
 #include "kit/comm/fossil_driver.h"
 
 #include <gtest/gtest.h>
+
 #include <pty.h>
 #include <unistd.h>
+#include <ostream>
 
 #include <cstdlib>
 #include <deque>
@@ -88,6 +90,11 @@ struct LineCodeCase {
     std::uint8_t stopBits;
     std::uint8_t code;
 };
+
+void PrintTo(const LineCodeCase& c, std::ostream* os) {
+    *os << c.speed << " " << static_cast<int>(c.dataBits) << c.parity
+        << static_cast<int>(c.stopBits);
+}
 
 class FossilLineCodes : public testing::TestWithParam<LineCodeCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -50,6 +52,10 @@ struct NoPortCase {
     std::int32_t baudRate;
     std::uint8_t portDriver;
 };
+
+void PrintTo(const NoPortCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NoPortInUse : public testing::TestWithParam<NoPortCase> {
   protected:

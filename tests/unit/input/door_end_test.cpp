@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
 #include <stdlib.h>
+#include <ostream>
 
 #include <csignal>
 #include <filesystem>
@@ -279,6 +281,10 @@ struct SignalCase {
     const char* reason;
     bool callerOnDoorsTerminal = false;
 };
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << c.name << (c.callerOnDoorsTerminal ? ", caller on the door's terminal" : "");
+}
 
 class DoorCheckEndSignalTest : public ExitFixture,
                                public testing::WithParamInterface<SignalCase> {};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -46,6 +48,10 @@ struct BadCase {
     std::vector<std::string_view> words;
     std::string problem;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.words);
+}
 
 class BadDropFileCommandLine : public testing::TestWithParam<BadCase> {};
 

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -190,6 +192,10 @@ struct EmulationCase {
     const char* before;
     const char* after;
 };
+
+void PrintTo(const EmulationCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.before) << " to " << testing::PrintToString(c.after);
+}
 
 class EmulationTest : public KeyInputTest, public ::testing::WithParamInterface<EmulationCase> {};
 

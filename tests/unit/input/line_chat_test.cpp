@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -39,6 +41,10 @@ struct TypedCase {
     std::size_t column;
     std::vector<std::string> rows;
 };
+
+void PrintTo(const TypedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LineChatTextTest : public ChatTest, public ::testing::WithParamInterface<TypedCase> {};
 

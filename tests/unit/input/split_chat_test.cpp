@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -155,6 +157,10 @@ struct ScrollCase {
     int firstRow;
     int lines;  // lines typed with Enter to fill the window
 };
+
+void PrintTo(const ScrollCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SplitChatScrollTest : public SplitChatTest,
                             public ::testing::WithParamInterface<ScrollCase> {};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -52,6 +54,11 @@ struct ExtensionCase {
     const char* shown;
 };
 
+void PrintTo(const ExtensionCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.emulation) << (c.withColourCodes ? " with colour codes" : "")
+        << " shows " << testing::PrintToString(c.shown);
+}
+
 class WelcomeExtension : public DisplayFileTest,
                          public ::testing::WithParamInterface<ExtensionCase> {};
 
@@ -95,6 +102,10 @@ struct LineEndCase {
     std::string bytes;
     std::vector<std::string> sent;
 };
+
+void PrintTo(const LineEndCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DisplayLines : public DisplayFileTest, public ::testing::WithParamInterface<LineEndCase> {};
 
@@ -167,6 +178,11 @@ struct EndStepCase {
     int pageModeBefore;
     int linesAfter;
 };
+
+void PrintTo(const EndStepCase& c, std::ostream* os) {
+    *os << (c.found ? "found" : "missing") << ", pageMode " << c.pageModeBefore << ", "
+        << c.linesAfter << " lines after";
+}
 
 class DisplayEndStep : public DisplayFileTest, public ::testing::WithParamInterface<EndStepCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -25,6 +27,10 @@ struct DestinationCase {
     std::string screenRow1;
     int linesCounted;
 };
+
+void PrintTo(const DestinationCase& c, std::ostream* os) {
+    *os << c.name << (c.local ? ", local" : ", on a line");
+}
 
 void Call(Routine routine, const Text& text) {
     switch (routine) {
@@ -245,6 +251,11 @@ struct AnswerCase {
     int pageMode;
     int stopListing;
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.answer) << " pageMode " << c.pageMode << " stopListing "
+        << c.stopListing;
+}
 
 class PageFullAnswers : public PrintTest, public ::testing::WithParamInterface<AnswerCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <random>
 #include <string>
 
@@ -82,6 +84,10 @@ struct TargetCase {
     bool brightBackground;
     bool autoMarginsOff;
 };
+
+void PrintTo(const TargetCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RendererOnTarget : public ::testing::TestWithParam<TargetCase> {
   protected:
@@ -266,6 +272,12 @@ struct AttributeCase {
     bool sixteenColours;
     const char* parameters;
 };
+
+void PrintTo(const AttributeCase& c, std::ostream* os) {
+    *os << "attribute " << static_cast<int>(c.attribute)
+        << (c.brightBackground ? ", bright background" : "")
+        << (c.sixteenColours ? ", 16 colours" : ", 8 colours");
+}
 
 class AttributeColours : public ::testing::TestWithParam<AttributeCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -24,6 +26,10 @@ struct DecodeCase {
     std::string expected;  // the PC key stream
     bool utf8 = true;
 };
+
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.name << (c.utf8 ? "" : ", not UTF-8");
+}
 
 std::string Scan(int code) {
     return std::string(1, '\0') + static_cast<char>(code);

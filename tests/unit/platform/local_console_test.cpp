@@ -1,7 +1,9 @@
 #include "platform/local_console.h"
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <ostream>
 
 #include <chrono>
 #include <string>
@@ -20,6 +22,12 @@ struct ChoiceCase {
     bool stdioTaken;
     ConsoleChoice expected;
 };
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) {
+    *os << "DESIRE_CONSOLE=" << testing::PrintToString(c.desireConsole)
+        << (c.stdioIsTerminal ? ", stdio a terminal" : "")
+        << (c.stdioTaken ? ", stdio the caller's" : "");
+}
 
 class ConsoleChoosing : public ::testing::TestWithParam<ChoiceCase> {};
 

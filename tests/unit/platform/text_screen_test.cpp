@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -102,6 +104,10 @@ struct MoveCase {
     int row;
     bool applied;
 };
+
+void PrintTo(const MoveCase& c, std::ostream* os) {
+    *os << "column " << c.column << ", row " << c.row;
+}
 
 class CursorMoves : public ::testing::TestWithParam<MoveCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -20,6 +22,10 @@ struct LineCase {
     std::string bytes;
     std::vector<std::string> lines;
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.bytes);
+}
 
 class DropFileLineEnds : public testing::TestWithParam<LineCase> {};
 
@@ -85,6 +91,10 @@ struct NumberCase {
     std::optional<std::int32_t> number;
 };
 
+void PrintTo(const NumberCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.text);
+}
+
 class DropFileNumbers : public testing::TestWithParam<NumberCase> {};
 
 TEST_P(DropFileNumbers, ReadOrRefused) {
@@ -104,6 +114,10 @@ struct PortCase {
     std::string text;
     std::optional<std::int32_t> port;
 };
+
+void PrintTo(const PortCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.text);
+}
 
 class ComPortNames : public testing::TestWithParam<PortCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -248,6 +250,10 @@ struct ProblemCase {
     DropFileProblem problem;
 };
 
+void PrintTo(const ProblemCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MalformedDropFile : public testing::TestWithParam<ProblemCase> {};
 
 TEST_P(MalformedDropFile, NamesLineAndProblem) {
@@ -354,6 +360,10 @@ struct KindCase {
     std::string path;
     std::optional<DropFileKind> kind;
 };
+
+void PrintTo(const KindCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.path);
+}
 
 class DropFileKindByName : public testing::TestWithParam<KindCase> {};
 

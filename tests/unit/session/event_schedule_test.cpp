@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 #include <string>
 
@@ -131,6 +133,10 @@ struct LineCase {
     const char* argument;
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.line);
+}
+
 class EventLineTest : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(EventLineTest, KeywordsSetTypeSwitchesAndArgument) {
@@ -181,6 +187,11 @@ struct TextCase {
     const char* described;  // the first 36 columns, before filling
     const char* tail;       // columns 37 to 50
 };
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.time << " flags " << static_cast<int>(c.flags) << " "
+        << testing::PrintToString(c.argument);
+}
 
 class NextEventTextTest : public ::testing::TestWithParam<TextCase> {
   protected:

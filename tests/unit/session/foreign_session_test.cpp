@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 namespace {
@@ -66,6 +68,10 @@ struct LineCase {
     std::int32_t baud;      // 0: local
     std::string transport;  // DESIRE_COMn's default
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ForeignSessionLine : public testing::TestWithParam<LineCase> {};
 

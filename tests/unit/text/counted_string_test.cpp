@@ -45,7 +45,9 @@ struct RecordCase {
     std::string expected;
 };
 
-void PrintTo(const RecordCase& c, std::ostream* os) { *os << '"' << c.expected << '"'; }
+void PrintTo(const RecordCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.field) << " reads " << testing::PrintToString(c.expected);
+}
 
 class FromRecord : public testing::TestWithParam<RecordCase> {};
 
@@ -54,14 +56,13 @@ TEST_P(FromRecord, ReadsNoMoreThanTheCapacityOrTheField) {
     EXPECT_EQ(CountedString<4>::FromRecord(c.field).str(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LengthBytes, FromRecord,
-    testing::Values(RecordCase{{3, 'a', 'b', 'c', 'x', 'y'}, "abc"},
-                    RecordCase{{0, 'a', 'b', 'c', 'd'}, ""},
-                    // a length byte above the capacity reads the capacity
-                    RecordCase{{200, 'a', 'b', 'c', 'd', 'e', 'f'}, "abcd"},
-                    // a field cut short by its record reads what is there
-                    RecordCase{{4, 'a', 'b'}, "ab"}, RecordCase{{}, ""}));
+INSTANTIATE_TEST_SUITE_P(LengthBytes, FromRecord,
+                         testing::Values(RecordCase{{3, 'a', 'b', 'c', 'x', 'y'}, "abc"},
+                                         RecordCase{{0, 'a', 'b', 'c', 'd'}, ""},
+                                         // a length byte above the capacity reads the capacity
+                                         RecordCase{{200, 'a', 'b', 'c', 'd', 'e', 'f'}, "abcd"},
+                                         // a field cut short by its record reads what is there
+                                         RecordCase{{4, 'a', 'b'}, "ab"}, RecordCase{{}, ""}));
 
 TEST(CountedString, LengthByteOf200InACapacity30FieldReads30Characters) {
     std::vector<std::uint8_t> field(31, 'q');

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <optional>
 #include <set>
 
@@ -16,6 +18,11 @@ struct RuleCase {
     bool empty;
     std::optional<int> nameLine;
 };
+
+void PrintTo(const RuleCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.answer) << " over default "
+        << testing::PrintToString(c.defaultColour);
+}
 
 class ColourRule : public ::testing::TestWithParam<RuleCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 namespace {
@@ -10,6 +12,10 @@ struct FilterCase {
     const char* comment;
     bool rewritten;
 };
+
+void PrintTo(const FilterCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.comment) << (c.rewritten ? " rewritten" : " kept");
+}
 
 class FilterTable : public ::testing::TestWithParam<FilterCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +38,10 @@ struct CopyCase {
     int before;
     int firstKept;
 };
+
+void PrintTo(const CopyCase& c, std::ostream* os) {
+    *os << c.before << " lines before, first kept " << c.firstKept;
+}
 
 class TextCopy : public ::testing::TestWithParam<CopyCase> {};
 

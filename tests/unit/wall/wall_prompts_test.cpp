@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "wall/wall_settings.h"
 
 namespace {
@@ -11,6 +13,10 @@ struct AnswerCase {
     bool yesWhenDefaultNo;
     bool yesWhenDefaultYes;
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.answer);
+}
 
 class Answers : public ::testing::TestWithParam<AnswerCase> {};
 

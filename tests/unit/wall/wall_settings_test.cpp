@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "tests/support/temp_dir.h"
@@ -101,6 +103,11 @@ struct ExclusionCase {
     const char* handle;
     bool excluded;
 };
+
+void PrintTo(const ExclusionCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.handle) << " in " << testing::PrintToString(c.file)
+        << (c.excluded ? " excluded" : " let in");
+}
 
 class ExclusionFile : public ::testing::TestWithParam<ExclusionCase> {};
 

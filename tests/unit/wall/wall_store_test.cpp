@@ -1,11 +1,13 @@
 #include "wall/wall_store.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <ostream>
 
 #include <csignal>
 #include <filesystem>
@@ -97,6 +99,10 @@ struct StoreCase {
     int before;
     int firstKept;  // the first old record left
 };
+
+void PrintTo(const StoreCase& c, std::ostream* os) {
+    *os << c.before << " records before, first kept " << c.firstKept;
+}
 
 class WallStoreTrim : public ::testing::TestWithParam<StoreCase> {};
 

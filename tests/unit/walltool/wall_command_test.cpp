@@ -1,8 +1,10 @@
 #include "tools/wall/wall_command.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
+#include <ostream>
 
 #include <chrono>
 #include <set>
@@ -65,6 +67,10 @@ class WallTool : public testing::Test {
 struct WallCase {
     int rows;
 };
+
+void PrintTo(const WallCase& c, std::ostream* os) {
+    *os << c.rows << " rows";
+}
 
 class WallToolOnWalls : public WallTool, public testing::WithParamInterface<WallCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/unit/walltool/wall_fixture.h"
 
 namespace {
@@ -15,6 +17,10 @@ struct DamageCase {
     std::string bytes;
     std::string damage;  // empty: a good wall
 };
+
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string WithByte(std::string bytes, std::size_t at, char value) {
     bytes[at] = value;

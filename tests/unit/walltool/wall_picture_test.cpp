@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/unit/walltool/wall_fixture.h"
 #include "tools/wall/wall_text.h"
 #include "wall/wall_settings.h"
@@ -15,6 +17,10 @@ struct CodeCase {
     std::string piece;
     std::uint8_t attribute;
 };
+
+void PrintTo(const CodeCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.piece);
+}
 
 class ColourCodes : public testing::TestWithParam<CodeCase> {};
 
