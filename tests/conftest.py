@@ -61,10 +61,15 @@ def faketime_env():
         pytest.skip("libfaketime is not installed")
     env = {"LD_PRELOAD": library, "FAKETIME_NO_CACHE": "1"}
     if os.environ.get("DOOR_SANITIZED") == "1":
-        # A sanitizer runtime linked as a shared library (g++) wants to be
-        # loaded first; libfaketime only needs to come before the C library.
+        # The sanitizer's allocator reads the clock, for returning memory to
+        # the system, while it holds its lock; libfaketime's first clock call
+        # allocates, and the program hangs. Nothing is returned here, so the
+        # clock is not read there. A runtime linked as a shared library (g++)
+        # also wants to be loaded first; libfaketime only needs to come
+        # before the C library.
         options = os.environ.get("ASAN_OPTIONS", "")
-        env["ASAN_OPTIONS"] = ":".join(filter(None, [options, "verify_asan_link_order=0"]))
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [
+            options, "allocator_release_to_os_interval_ms=-1", "verify_asan_link_order=0"]))
     return env
 
 
