@@ -6,7 +6,6 @@ code checked."""
 import os
 import pathlib
 import re
-import subprocess
 import sys
 import time
 
@@ -108,12 +107,7 @@ def test_the_sample_time_up_screen_reads_as_plain_text(fast_clock, board, start)
 
 
 def shorten_time(board, seconds):
-    drop = board.root / "nodes" / "DESDOOR.1"
-    form = subprocess.run([BOARDFILE, "show", "drop", str(drop)], check=True,
-                          capture_output=True, text=True).stdout
-    form = re.sub(r"^timeLeft = .*$", f"timeLeft = {seconds}", form, flags=re.M)
-    subprocess.run([BOARDFILE, "write", "drop", "-", str(drop)], input=form, text=True,
-                   check=True)
+    board.edit_record("drop", "nodes/DESDOOR.1", timeLeft=seconds)
 
 
 def status_minutes(door):

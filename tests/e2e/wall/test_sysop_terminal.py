@@ -5,11 +5,10 @@ local sample board, its pty read with pyte at the terminal's size."""
 
 import os
 import re
-import subprocess
 
 import pytest
 
-from wall_door import SKRIBLET, BOARDFILE, Board, Door
+from wall_door import SKRIBLET, BOARDFILE, Door
 
 pytestmark = pytest.mark.skipif(
     not (os.path.exists(SKRIBLET) and os.path.exists(BOARDFILE)),
@@ -21,21 +20,8 @@ ALT_M = b"\x1bm"  # 25 or 50 lines
 NOTICE = re.compile(rb"Terminal of (\d+) rows, screen of (\d+): the view followed the cursor\.")
 
 
-@pytest.fixture
-def board():
-    made = Board("local")
-    yield made
-    made.remove()
-
-
 def fifty_lines(board):
-    config = board.root / "CONFIG.1"
-    form = subprocess.run([BOARDFILE, "show", "config", str(config)], check=True,
-                          capture_output=True, text=True).stdout
-    form = re.sub(r"^screen25 = .*$", "screen25 = 0", form, flags=re.M)
-    form = re.sub(r"^screen50 = .*$", "screen50 = 1", form, flags=re.M)
-    subprocess.run([BOARDFILE, "write", "config", "-", str(config)], input=form, text=True,
-                   check=True)
+    board.edit_record("config", "CONFIG.1", screen25=0, screen50=1)
 
 
 def chat_lines(door, count):
@@ -61,9 +47,9 @@ def cursor_text(door):
 
 
 @pytest.mark.parametrize("rows", [24, 25])
-def test_a_fifty_line_board_on_a_small_terminal_runs_in_25_rows(board, rows):
-    fifty_lines(board)
-    door = Door(board, remote=False, console_rows=rows)
+def test_a_fifty_line_board_on_a_small_terminal_runs_in_25_rows(local_board, rows):
+    fifty_lines(local_board)
+    door = Door(local_board, remote=False, console_rows=rows)
     try:
         door.expect_screen(ADD)
         chat_lines(door, 30)
@@ -82,8 +68,8 @@ def test_a_fifty_line_board_on_a_small_terminal_runs_in_25_rows(board, rows):
 
 
 @pytest.mark.parametrize("alt_m", [False, True])
-def test_a_terminal_smaller_than_the_screen_shows_where_the_typing_happens(board, alt_m):
-    door = Door(board, remote=False, console_rows=24)
+def test_a_terminal_smaller_than_the_screen_shows_where_the_typing_happens(local_board, alt_m):
+    door = Door(local_board, remote=False, console_rows=24)
     try:
         door.expect_screen(ADD)
         if alt_m:  # 50 lines on the 24-row terminal
@@ -102,8 +88,8 @@ def test_a_terminal_smaller_than_the_screen_shows_where_the_typing_happens(board
     assert notices[0][0] == b"24"
 
 
-def test_a_terminal_as_large_as_the_screen_shows_all_of_it(board):
-    door = Door(board, remote=False, console_rows=25)
+def test_a_terminal_as_large_as_the_screen_shows_all_of_it(local_board):
+    door = Door(local_board, remote=False, console_rows=25)
     try:
         door.expect_screen(ADD)
         assert door.lines()[0].startswith(" User:")

@@ -6,7 +6,7 @@ import os
 
 import pytest
 
-from wall_door import SKRIBLET, BOARDFILE, Board, Door, RECORD, entry, handles
+from wall_door import SKRIBLET, BOARDFILE, RECORD, entry, handles
 
 pytestmark = pytest.mark.skipif(
     not (os.path.exists(SKRIBLET) and os.path.exists(BOARDFILE)),
@@ -24,33 +24,6 @@ ANONYMOUS = "Do You Want To Be Anonymous "
 COLOURS = "Do You Want To Change The Colors "
 SATISFIED = "Are You Satisfied With Your Contribution "
 THANKS = "THANX FOR USiNG SKRIBLET BY MoRDaX"
-
-
-@pytest.fixture
-def line_board():
-    board = Board("line")
-    yield board
-    board.remove()
-
-
-@pytest.fixture
-def local_board():
-    board = Board("local")
-    yield board
-    board.remove()
-
-
-@pytest.fixture
-def doors():
-    started = []
-
-    def start(board, remote=True):
-        door = Door(board, remote)
-        started.append(door)
-        return door
-    yield start
-    for door in started:
-        door.close()
 
 
 def contribute(door, comment, anonymous=False):

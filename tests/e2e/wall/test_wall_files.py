@@ -7,33 +7,13 @@ import subprocess
 
 import pytest
 
-from wall_door import SKRIBLET, BOARDFILE, Board, Door, entry, handles
+from wall_door import SKRIBLET, BOARDFILE, Door, entry, handles
 
 pytestmark = pytest.mark.skipif(
     not (os.path.exists(SKRIBLET) and os.path.exists(BOARDFILE)),
     reason="SKRIBLET and BOARDFILE must name the built programs")
 
 ADD = "Do You Want To Add Something Vital "
-
-
-@pytest.fixture
-def board():
-    made = Board("line")
-    yield made
-    made.remove()
-
-
-@pytest.fixture
-def door_of():
-    started = []
-
-    def start(board):
-        door = Door(board, remote=True)
-        started.append(door)
-        return door
-    yield start
-    for door in started:
-        door.close()
 
 
 def contribute(door, comment, prompt_seen=False):
@@ -58,17 +38,17 @@ def two_entries():
             + entry("@X0F@X0C", "Second", "@X0F@X03", "two".ljust(61)))
 
 
-def test_a_read_only_door_directory_shows_the_wall_and_refuses_a_store(board, door_of):
-    board.wall.write_bytes(two_entries())
-    (board.door_dir / "SKRIBLET.TXT").write_bytes(b"First: one\r\nSecond: two\r\n")
-    where = str(board.door_dir)
+def test_a_read_only_door_directory_shows_the_wall_and_refuses_a_store(line_board, doors):
+    line_board.wall.write_bytes(two_entries())
+    (line_board.door_dir / "SKRIBLET.TXT").write_bytes(b"First: one\r\nSecond: two\r\n")
+    where = str(line_board.door_dir)
     if os.geteuid() != 0:
         pytest.skip("a read-only bind mount needs root")
     if subprocess.run(["mount", "--bind", where, where]).returncode != 0:
         pytest.skip("mount is not allowed here")
     try:
         subprocess.run(["mount", "-o", "remount,bind,ro", where], check=True)
-        door = Door(board, remote=True)
+        door = Door(line_board, remote=True)
         door.expect(ADD)
         door.pump(0.3)
         shown = "\n".join(door.lines())
@@ -80,17 +60,17 @@ def test_a_read_only_door_directory_shows_the_wall_and_refuses_a_store(board, do
     finally:
         door.close()  # its working directory holds the mount
         subprocess.run(["umount", where], check=True)
-    assert handles(board.wall.read_bytes()) == ["First", "Second"]
+    assert handles(line_board.wall.read_bytes()) == ["First", "Second"]
 
 
 @pytest.mark.parametrize("protected", ["SKRIBLET.DAT", "SKRIBLET.TXT"])
-def test_a_write_protected_wall_or_copy_is_refused_not_replaced(board, door_of, protected):
-    board.wall.write_bytes(two_entries())
-    (board.door_dir / "SKRIBLET.TXT").write_bytes(b"First: one\r\nSecond: two\r\n")
-    target = board.door_dir / protected
+def test_a_write_protected_wall_or_copy_is_refused_not_replaced(line_board, doors, protected):
+    line_board.wall.write_bytes(two_entries())
+    (line_board.door_dir / "SKRIBLET.TXT").write_bytes(b"First: one\r\nSecond: two\r\n")
+    target = line_board.door_dir / protected
     before = target.read_bytes()
     target.chmod(0o444)
-    door = door_of(board)
+    door = doors(line_board)
     contribute(door, "not stored")
     assert door.wait() == 5
     assert f"Runtime error 5: file access denied, {protected}".encode() in door.console_raw
@@ -102,10 +82,10 @@ def test_a_write_protected_wall_or_copy_is_refused_not_replaced(board, door_of, 
     ("gone\\SKRIBLET.DAT", "SKRIBLET.TXT", "gone\\SKRIBLET.DAT"),
     ("SKRIBLET.DAT", "gone\\SKRIBLET.TXT", "gone\\SKRIBLET.TXT"),
 ])
-def test_a_missing_directory_in_a_name_is_path_not_found_naming_it(board, door_of,
+def test_a_missing_directory_in_a_name_is_path_not_found_naming_it(line_board, doors,
                                                                      wall_name, copy_name, named):
-    settings(board, wall_name, copy_name)
-    door = door_of(board)
+    settings(line_board, wall_name, copy_name)
+    door = doors(line_board)
     if wall_name.startswith("gone"):
         assert door.wait() == 3  # the first wall display
     else:
@@ -114,17 +94,17 @@ def test_a_missing_directory_in_a_name_is_path_not_found_naming_it(board, door_o
     assert f"Runtime error 3: path not found, {named}\r".encode() in door.console_raw
 
 
-def test_names_with_trailing_blanks_are_the_files_without_them(board, door_of):
-    board.wall.write_bytes(two_entries())
-    settings(board, "SKRIBLET.DAT \t ", "SKRIBLET.TXT\t")
-    door = door_of(board)
+def test_names_with_trailing_blanks_are_the_files_without_them(line_board, doors):
+    line_board.wall.write_bytes(two_entries())
+    settings(line_board, "SKRIBLET.DAT \t ", "SKRIBLET.TXT\t")
+    door = doors(line_board)
     contribute(door, "third")
     door.expect(ADD)
     door.pump(0.3)
     assert "!First          :one" in "\n".join(door.lines())
     door.send("n\r")
     assert door.wait() == 0
-    assert handles(board.wall.read_bytes()) == ["First", "Second", "Sample Caller"]
-    assert (board.door_dir / "SKRIBLET.TXT").read_bytes() == b"Sample Caller: third\r\n"
-    assert sorted(p.name for p in board.door_dir.iterdir()) == [
+    assert handles(line_board.wall.read_bytes()) == ["First", "Second", "Sample Caller"]
+    assert (line_board.door_dir / "SKRIBLET.TXT").read_bytes() == b"Sample Caller: third\r\n"
+    assert sorted(p.name for p in line_board.door_dir.iterdir()) == [
         "SKRIBLET.DAT", "SKRIBLET.DAT.lck", "SKRIBLET.INI", "SKRIBLET.TXT"]

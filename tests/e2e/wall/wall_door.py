@@ -6,6 +6,7 @@ import fcntl
 import os
 import pathlib
 import pty
+import re
 import select
 import shutil
 import struct
@@ -59,6 +60,16 @@ class Board:
         record = bytearray(drop.read_bytes())
         record[0:31] = bytes([len(handle_bytes)]) + handle_bytes + bytes(30 - len(handle_bytes))
         drop.write_bytes(bytes(record))
+
+    def edit_record(self, kind, name, **fields):
+        """Sets fields of the record file name (below the board's home) in its
+        text form: kind is config, drop or node."""
+        path = str(self.root / name)
+        form = subprocess.run([BOARDFILE, "show", kind, path], check=True,
+                              capture_output=True, text=True).stdout
+        for field, value in fields.items():
+            form = re.sub(rf"^{field} = .*$", f"{field} = {value}", form, flags=re.M)
+        subprocess.run([BOARDFILE, "write", kind, "-", path], input=form, text=True, check=True)
 
     def remove(self):
         shutil.rmtree(self.root, ignore_errors=True)

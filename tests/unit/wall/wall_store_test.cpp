@@ -54,6 +54,15 @@ std::vector<std::string> Numbered(const std::string& prefix, int from, int to) {
     return names;
 }
 
+// Waits for every forked door; each must have ended well.
+void WaitForAll(const std::vector<pid_t>& doors) {
+    for (const pid_t pid : doors) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+}
+
 TEST(WallEntry, RecordLayoutIsFourCountedStringsWithZeroTails) {
     WallEntry entry = Entry("Bob", "hi");
     const WallRecordBytes bytes = EncodeWallEntry(entry);
@@ -164,11 +173,7 @@ TEST(WallStore, ThirtyTwoDoorsStoringAtOnceLeaveFifteenWholeRecordsOfTheirs) {
         }
         doors.push_back(pid);
     }
-    for (const pid_t pid : doors) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    WaitForAll(doors);
     EXPECT_EQ(std::filesystem::file_size(wall), 15 * WallEntry::recordSize);
     std::set<std::string> distinct;
     for (const std::string& handle : Handles(wall)) {
@@ -366,11 +371,7 @@ TEST(WallStore, SixtyFourDoorsStoringAtOnceKeepTheCopyInStepWithTheWall) {
         }
         doors.push_back(pid);
     }
-    for (const pid_t pid : doors) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    WaitForAll(doors);
     std::vector<std::string> onWall;
     for (const WallRecordBytes& record : OpenWall(wall)) {
         onWall.push_back(CommentOf(record));
