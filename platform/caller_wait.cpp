@@ -6,7 +6,7 @@
 
 #include "platform/end_signals.h"
 #include "platform/local_console.h"
-#include "platform/terminfo.h"
+#include "platform/pc_keys.h"
 #include "platform/text_screen.h"
 
 namespace platform {

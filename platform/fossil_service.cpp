@@ -13,20 +13,14 @@
 namespace platform {
 namespace {
 
+using namespace fossil;
+
 constexpr std::size_t kPorts = 8;
 // Received bytes the driver holds before it leaves the rest in the transport.
 constexpr std::size_t kReceiveBuffer = 4096;
 // Bytes sent that the driver holds to hand the transport as one block.
 constexpr std::size_t kTransmitBuffer = 4096;
 constexpr std::uint16_t kRevisionAndTopFunction = 0x051B;
-constexpr std::uint16_t kReceiveTimedOut = 0x8000;
-
-// Line status (AH): data ready, room in the transmit buffer, transmit buffer empty.
-constexpr std::uint8_t kDataReady = 0x01;
-constexpr std::uint8_t kTransmitRoom = 0x20;
-constexpr std::uint8_t kTransmitEmpty = 0x40;
-// Modem status (AL): bit 3 is always set by the driver.
-constexpr std::uint8_t kAlwaysSet = 0x08;
 
 class VirtualFossil final : public Int14Service {
   public:
@@ -47,24 +41,24 @@ class VirtualFossil final : public Int14Service {
 
     void Call(Registers& r) override {
         const std::uint8_t function = HighByte(r.ax);
-        if (function == 0x04) {
+        if (function == kInitialise) {
             Initialise(r);
             return;
         }
         Line* line = Open(r.dx);
         if (line == nullptr) {
             // Functions on a port never initialised: nothing waits, nothing arrives.
-            if (function == 0x0C) {
-                r.ax = 0xFFFF;
-            } else if (function == 0x02) {
+            if (function == kPeek) {
+                r.ax = kNothingWaiting;
+            } else if (function == kReceiveWithWait) {
                 r.ax = kReceiveTimedOut;
-            } else if (function <= 0x03) {
+            } else if (function <= kStatus) {
                 r.ax = 0;
             }
             return;
         }
         switch (function) {
-            case 0x00: {
+            case kSetLine: {
                 // The speed code cannot say 38400 bits per second or more: a
                 // locked port keeps its speed and takes the format alone.
                 LineFormat format = DecodeFossilLineCode(LowByte(r.ax));
@@ -76,27 +70,27 @@ class VirtualFossil final : public Int14Service {
                 r.ax = Status(*line);
                 break;
             }
-            case 0x01:
+            case kSendWithWait:
                 r.ax = Transmit(*line, LowByte(r.ax));
                 break;
-            case 0x02:
+            case kReceiveWithWait:
                 Send(*line);
                 r.ax = Receive(*line);
                 break;
-            case 0x03:
+            case kStatus:
                 r.ax = Status(*line);
                 break;
-            case 0x06:
+            case kDtr:
                 Send(*line);
                 line->transport->SetDtr(LowByte(r.ax) == 1);
                 break;
-            case 0x08:
+            case kFlushOutput:
                 Send(*line);
                 line->transport->Drain();
                 break;
-            case 0x0C:
+            case kPeek:
                 Fill(*line);
-                r.ax = line->received.empty() ? 0xFFFF : line->received.front();
+                r.ax = line->received.empty() ? kNothingWaiting : line->received.front();
                 break;
             default:
                 break;
@@ -144,7 +138,7 @@ class VirtualFossil final : public Int14Service {
             }
         }
         line.transport->SetDtr(true);
-        r.ax = kFossilSignature;
+        r.ax = kSignature;
         r.bx = kRevisionAndTopFunction;
     }
 
@@ -188,10 +182,10 @@ class VirtualFossil final : public Int14Service {
             lineStatus |= kDataReady;
         }
         std::uint8_t modemStatus = kAlwaysSet;
-        modemStatus |= modem.clearToSend ? 0x10 : 0;
-        modemStatus |= modem.dataSetReady ? 0x20 : 0;
-        modemStatus |= modem.ringIndicator ? 0x40 : 0;
-        modemStatus |= modem.carrierDetect ? 0x80 : 0;
+        modemStatus |= modem.clearToSend ? kClearToSend : 0;
+        modemStatus |= modem.dataSetReady ? kDataSetReady : 0;
+        modemStatus |= modem.ringIndicator ? kRingIndicator : 0;
+        modemStatus |= modem.carrierDetect ? kCarrierDetect : 0;
         return Word(lineStatus, modemStatus);
     }
 
@@ -231,10 +225,10 @@ LineFormat DecodeFossilLineCode(std::uint8_t code) {
                                                              1200,  2400,  4800, 9600};
     static constexpr std::array<char, 4> kParity = {'N', 'O', 'N', 'E'};
     LineFormat format;
-    format.speed = kSpeeds[code >> 5];
-    format.parity = kParity[(code >> 3) & 0x03U];
-    format.stopBits = (code & 0x04U) != 0 ? 2 : 1;
-    format.dataBits = 5 + (code & 0x03);
+    format.speed = kSpeeds[code >> kSpeedCodeShift];
+    format.parity = kParity[(code & kParityBits) >> 3U];
+    format.stopBits = (code & kTwoStopBits) != 0 ? 2 : 1;
+    format.dataBits = 5 + (code & kWordLength);
     return format;
 }
 

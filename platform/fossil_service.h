@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fossil_functions.h"
+
 namespace platform {
 
 // The register block the interrupt call takes, in this order.
@@ -33,8 +35,6 @@ static_assert(sizeof(Registers) == 20);
 [[nodiscard]] constexpr std::uint16_t Word(std::uint8_t high, std::uint8_t low) {
     return static_cast<std::uint16_t>((high << 8) | low);
 }
-
-inline constexpr std::uint16_t kFossilSignature = 0x1954;
 
 class Int14Service {
   public:

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/cp437.h"
+#include "platform/pc_keys.h"
 
 namespace platform {
 namespace {
@@ -10,12 +11,6 @@ namespace {
 constexpr std::uint8_t kEsc = 0x1b;
 // An unknown escape sequence longer than this is dropped whole.
 constexpr std::size_t kLongestSequence = 32;
-
-// PC scan codes of Alt with the letters A to Z.
-constexpr std::array<std::uint8_t, 26> kAltLetterScanCodes = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,
-};
 
 bool IsContinuation(std::uint8_t byte) {
     return (byte & 0xC0) == 0x80;
@@ -69,16 +64,16 @@ KeyDecoder::KeyDecoder(std::span<const KeySequence> sequences, bool utf8) : utf8
 
 std::optional<std::uint8_t> KeyDecoder::AltScanCode(std::uint8_t character) {
     if (character >= 'a' && character <= 'z') {
-        return kAltLetterScanCodes[static_cast<std::size_t>(character - 'a')];
+        return scan::kAltLetters[static_cast<std::size_t>(character - 'a')];
     }
     if (character >= 'A' && character <= 'Z') {
-        return kAltLetterScanCodes[static_cast<std::size_t>(character - 'A')];
+        return scan::kAltLetters[static_cast<std::size_t>(character - 'A')];
     }
     if (character >= '1' && character <= '9') {
         return static_cast<std::uint8_t>(scan::kAlt1 + (character - '1'));
     }
     if (character == '0') {
-        return static_cast<std::uint8_t>(scan::kAlt1 + 9);
+        return static_cast<std::uint8_t>(scan::kAlt0);
     }
     if (character == '-') {
         return std::uint8_t{130};

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/uart_registers.h"
+
 namespace platform {
 
 // An interrupt service routine; nullptr is a vector with nothing installed.
@@ -52,10 +54,7 @@ void UsePcBus(PcBus* bus);
 // The IRQ is the usual one unless DESIRE_COMn_IRQ names another (0 to 7);
 // a chip that a driver wires to its own IRQ raises that one, unless
 // DESIRE_COMn_IRQ names one.
-struct VirtualComPort {
-    std::uint16_t base = 0;
-    std::uint8_t irq = 0;
-};
+using VirtualComPort = uart::ComPortAddress;
 VirtualComPort VirtualComPortFor(int portNumber);
 // The IRQ DESIRE_COMn_IRQ names for COMn; nothing when unset or not 0 to 7.
 std::optional<std::uint8_t> IrqOverrideFor(int portNumber);

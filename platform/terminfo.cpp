@@ -23,69 +23,47 @@ constexpr std::array kEditingKeys = {
     NamedKey{"kcbt", scan::kShiftTab},
 };
 
-std::string Escaped(std::string_view tail) {
-    return "\x1b" + std::string(tail);
-}
+struct FallbackKey {
+    std::string_view bytes;
+    std::uint8_t scanCode;
+};
 
-void AddKey(std::vector<KeySequence>& keys, std::string bytes, std::uint8_t scanCode) {
-    keys.push_back(KeySequence{std::move(bytes), scanCode});
-}
+// What xterm and its kind send. F1-F4 come as SS3 P..S from xterm, as CSI
+// 11~..14~ from older emulators and as CSI [A..[E from the Linux console.
+constexpr std::array kXtermKeys = std::to_array<FallbackKey>({
+    {"\x1bOP", scan::kF1},          {"\x1b[1;2P", scan::kShiftF1},  {"\x1b[1;5P", scan::kCtrlF1},
+    {"\x1bO2P", scan::kShiftF1},    {"\x1bO5P", scan::kCtrlF1},     {"\x1b[[A", scan::kF1},
+    {"\x1b[11~", scan::kF1},        {"\x1b[11;2~", scan::kShiftF1}, {"\x1b[11;5~", scan::kCtrlF1},
+    {"\x1bOQ", scan::kF2},          {"\x1b[1;2Q", scan::kShiftF2},  {"\x1b[1;5Q", scan::kCtrlF2},
+    {"\x1bO2Q", scan::kShiftF2},    {"\x1bO5Q", scan::kCtrlF2},     {"\x1b[[B", scan::kF2},
+    {"\x1b[12~", scan::kF2},        {"\x1b[12;2~", scan::kShiftF2}, {"\x1b[12;5~", scan::kCtrlF2},
+    {"\x1bOR", scan::kF3},          {"\x1b[1;2R", scan::kShiftF3},  {"\x1b[1;5R", scan::kCtrlF3},
+    {"\x1bO2R", scan::kShiftF3},    {"\x1bO5R", scan::kCtrlF3},     {"\x1b[[C", scan::kF3},
+    {"\x1b[13~", scan::kF3},        {"\x1b[13;2~", scan::kShiftF3}, {"\x1b[13;5~", scan::kCtrlF3},
+    {"\x1bOS", scan::kF4},          {"\x1b[1;2S", scan::kShiftF4},  {"\x1b[1;5S", scan::kCtrlF4},
+    {"\x1bO2S", scan::kShiftF4},    {"\x1bO5S", scan::kCtrlF4},     {"\x1b[[D", scan::kF4},
+    {"\x1b[14~", scan::kF4},        {"\x1b[14;2~", scan::kShiftF4}, {"\x1b[14;5~", scan::kCtrlF4},
+    {"\x1b[[E", scan::kF5},         {"\x1b[15~", scan::kF5},        {"\x1b[15;2~", scan::kShiftF5},
+    {"\x1b[15;5~", scan::kCtrlF5},  {"\x1b[17~", scan::kF6},        {"\x1b[17;2~", scan::kShiftF6},
+    {"\x1b[17;5~", scan::kCtrlF6},  {"\x1b[18~", scan::kF7},        {"\x1b[18;2~", scan::kShiftF7},
+    {"\x1b[18;5~", scan::kCtrlF7},  {"\x1b[19~", scan::kF8},        {"\x1b[19;2~", scan::kShiftF8},
+    {"\x1b[19;5~", scan::kCtrlF8},  {"\x1b[20~", scan::kF9},        {"\x1b[20;2~", scan::kShiftF9},
+    {"\x1b[20;5~", scan::kCtrlF9},  {"\x1b[21~", scan::kF10},       {"\x1b[21;2~", scan::kShiftF10},
+    {"\x1b[21;5~", scan::kCtrlF10}, {"\x1b[23~", scan::kF11},       {"\x1b[24~", scan::kF12},
+    {"\x1b[A", scan::kUp},          {"\x1bOA", scan::kUp},          {"\x1b[B", scan::kDown},
+    {"\x1bOB", scan::kDown},        {"\x1b[C", scan::kRight},       {"\x1bOC", scan::kRight},
+    {"\x1b[D", scan::kLeft},        {"\x1bOD", scan::kLeft},        {"\x1b[H", scan::kHome},
+    {"\x1bOH", scan::kHome},        {"\x1b[F", scan::kEnd},         {"\x1bOF", scan::kEnd},
+    {"\x1b[1~", scan::kHome},       {"\x1b[7~", scan::kHome},       {"\x1b[2~", scan::kInsert},
+    {"\x1b[3~", scan::kDelete},     {"\x1b[4~", scan::kEnd},        {"\x1b[8~", scan::kEnd},
+    {"\x1b[5~", scan::kPageUp},     {"\x1b[6~", scan::kPageDown},   {"\x1b[Z", scan::kShiftTab},
+});
 
 std::vector<KeySequence> XtermKeys() {
     std::vector<KeySequence> keys;
-    // F1-F4 come as SS3 P..S from xterm, as CSI 11~..14~ from older emulators
-    // and as CSI [A..[E from the Linux console.
-    constexpr std::array<char, 4> kSs3Finals = {'P', 'Q', 'R', 'S'};
-    constexpr std::array<int, 10> kTildeNumbers = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21};
-    for (int n = 0; n < 10; ++n) {
-        const auto index = static_cast<std::size_t>(n);
-        const auto offset = static_cast<std::uint8_t>(n);
-        const std::string number = std::to_string(kTildeNumbers[index]);
-        if (n < 4) {
-            AddKey(keys, Escaped(std::string("O") + kSs3Finals[index]), scan::kF1 + offset);
-            AddKey(keys, Escaped(std::string("[1;2") + kSs3Finals[index]),
-                   static_cast<std::uint8_t>(scan::kShiftF1 + offset));
-            AddKey(keys, Escaped(std::string("[1;5") + kSs3Finals[index]),
-                   static_cast<std::uint8_t>(scan::kCtrlF1 + offset));
-            AddKey(keys, Escaped(std::string("O2") + kSs3Finals[index]),
-                   static_cast<std::uint8_t>(scan::kShiftF1 + offset));
-            AddKey(keys, Escaped(std::string("O5") + kSs3Finals[index]),
-                   static_cast<std::uint8_t>(scan::kCtrlF1 + offset));
-        }
-        if (n < 5) {
-            AddKey(keys, Escaped(std::string("[[") + static_cast<char>('A' + n)),
-                   scan::kF1 + offset);
-        }
-        AddKey(keys, Escaped("[" + number + "~"), static_cast<std::uint8_t>(scan::kF1 + offset));
-        AddKey(keys, Escaped("[" + number + ";2~"),
-               static_cast<std::uint8_t>(scan::kShiftF1 + offset));
-        AddKey(keys, Escaped("[" + number + ";5~"),
-               static_cast<std::uint8_t>(scan::kCtrlF1 + offset));
+    for (const FallbackKey& key : kXtermKeys) {
+        keys.push_back(KeySequence{std::string(key.bytes), key.scanCode});
     }
-    AddKey(keys, Escaped("[23~"), scan::kF11);
-    AddKey(keys, Escaped("[24~"), scan::kF12);
-
-    constexpr std::array<std::pair<char, std::uint8_t>, 6> kCursorFinals = {{
-        {'A', scan::kUp},
-        {'B', scan::kDown},
-        {'C', scan::kRight},
-        {'D', scan::kLeft},
-        {'H', scan::kHome},
-        {'F', scan::kEnd},
-    }};
-    for (const auto& [final, code] : kCursorFinals) {
-        AddKey(keys, Escaped(std::string("[") + final), code);
-        AddKey(keys, Escaped(std::string("O") + final), code);
-    }
-    AddKey(keys, Escaped("[1~"), scan::kHome);
-    AddKey(keys, Escaped("[7~"), scan::kHome);
-    AddKey(keys, Escaped("[2~"), scan::kInsert);
-    AddKey(keys, Escaped("[3~"), scan::kDelete);
-    AddKey(keys, Escaped("[4~"), scan::kEnd);
-    AddKey(keys, Escaped("[8~"), scan::kEnd);
-    AddKey(keys, Escaped("[5~"), scan::kPageUp);
-    AddKey(keys, Escaped("[6~"), scan::kPageDown);
-    AddKey(keys, Escaped("[Z"), scan::kShiftTab);
     return keys;
 }
 

@@ -18,23 +18,14 @@
 #include "platform/line_waits.h"
 #include "platform/pc_ports.h"
 #include "platform/transport.h"
+#include "platform/uart_registers.h"
 #include "platform/virtual_uart.h"
 
 namespace platform {
 namespace {
 
-constexpr std::array<VirtualComPort, 8> kComPorts = {{{0x3F8, 4},
-                                                      {0x2F8, 3},
-                                                      {0x3E8, 4},
-                                                      {0x2E8, 3},
-                                                      {0x4220, 3},
-                                                      {0x4228, 3},
-                                                      {0x5220, 3},
-                                                      {0x5228, 3}}};
-constexpr std::uint16_t kPicCommand = 0x20;
-constexpr std::uint16_t kPicMask = 0x21;
-constexpr std::uint8_t kEndOfInterrupt = 0x20;
-constexpr std::uint8_t kFirstIrqVector = 8;
+using namespace uart;
+
 thread_local bool holdsInterruptLock = false;
 thread_local bool onReaderThread = false;
 
@@ -168,7 +159,7 @@ class VirtualPc final : public PcBus {
   private:
     static int ComIndex(std::uint16_t port) {
         for (std::size_t i = 0; i < kComPorts.size(); ++i) {
-            if (port >= kComPorts[i].base && port < kComPorts[i].base + 8) {
+            if (port >= kComPorts[i].base && port < kComPorts[i].base + kRegisterCount) {
                 return static_cast<int>(i);
             }
         }

@@ -2,19 +2,15 @@
 
 #include <array>
 
+#include "platform/uart_registers.h"
+
 namespace platform {
 namespace {
 
-constexpr std::uint8_t kDivisorLatch = 0x80;
-constexpr std::uint8_t kDtr = 0x01;
-constexpr std::uint8_t kRts = 0x02;
-constexpr std::uint8_t kOut2 = 0x08;
-constexpr std::uint8_t kReceivedDataInterrupt = 0x01;
-constexpr std::uint8_t kTransmitHoldingEmpty = 0x20;
-constexpr std::uint8_t kTransmitterEmpty = 0x40;
+using namespace uart;
+
 // The transmit FIFO: bytes the chip hands its line as one block.
 constexpr std::size_t kTransmitFifo = 4096;
-constexpr std::uint32_t kClock = 115200;
 constexpr std::size_t kChunk = 256;
 
 }  // namespace
@@ -43,18 +39,18 @@ std::uint8_t VirtualUart::ModemStatusNow() {
     }
     const ModemStatus modem = line_->Modem();
     std::uint8_t status = 0;
-    status |= modem.clearToSend ? 0x10 : 0;
-    status |= modem.dataSetReady ? 0x20 : 0;
-    status |= modem.ringIndicator ? 0x40 : 0;
-    status |= modem.carrierDetect ? 0x80 : 0;
+    status |= modem.clearToSend ? kClearToSend : 0;
+    status |= modem.dataSetReady ? kDataSetReady : 0;
+    status |= modem.ringIndicator ? kRingIndicator : 0;
+    status |= modem.carrierDetect ? kCarrierDetect : 0;
     return status;
 }
 
 std::uint8_t VirtualUart::Read(std::uint8_t offset) {
     std::lock_guard lock(mutex_);
     const bool latch = (lineControl_ & kDivisorLatch) != 0;
-    switch (offset & 0x07U) {
-        case 0:
+    switch (offset % kRegisterCount) {
+        case kData:
             if (latch) {
                 return static_cast<std::uint8_t>(divisor_ & 0xFFU);
             }
@@ -71,19 +67,21 @@ std::uint8_t VirtualUart::Read(std::uint8_t offset) {
                 return byte;
             }
             return receiveBuffer_;
-        case 1:
+        case kInterruptEnable:
             return latch ? static_cast<std::uint8_t>(divisor_ >> 8) : interruptEnable_;
-        case 2:
-            return dataReady_ && (interruptEnable_ & kReceivedDataInterrupt) != 0 ? 0x04 : 0x01;
-        case 3:
+        case kInterruptId:
+            return dataReady_ && (interruptEnable_ & kReceivedDataInterrupt) != 0
+                       ? kReceivedDataPending
+                       : kNoInterruptPending;
+        case kLineControl:
             return lineControl_;
-        case 4:
+        case kModemControl:
             return modemControl_;
-        case 5:
+        case kLineStatus:
             return static_cast<std::uint8_t>(kTransmitHoldingEmpty |
                                              (transmit_.empty() ? kTransmitterEmpty : 0x00) |
-                                             (dataReady_ ? 0x01 : 0x00));
-        case 6:
+                                             (dataReady_ ? kDataReady : 0x00));
+        case kModemStatus:
             // Looked at afresh between blocks; while one fills, as it began.
             if (transmit_.empty()) {
                 blockModemStatus_ = ModemStatusNow();
@@ -97,8 +95,8 @@ std::uint8_t VirtualUart::Read(std::uint8_t offset) {
 void VirtualUart::Write(std::uint8_t offset, std::uint8_t value) {
     std::lock_guard lock(mutex_);
     const bool latch = (lineControl_ & kDivisorLatch) != 0;
-    switch (offset & 0x07U) {
-        case 0:
+    switch (offset % kRegisterCount) {
+        case kData:
             if (latch) {
                 divisor_ = static_cast<std::uint16_t>((divisor_ & 0xFF00U) | value);
             } else if (line_) {
@@ -108,7 +106,7 @@ void VirtualUart::Write(std::uint8_t offset, std::uint8_t value) {
                 }
             }
             break;
-        case 1:
+        case kInterruptEnable:
             if (latch) {
                 divisor_ = static_cast<std::uint16_t>((divisor_ & 0x00FFU) |
                                                       (static_cast<unsigned>(value) << 8U));
@@ -116,15 +114,15 @@ void VirtualUart::Write(std::uint8_t offset, std::uint8_t value) {
                 interruptEnable_ = value & 0x0FU;
             }
             break;
-        case 3:
+        case kLineControl:
             lineControl_ = value;
             if ((value & kDivisorLatch) == 0) {
                 ApplyFormat();
             }
             break;
-        case 4: {
+        case kModemControl: {
             const std::uint8_t changed = modemControl_ ^ value;
-            modemControl_ = value & 0x1FU;
+            modemControl_ = value & kModemControlBits;
             if ((changed & (kDtr | kRts)) != 0) {
                 SendFifo();  // what was sent goes out before the line drops
             }
@@ -136,7 +134,7 @@ void VirtualUart::Write(std::uint8_t offset, std::uint8_t value) {
             }
             break;
         }
-        case 7:
+        case kScratch:
             scratch_ = value;
             break;
         default:
@@ -153,10 +151,10 @@ void VirtualUart::ApplyFormat() {
     appliedDivisor_ = divisor_;
     LineFormat format;
     format.speed = divisor_ == 0 ? 0 : kClock / divisor_;
-    format.dataBits = 5 + (lineControl_ & 0x03);
-    format.stopBits = (lineControl_ & 0x04U) != 0 ? 2 : 1;
-    if ((lineControl_ & 0x08U) != 0) {
-        format.parity = (lineControl_ & 0x10U) != 0 ? 'E' : 'O';
+    format.dataBits = 5 + (lineControl_ & kWordLength);
+    format.stopBits = (lineControl_ & kTwoStopBits) != 0 ? 2 : 1;
+    if ((lineControl_ & kParityOn) != 0) {
+        format.parity = (lineControl_ & kEvenParity) != 0 ? 'E' : 'O';
     }
     line_->SetFormat(format);
 }

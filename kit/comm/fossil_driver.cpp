@@ -10,16 +10,8 @@
 
 namespace {
 
-constexpr std::uint8_t kSetLine = 0x00;
-constexpr std::uint8_t kSendWithWait = 0x01;
-constexpr std::uint8_t kReceiveWithWait = 0x02;
-constexpr std::uint8_t kStatus = 0x03;
-constexpr std::uint8_t kInitialise = 0x04;
-constexpr std::uint8_t kDtr = 0x06;
-constexpr std::uint8_t kFlushOutput = 0x08;
-constexpr std::uint8_t kPeek = 0x0C;
-constexpr std::uint8_t kCarrierDetect = 0x80;
-constexpr std::uint16_t kNothingWaiting = 0xFFFF;
+using namespace platform::fossil;
+
 constexpr int kHangupAttempts = 3;
 constexpr std::chrono::milliseconds kDtrPulse{600};
 constexpr std::chrono::milliseconds kModemGuard{3000};
@@ -74,7 +66,7 @@ const platform::Registers& FossilRegisters() {
 }
 
 void FossilStart(std::uint8_t port) {
-    if (Call(kInitialise, 0, port).ax == platform::kFossilSignature) {
+    if (Call(kInitialise, 0, port).ax == kSignature) {
         return;
     }
     EndForNoLine("Fossil driver is not loaded.", platform::FossilOpenFailure(PortDx(port)));
@@ -98,12 +90,12 @@ std::uint8_t FossilLineCode(std::uint32_t speed, std::uint8_t dataBits, char par
         code += dataBits - 5U;
     }
     if (parity == 'O' || parity == 'o') {
-        code += 0x08;
+        code += kOddParity;
     } else if (parity == 'E' || parity == 'e') {
-        code += 0x18;
+        code += kEvenParity;
     }
     if (stopBits == 2) {
-        code += 0x04;
+        code += kTwoStopBits;
     }
     return static_cast<std::uint8_t>(code);
 }

@@ -7,33 +7,17 @@
 #include "kit/session/session_data.h"
 #include "kit/text/text_functions.h"
 #include "platform/clock.h"
+#include "platform/uart_registers.h"
 
 namespace {
 
-// Register offsets from the base address.
-constexpr std::uint16_t kData = 0;             // receive buffer, transmit holding, divisor low
-constexpr std::uint16_t kInterruptEnable = 1;  // or divisor high
-constexpr std::uint16_t kLineControl = 3;
-constexpr std::uint16_t kModemControl = 4;
-constexpr std::uint16_t kLineStatus = 5;
-constexpr std::uint16_t kModemStatus = 6;
+using namespace platform::uart;
 
-constexpr std::uint16_t kPicCommand = 0x20;
-constexpr std::uint16_t kPicMask = 0x21;
-constexpr std::uint8_t kEndOfInterrupt = 0x20;
-
-constexpr std::uint8_t kDivisorLatch = 0x80;
-constexpr std::uint8_t kOut2 = 0x08;
-constexpr std::uint8_t kDtrRtsOut2 = 0x0B;
-constexpr std::uint8_t kDtrRts = 0x03;
-constexpr std::uint8_t kTransmitterEmpty = 0x20;
-constexpr std::uint8_t kClearToSend = 0x10;
-constexpr std::uint8_t kRingIndicator = 0x40;
-constexpr std::uint8_t kCarrierDetect = 0x80;
+constexpr std::uint8_t kDtrRts = kDtr | kRts;
+constexpr std::uint8_t kDtrRtsOut2 = kDtr | kRts | kOut2;
 constexpr std::uint8_t kXon = 17;
 constexpr std::uint8_t kXoff = 19;
 constexpr int kCarrierReads = 1000;
-constexpr std::uint32_t kUartClock = 115200;
 constexpr std::chrono::milliseconds kHangupPulse{1000};
 
 // Sends wait in steps of 1 ms: for CTS and the transmitter at most 10 s, for
@@ -41,15 +25,6 @@ constexpr std::chrono::milliseconds kHangupPulse{1000};
 constexpr std::chrono::milliseconds kWaitStep{1};
 constexpr int kChipWaitSteps = 10000;
 constexpr int kXonWaitSteps = 60000;
-
-constexpr std::array<UartPortAddress, 8> kPortTable = {{{0x3F8, 4},
-                                                        {0x2F8, 3},
-                                                        {0x3E8, 4},
-                                                        {0x2E8, 3},
-                                                        {0x4220, 3},
-                                                        {0x4228, 3},
-                                                        {0x5220, 3},
-                                                        {0x5228, 3}}};
 
 UartState state;
 
@@ -129,23 +104,23 @@ void UartReset() {
 }
 
 UartPortAddress UartTableEntry(std::uint8_t port) {
-    if (port < 1 || port > kPortTable.size()) {
+    if (port < 1 || port > kComPorts.size()) {
         return {};
     }
-    return kPortTable[port - 1U];
+    return kComPorts[port - 1U];
 }
 
 std::uint8_t UartLineControl(std::uint8_t dataBits, char parity, std::uint8_t stopBits) {
     unsigned value = 0;
     if (parity == 'E') {
-        value += 0x18;
+        value += kParityOn | kEvenParity;
     } else if (parity == 'O') {
-        value += 0x08;
+        value += kParityOn;
     }
     if (stopBits == 2) {
-        value += 0x04;
+        value += kTwoStopBits;
     }
-    value += dataBits == 7 ? 0x02 : 0x03;
+    value += dataBits == 7 ? kSevenDataBits : kEightDataBits;
     return static_cast<std::uint8_t>(value);
 }
 
@@ -153,7 +128,7 @@ std::uint16_t UartDivisor(std::uint32_t speed) {
     if (speed == 0) {
         return 0xFFFF;
     }
-    const std::uint32_t divisor = kUartClock / speed;
+    const std::uint32_t divisor = kClock / speed;
     return static_cast<std::uint16_t>(divisor < 1 ? 1 : (divisor > 0xFFFF ? 0xFFFF : divisor));
 }
 
@@ -183,14 +158,15 @@ void UartOpen(std::uint8_t port, std::uint32_t speed, std::uint16_t base, std::u
     platform::SetInterruptVector(vectorNumber, &UartReceiveInterrupt);
 
     platform::DisableInterrupts();
-    platform::PortOut(Register(kLineControl),
-                      static_cast<std::uint8_t>(platform::PortIn(Register(kLineControl)) & 0x7F));
+    platform::PortOut(
+        Register(kLineControl),
+        static_cast<std::uint8_t>(platform::PortIn(Register(kLineControl)) & ~kDivisorLatch));
     (void)platform::PortIn(Register(kLineStatus));
     (void)platform::PortIn(Register(kData));
     state.savedMask = platform::PortIn(kPicMask);
     platform::PortOut(kPicMask, static_cast<std::uint8_t>(state.savedMask & ~IrqBit(state.irq)));
     state.savedIer = platform::PortIn(Register(kInterruptEnable));
-    platform::PortOut(Register(kInterruptEnable), 0x01);
+    platform::PortOut(Register(kInterruptEnable), kReceivedDataInterrupt);
     platform::PortOut(Register(kModemControl),
                       static_cast<std::uint8_t>(platform::PortIn(Register(kModemControl)) | kOut2));
     platform::EnableInterrupts();
@@ -201,8 +177,9 @@ void UartOpen(std::uint8_t port, std::uint32_t speed, std::uint16_t base, std::u
         static_cast<std::uint8_t>(platform::PortIn(Register(kLineControl)) | kDivisorLatch));
     platform::PortOut(Register(kData), static_cast<std::uint8_t>(divisor & 0xFF));
     platform::PortOut(Register(kInterruptEnable), static_cast<std::uint8_t>(divisor >> 8));
-    platform::PortOut(Register(kLineControl),
-                      static_cast<std::uint8_t>(platform::PortIn(Register(kLineControl)) & 0x7F));
+    platform::PortOut(
+        Register(kLineControl),
+        static_cast<std::uint8_t>(platform::PortIn(Register(kLineControl)) & ~kDivisorLatch));
 
     state.open = true;
 }
@@ -256,7 +233,7 @@ void UartSendChar(std::uint8_t b) {
     WaitWhileCarrier([] { return (platform::PortIn(Register(kModemStatus)) & kClearToSend) != 0; },
                      kChipWaitSteps);
     WaitWhileCarrier(
-        [] { return (platform::PortIn(Register(kLineStatus)) & kTransmitterEmpty) != 0; },
+        [] { return (platform::PortIn(Register(kLineStatus)) & kTransmitHoldingEmpty) != 0; },
         kChipWaitSteps);
     WaitWhileCarrier([] { return !state.xoffReceived.load(); }, kXonWaitSteps);
     // A hold that ran out (or lost its caller) frees the line for the rest

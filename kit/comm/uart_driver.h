@@ -10,6 +10,7 @@
 
 #include "kit/comm/port.h"
 #include "platform/pc_ports.h"
+#include "platform/uart_registers.h"
 
 inline constexpr std::uint16_t kUartRingPlaces = 8193;  // places 0 to 8192
 inline constexpr std::uint16_t kUartRingLimit = 8192;   // at most this many filled
@@ -36,10 +37,7 @@ UartState& Uart();
 // Back to the state at program start: closed, the ring empty, no XOFF.
 void UartReset();
 
-struct UartPortAddress {
-    std::uint16_t base = 0;
-    std::uint8_t irq = 0;
-};
+using UartPortAddress = platform::uart::ComPortAddress;
 // The built-in table, for ports 1 to 8; base 0 for any other number.
 [[nodiscard]] UartPortAddress UartTableEntry(std::uint8_t port);
 // The line control value: parity "E" or "O" (upper case only), 2 stop bits,

@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::int16_t kSysopColourString = 10;
 constexpr std::int16_t kCallerColourString = 11;
-constexpr std::uint8_t kFromPort = 2;
 constexpr std::uint8_t kEscape = 27;
 constexpr std::chrono::milliseconds kSequenceWait{25};
 constexpr std::chrono::milliseconds kSequenceStep{1};
@@ -62,7 +61,7 @@ std::optional<std::uint8_t> TakeCallerKey() {
         return std::nullopt;
     }
     const std::uint8_t key = WaitKey();
-    if (Session->state->lastKeySource == kFromPort) {
+    if (Session->state->lastKeySource == kKeyFromPort) {
         return CallerChatKey(key);
     }
     if (key == 0) {

@@ -13,8 +13,6 @@ namespace {
 constexpr std::uint8_t kEscape = 27;
 constexpr std::uint8_t kBell = 7;
 constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kFromKeyboard = 1;
-constexpr std::uint8_t kFromPort = 2;
 constexpr std::uint8_t kHighestKeyScanCode = 30;
 
 std::uint8_t LastKeySource() {
@@ -25,7 +23,7 @@ std::uint8_t LastKeySource() {
 // taken whole, so its scan code does not follow as a key of its own.
 void SwallowKey(std::uint8_t& key) {
     key = WaitKey();
-    if (key == 0 && LastKeySource() == kFromKeyboard) {
+    if (key == 0 && LastKeySource() == kKeyFromKeyboard) {
         platform::Console().ReadKey();
     }
 }
@@ -37,13 +35,13 @@ std::uint8_t DoorGetKey() {
     while (true) {
         std::uint8_t key = WaitKey();
         AfterSysopKey after = AfterSysopKey::giveKey;
-        if (LastKeySource() == kFromPort && key == kEscape) {
+        if (LastKeySource() == kKeyFromPort && key == kEscape) {
             SwallowKey(key);
             if (key == '[') {
                 SwallowKey(key);
             }
             key = 0;
-        } else if (LastKeySource() == kFromKeyboard && key == 0) {
+        } else if (LastKeySource() == kKeyFromKeyboard && key == 0) {
             const std::uint8_t scanCode = platform::Console().ReadKey();
             after = ServeSysopKey(scanCode);
             DrawStatusLine();
@@ -65,7 +63,7 @@ std::uint8_t DoorGetKey() {
 std::uint8_t ChatGetKey() {
     Session->state->linesSincePause = 1;
     const std::uint8_t key = WaitKey();
-    if (LastKeySource() == kFromPort || key != 0) {
+    if (LastKeySource() == kKeyFromPort || key != 0) {
         return key;
     }
     const bool endsChat = ServeChatSysopKey(platform::Console().ReadKey());

@@ -74,12 +74,12 @@ std::uint8_t WaitKey() {
         CheckTimeLeft();
         if (PortCharReady() && PortCarrier()) {
             const std::uint8_t key = PortReadChar();
-            SetKeySource(2);
+            SetKeySource(kKeyFromPort);
             return key;
         }
         if (DoorPoll()) {
             const std::uint8_t key = platform::Console().ReadKey();
-            SetKeySource(1);
+            SetKeySource(kKeyFromKeyboard);
             return key;
         }
         DoorCheckEndSignal();

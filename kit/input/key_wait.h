@@ -14,7 +14,7 @@
 
 // One key as a byte, from the port or the local keyboard (an extended local
 // key is 0; its scan code is the keyboard's next byte). Records the side in
-// SessionState.lastKeySource: 1 local keyboard, 2 port. Ends the session with
+// SessionState.lastKeySource (kKeyFromKeyboard or kKeyFromPort). Ends the session with
 // "User timeout" when the clock's minute has changed six times in the wait
 // (four to five minutes without a key). May end it through the watchdog.
 std::uint8_t WaitKey();

@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::uint8_t kChatStatus = 17;
 constexpr std::uint8_t kEscape = 27;
-constexpr std::uint8_t kFromPort = 2;
 constexpr std::uint8_t kLastLanguage = 5;
 constexpr std::uint8_t kSecondStartScreen = 2;
 
@@ -43,7 +42,7 @@ Pass ReadPass() {
     if (DoorPoll()) {
         pass.keyCame = true;
         const std::uint8_t key = ChatGetKey();
-        if (Session->state->lastKeySource == kFromPort) {
+        if (Session->state->lastKeySource == kKeyFromPort) {
             callerKey = CallerChatKey(key);
         } else if (key == kEscape) {
             pass.ends = true;

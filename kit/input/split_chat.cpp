@@ -16,6 +16,7 @@
 #include "kit/session/status_line.h"
 #include "kit/text/text_functions.h"
 #include "platform/local_console.h"
+#include "platform/pc_keys.h"
 
 namespace {
 
@@ -28,12 +29,7 @@ constexpr std::int16_t kNameColumn = 60;
 constexpr std::int16_t kSysopNameRow = 11;
 constexpr std::int16_t kCallerNameRow = 22;
 
-namespace scan {
-constexpr std::uint8_t kF1 = 59;
-constexpr std::uint8_t kAltQ = 16;
-constexpr std::uint8_t kAltR = 19;
-constexpr std::uint8_t kAltV = 47;
-}  // namespace scan
+namespace scan = platform::scan;
 
 void ShowFrame() {
     ShowDisplayFile(LanguageFile("SPLIT"));

@@ -15,33 +15,12 @@
 #include "kit/session/session_data.h"
 #include "kit/session/status_line.h"
 #include "kit/text/text_functions.h"
-#include "platform/terminfo.h"
+#include "platform/pc_keys.h"
 #include "platform/text_screen.h"
 
 namespace {
 
-namespace key {
-constexpr std::uint8_t kF1 = platform::scan::kF1;
-constexpr std::uint8_t kF2 = 60;
-constexpr std::uint8_t kF3 = 61;
-constexpr std::uint8_t kF7 = 65;
-constexpr std::uint8_t kF10 = 68;
-constexpr std::uint8_t kAltQ = 16;
-constexpr std::uint8_t kAltI = 23;
-constexpr std::uint8_t kAltA = 30;
-constexpr std::uint8_t kAltS = 31;
-constexpr std::uint8_t kAltF = 33;
-constexpr std::uint8_t kAltG = 34;
-constexpr std::uint8_t kAltH = 35;
-constexpr std::uint8_t kAltX = 45;
-constexpr std::uint8_t kAltC = 46;
-constexpr std::uint8_t kAltV = 47;
-constexpr std::uint8_t kAltM = 50;
-constexpr std::uint8_t kFirstMacro = platform::scan::kShiftF1;  // Shift-F1 .. Ctrl-F10
-constexpr std::uint8_t kLastMacro = platform::scan::kCtrlF1 + 9;
-constexpr std::uint8_t kAlt1 = platform::scan::kAlt1;  // Alt-1 .. Alt-9, Alt-0
-constexpr std::uint8_t kAlt0 = platform::scan::kAlt1 + 9;
-}  // namespace key
+namespace key = platform::scan;
 
 constexpr std::int32_t kTimeStep = 300;
 constexpr std::uint8_t kFirstInformationPage = 17;
@@ -55,14 +34,15 @@ void Flip(Flag& flag) {
     flag = flag != 0 ? 0 : 1;
 }
 
+// Shift-F1 to Shift-F10, then Ctrl-F1 to Ctrl-F10, send the sysop's macros in order.
 void SendMacro(std::uint8_t scanCode) {
-    DoorWrite(Text(boardConfig.sysopMacros[scanCode - key::kFirstMacro]));
+    DoorWrite(Text(boardConfig.sysopMacros[scanCode - key::kShiftF1]));
 }
 
 // The keys both the door's key wait and the chat's serve alike; false when
 // scanCode is none of them.
 bool ServeCommonKey(std::uint8_t scanCode) {
-    if (scanCode >= key::kFirstMacro && scanCode <= key::kLastMacro) {
+    if (scanCode >= key::kShiftF1 && scanCode <= key::kCtrlF10) {
         SendMacro(scanCode);
         return true;
     }
@@ -89,10 +69,10 @@ bool ServeCommonKey(std::uint8_t scanCode) {
         case key::kAltV:
             LocalFileView();
             return true;
-        case platform::scan::kPageUp:
+        case key::kPageUp:
             AdjustTime(kTimeStep);
             return true;
-        case platform::scan::kPageDown:
+        case key::kPageDown:
             AdjustTime(-kTimeStep);
             return true;
         case key::kAltH:

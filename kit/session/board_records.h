@@ -143,6 +143,10 @@ struct NodeRecord {
     std::uint8_t nodeFlagValue = 0;
 };
 
+// Where the last key came from, as SessionState.lastKeySource records it.
+inline constexpr std::uint8_t kKeyFromKeyboard = 1;
+inline constexpr std::uint8_t kKeyFromPort = 2;
+
 // The kit's per-session state; never stored in a file.
 struct SessionState {
     std::uint8_t nodeNumber = 0;
@@ -154,7 +158,7 @@ struct SessionState {
     EventRecord nextEvent;
     EventRecord lastEvent;
     std::uint8_t statusPage = 0;
-    std::uint8_t lastKeySource = 0;  // 1 = local keyboard, 2 = port
+    std::uint8_t lastKeySource = 0;  // kKeyFromKeyboard or kKeyFromPort
     std::uint16_t lastMinute = 0;
     Text warningTail;
     Flag forceLogoff = 0;

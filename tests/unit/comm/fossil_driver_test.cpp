@@ -28,7 +28,7 @@ class FossilFixture : public testing::Test {
         fossil.answer = [this](platform::Registers& r) {
             switch (HighByte(r.ax)) {
                 case 0x04:
-                    r.ax = platform::kFossilSignature;
+                    r.ax = platform::fossil::kSignature;
                     break;
                 case 0x03:
                     r.ax = platform::Word(0x60, carrier() ? 0x88 : 0x08);
@@ -227,7 +227,7 @@ TEST(FossilStart, TheVirtualDriverAnswersWhenTheTransportOpens) {
     ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     ::setenv("DESIRE_COM7", ::ttyname(slave), 1);
     FossilStart(7);
-    EXPECT_EQ(FossilRegisters().ax, platform::kFossilSignature);
+    EXPECT_EQ(FossilRegisters().ax, platform::fossil::kSignature);
     ::unsetenv("DESIRE_COM7");
     ::close(slave);
     ::close(master);

@@ -136,7 +136,7 @@ class ConfiguredDriver : public testing::Test {
         bus.registers[0x3FE] = 0xB0;  // CTS, DSR, carrier
         fossil.answer = [](platform::Registers& r) {
             if (platform::HighByte(r.ax) == 0x04) {
-                r.ax = platform::kFossilSignature;
+                r.ax = platform::fossil::kSignature;
             }
         };
     }

@@ -43,10 +43,10 @@ TEST(FossilLineCode, DecodedAsRevisionFiveReadsIt) {
 
 TEST(VirtualFossil, AnswersOnlyWhenTheTransportOpens) {
     ::setenv("DESIRE_COM3", "/nonexistent/serial", 1);
-    EXPECT_NE(Call(0x04, 0, 2).ax, platform::kFossilSignature);
+    EXPECT_NE(Call(0x04, 0, 2).ax, platform::fossil::kSignature);
     EXPECT_EQ(Call(0x0C, 0, 2).ax, 0xFFFF) << "an unopened port has nothing waiting";
     EXPECT_EQ(Call(0x02, 0, 2).ax & 0x8000, 0x8000) << "and reading it does not wait";
-    EXPECT_NE(Call(0x04, 0, 8).ax, platform::kFossilSignature) << "DX 8 is no port";
+    EXPECT_NE(Call(0x04, 0, 8).ax, platform::fossil::kSignature) << "DX 8 is no port";
     EXPECT_EQ(platform::FossilWaitDescriptor(2), -1);
     ::unsetenv("DESIRE_COM3");
 }
@@ -56,7 +56,7 @@ TEST(VirtualFossil, ServesTheCallerOnCom2) {
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
     ::setenv("DESIRE_COM2", ("fd:" + std::to_string(fds[0])).c_str(), 1);
     const Registers started = Call(0x04, 0, 1);
-    EXPECT_EQ(started.ax, platform::kFossilSignature);
+    EXPECT_EQ(started.ax, platform::fossil::kSignature);
     EXPECT_EQ(started.bx >> 8, 5) << "revision 5";
     EXPECT_EQ(platform::FossilWaitDescriptor(1), fds[0]);
 
