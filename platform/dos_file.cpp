@@ -134,6 +134,10 @@ FileHandle OpenResolved(std::string_view name, int flags, DosError& error) {
         error = DosError::accessDenied;
         return FileHandle();
     }
+    if (!S_ISREG(info.st_mode)) {
+        // Written to as it opened: a pipe with a slow reader waits instead of failing.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
     error = DosError::none;
     return file;
 }

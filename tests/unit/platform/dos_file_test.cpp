@@ -1,10 +1,17 @@
 #include "platform/dos_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/byte_file.h"
@@ -127,6 +134,38 @@ TEST(OpenErrors, OnlyRegularFilesAreRead) {
     DosError error{};
     EXPECT_FALSE(platform::TextFileWriter::Open(dir / "PIPE", OpenMode::append, error));
     EXPECT_NE(error, DosError::none);
+}
+
+TEST(TextFile, APipeWithASlowReaderIsWrittenWhole) {
+    door_test::TempDir dir;
+    const std::string pipe = dir / "PIPE";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    DosError error{};
+    auto out = platform::TextFileWriter::Open(pipe, OpenMode::append, error);
+    ASSERT_TRUE(out.has_value());
+    constexpr std::size_t kBytes = 200000;  // more than the pipe holds
+    std::size_t got = 0;
+    std::thread slow([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::array<char, 4096> chunk{};
+        while (got < kBytes) {
+            pollfd ready{reader, POLLIN, 0};
+            ::poll(&ready, 1, 1000);
+            const ssize_t n = ::read(reader, chunk.data(), chunk.size());
+            if (n > 0) {
+                got += static_cast<std::size_t>(n);
+            } else if (n == 0 || errno != EAGAIN) {
+                break;
+            }
+        }
+    });
+    out->Write(std::string(kBytes, 'x'));
+    out->Flush();  // a failed write would end the program here
+    slow.join();
+    ::close(reader);
+    EXPECT_EQ(got, kBytes);
 }
 
 TEST(TextFile, WritesCrLfAndAppends) {
