@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct FollowCase {
@@ -11,6 +13,11 @@ struct FollowCase {
     int terminalRows;
     int expected;
 };
+
+void PrintTo(const FollowCase& c, std::ostream* os) {
+    *os << "top " << c.top << ", cursor row " << c.cursorRow << ", " << c.screenRows << " rows on "
+        << c.terminalRows;
+}
 
 class FollowCursorTest : public ::testing::TestWithParam<FollowCase> {};
 
