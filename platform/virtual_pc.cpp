@@ -97,10 +97,10 @@ class VirtualPc final : public PcBus {
         const int index = ComIndex(port);
         if (index >= 0) {
             VirtualUart& uart = Uart(index);
+            const auto offset =
+                static_cast<std::uint8_t>(port - kComPorts[static_cast<std::size_t>(index)].base);
             const bool listening = uart.ReceiveInterruptOn();
-            uart.Write(
-                static_cast<std::uint8_t>(port - kComPorts[static_cast<std::size_t>(index)].base),
-                value);
+            uart.Write(offset, value);
             if (uart.ReceiveInterruptOn() != listening) {
                 Nudge(static_cast<std::size_t>(index));
             }
@@ -188,6 +188,9 @@ class VirtualPc final : public PcBus {
     // The chip of COM(index+1); its transport opens on first use.
     VirtualUart& Uart(int index) {
         const auto i = static_cast<std::size_t>(index);
+        if (chipReady_[i].load(std::memory_order_acquire)) {
+            return *uarts_[i];  // a driver reaches its chip several times a byte
+        }
         std::call_once(opened_[i], [this, i] {
             irqOverride_[i] = IrqOverrideFor(static_cast<int>(i) + 1);
             control_[i] = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);

@@ -22,8 +22,10 @@ VirtualUart::~VirtualUart() {
 }
 
 void VirtualUart::SendHeld() {
-    std::lock_guard lock(mutex_);
-    SendFifo();
+    if (!transmit_.empty()) {
+        std::lock_guard lock(mutex_);
+        SendFifo();
+    }
 }
 
 void VirtualUart::SendFifo() {
@@ -47,13 +49,13 @@ std::uint8_t VirtualUart::ModemStatusNow() {
 }
 
 std::uint8_t VirtualUart::Read(std::uint8_t offset) {
-    std::lock_guard lock(mutex_);
-    const bool latch = (lineControl_ & kDivisorLatch) != 0;
+    const bool latch = (lineControl_.load() & kDivisorLatch) != 0;
     switch (offset % kRegisterCount) {
-        case kData:
+        case kData: {
             if (latch) {
                 return static_cast<std::uint8_t>(divisor_ & 0xFFU);
             }
+            std::lock_guard lock(mutex_);
             if (dataReady_) {
                 ++bytesTaken_;
             }
@@ -67,8 +69,9 @@ std::uint8_t VirtualUart::Read(std::uint8_t offset) {
                 return byte;
             }
             return receiveBuffer_;
+        }
         case kInterruptEnable:
-            return latch ? static_cast<std::uint8_t>(divisor_ >> 8) : interruptEnable_;
+            return latch ? static_cast<std::uint8_t>(divisor_ >> 8) : interruptEnable_.load();
         case kInterruptId:
             return dataReady_ && (interruptEnable_ & kReceivedDataInterrupt) != 0
                        ? kReceivedDataPending
@@ -84,6 +87,7 @@ std::uint8_t VirtualUart::Read(std::uint8_t offset) {
         case kModemStatus:
             // Looked at afresh between blocks; while one fills, as it began.
             if (transmit_.empty()) {
+                std::lock_guard lock(mutex_);
                 blockModemStatus_ = ModemStatusNow();
             }
             return blockModemStatus_;
@@ -93,8 +97,7 @@ std::uint8_t VirtualUart::Read(std::uint8_t offset) {
 }
 
 void VirtualUart::Write(std::uint8_t offset, std::uint8_t value) {
-    std::lock_guard lock(mutex_);
-    const bool latch = (lineControl_ & kDivisorLatch) != 0;
+    const bool latch = (lineControl_.load() & kDivisorLatch) != 0;
     switch (offset % kRegisterCount) {
         case kData:
             if (latch) {
@@ -102,6 +105,7 @@ void VirtualUart::Write(std::uint8_t offset, std::uint8_t value) {
             } else if (line_) {
                 transmit_.push_back(value);
                 if (transmit_.size() >= kTransmitFifo) {
+                    std::lock_guard lock(mutex_);
                     SendFifo();
                 }
             }
@@ -121,15 +125,20 @@ void VirtualUart::Write(std::uint8_t offset, std::uint8_t value) {
             }
             break;
         case kModemControl: {
-            const std::uint8_t changed = modemControl_ ^ value;
-            modemControl_ = value & kModemControlBits;
-            if ((changed & (kDtr | kRts)) != 0) {
-                SendFifo();  // what was sent goes out before the line drops
+            if (modemControl_.load() == (value & kModemControlBits)) {
+                break;  // a driver writes it before every byte
             }
-            if (line_ && (changed & kDtr) != 0) {
+            const auto changed = static_cast<std::uint8_t>(
+                modemControl_.exchange(value & kModemControlBits) ^ value);
+            if ((changed & (kDtr | kRts)) == 0 || !line_) {
+                break;
+            }
+            std::lock_guard lock(mutex_);
+            SendFifo();  // what was sent goes out before the line drops
+            if ((changed & kDtr) != 0) {
                 line_->SetDtr((value & kDtr) != 0);
             }
-            if (line_ && (changed & kRts) != 0) {
+            if ((changed & kRts) != 0) {
                 line_->SetRts((value & kRts) != 0);
             }
             break;
@@ -143,18 +152,20 @@ void VirtualUart::Write(std::uint8_t offset, std::uint8_t value) {
 }
 
 void VirtualUart::ApplyFormat() {
-    if (!line_ || (lineControl_ == appliedLineControl_ && divisor_ == appliedDivisor_)) {
+    const std::uint8_t lineControl = lineControl_;
+    if (!line_ || (lineControl == appliedLineControl_ && divisor_ == appliedDivisor_)) {
         return;
     }
+    std::lock_guard lock(mutex_);
     SendFifo();
-    appliedLineControl_ = lineControl_;
+    appliedLineControl_ = lineControl;
     appliedDivisor_ = divisor_;
     LineFormat format;
     format.speed = divisor_ == 0 ? 0 : kClock / divisor_;
-    format.dataBits = 5 + (lineControl_ & kWordLength);
-    format.stopBits = (lineControl_ & kTwoStopBits) != 0 ? 2 : 1;
-    if ((lineControl_ & kParityOn) != 0) {
-        format.parity = (lineControl_ & kEvenParity) != 0 ? 'E' : 'O';
+    format.dataBits = 5 + (lineControl & kWordLength);
+    format.stopBits = (lineControl & kTwoStopBits) != 0 ? 2 : 1;
+    if ((lineControl & kParityOn) != 0) {
+        format.parity = (lineControl & kEvenParity) != 0 ? 'E' : 'O';
     }
     line_->SetFormat(format);
 }
@@ -187,7 +198,6 @@ void VirtualUart::Advance() {
 }
 
 bool VirtualUart::DataReady() {
-    std::lock_guard lock(mutex_);
     return dataReady_;
 }
 
@@ -202,13 +212,10 @@ bool VirtualUart::QueueEmpty() {
 }
 
 bool VirtualUart::InterruptRequested() {
-    std::lock_guard lock(mutex_);
-    return dataReady_ && (interruptEnable_ & kReceivedDataInterrupt) != 0 &&
-           (modemControl_ & kOut2) != 0;
+    return dataReady_ && ReceiveInterruptOn();
 }
 
 bool VirtualUart::ReceiveInterruptOn() {
-    std::lock_guard lock(mutex_);
     return (interruptEnable_ & kReceivedDataInterrupt) != 0 && (modemControl_ & kOut2) != 0;
 }
 

@@ -5,10 +5,14 @@
 // from it. Bytes sent wait in a transmit FIFO that goes to the line as one
 // block when full, when DTR, RTS or the format change, and when SendHeld is
 // called (every wait of the program); the modem status is read from the line
-// once per block. The receive side holds one byte in the receive buffer register
+// once per block. The transmit side and the line's settings belong to the
+// foreground (the registers it alone writes need no lock); the receive side
+// is shared with the reader thread under the chip's lock, as are the calls
+// on the line. The receive side holds one byte in the receive buffer register
 // and queues what the transport delivered behind it; it takes more from the
 // transport only when that queue is empty, so nothing is ever dropped.
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -56,15 +60,18 @@ class VirtualUart {
 
     std::mutex mutex_;
     std::unique_ptr<Transport> line_;
+    // The receive side, under mutex_ (dataReady_ is also read without it).
     std::deque<std::uint8_t> queue_;
+    std::uint8_t receiveBuffer_ = 0;
+    std::atomic<bool> dataReady_{false};
+    std::uint64_t bytesTaken_ = 0;
+    // Registers both sides read.
+    std::atomic<std::uint8_t> interruptEnable_{0};
+    std::atomic<std::uint8_t> lineControl_{0x03};
+    std::atomic<std::uint8_t> modemControl_{0x03};
+    // The foreground's.
     std::vector<std::uint8_t> transmit_;
     std::uint8_t blockModemStatus_ = 0;
-    std::uint8_t receiveBuffer_ = 0;
-    bool dataReady_ = false;
-    std::uint64_t bytesTaken_ = 0;
-    std::uint8_t interruptEnable_ = 0;
-    std::uint8_t lineControl_ = 0x03;
-    std::uint8_t modemControl_ = 0x03;
     std::uint8_t scratch_ = 0;
     std::uint16_t divisor_ = 12;
     std::uint8_t appliedLineControl_ = 0;

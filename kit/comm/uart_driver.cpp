@@ -238,7 +238,9 @@ void UartSendChar(std::uint8_t b) {
     WaitWhileCarrier([] { return !state.xoffReceived.load(); }, kXonWaitSteps);
     // A hold that ran out (or lost its caller) frees the line for the rest
     // of the output; a later XOFF holds it again.
-    state.xoffReceived = false;
+    if (state.xoffReceived.load(std::memory_order_relaxed)) {
+        state.xoffReceived = false;
+    }
     platform::DisableInterrupts();
     platform::PortOut(Register(kData), b);
     platform::EnableInterrupts();
