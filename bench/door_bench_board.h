@@ -22,6 +22,7 @@
 
 #include "kit/session/board_records.h"
 #include "kit/session/record_codec.h"
+#include "wall/wall_entry.h"
 
 namespace door_bench {
 
@@ -86,6 +87,24 @@ struct Board {
     fs::path root;
 };
 
+// The same board with a wall of 15 rows in the door's folder: the first
+// screen is a full wall.
+struct FullWallBoard : Board {
+    explicit FullWallBoard(std::uint8_t driver) : Board(driver) {
+        std::ofstream wall(root / "door" / "SKRIBLET.DAT", std::ios::binary);
+        for (int k = 0; k < 15; ++k) {
+            WallEntry entry;
+            entry.HandleColour = "@X0F@X0C";
+            entry.Handle = "caller " + std::to_string(k);
+            entry.CommentColour = "@X0F@X0B";
+            entry.Comment = std::string(61, static_cast<char>('a' + k));
+            const WallRecordBytes bytes = EncodeWallEntry(entry);
+            wall.write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        }
+    }
+};
+
 // A pty in raw mode for the caller's line: master is the caller's end,
 // slave the door's; false when no pty could be had.
 inline bool OpenRawLine(int& master, int& slave) {
@@ -99,28 +118,45 @@ inline bool OpenRawLine(int& master, int& slave) {
     return true;
 }
 
-// Starts the door for node 1 of board in its own session, with the pty slave
-// as COM1 and no console; the door's pid.
-inline pid_t StartDoor(const Board& board, int slave) {
-    const std::string line = ::ttyname(slave);
+// Starts the door for node 1 of board in its own session with COM1 named
+// com1 and no console; stdio, when not -1, becomes its stdin and stdout (the
+// caller on stdio), and every other descriptor it was given stays open for
+// "fd:N". With a wrapper (such as strace and its options) the door runs
+// under it. The pid of the child.
+inline pid_t StartDoorWith(const Board& board, const std::string& com1, int stdio = -1,
+                           const std::vector<std::string>& wrapper = {}) {
     const std::string door = DoorProgram();
+    std::vector<std::string> words = wrapper;
+    words.push_back(door);
+    words.emplace_back("1");
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setsid();
         const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 0);
-        ::dup2(null, 1);
+        ::dup2(stdio >= 0 ? stdio : null, 0);
+        ::dup2(stdio >= 0 ? stdio : null, 1);
         ::dup2(null, 2);
         ::setenv("DESIRE", board.root.c_str(), 1);
         ::setenv("DESIRE_CONSOLE", "none", 1);
-        ::setenv("DESIRE_COM1", line.c_str(), 1);
+        ::setenv("DESIRE_COM1", com1.c_str(), 1);
         if (::chdir((board.root / "door").c_str()) != 0) {
             ::_exit(127);
         }
-        ::execl(door.c_str(), door.c_str(), "1", static_cast<char*>(nullptr));
+        std::vector<char*> argv;
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     return pid;
+}
+
+// Starts the door for node 1 of board in its own session, with the pty slave
+// as COM1 and no console; the door's pid.
+inline pid_t StartDoor(const Board& board, int slave) {
+    return StartDoorWith(board, ::ttyname(slave));
 }
 
 // Reads from fd until text is seen or the time is up; false when it never came.

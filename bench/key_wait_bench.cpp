@@ -1,10 +1,12 @@
 // What a door costs while it waits at a prompt, and how soon a caller sees
 // the echo of a key: the built door is started on a board with a caller on a
 // pty as COM1 and left at its first prompt. The idle figure is the CPU time
-// the door's process used in 10 s of waiting (from /proc/<pid>/schedstat, in
+// the door's process used in 61 s of waiting (from /proc/<pid>/schedstat, in
 // nanoseconds), as seconds and as a share of one core; the echo figure is the
 // time from writing a key to the line until its echo arrives on it. The door
-// is build/skriblet beside this program's folder, or SKRIBLET.
+// is build/skriblet beside this program's folder, or SKRIBLET. ManyIdleNodes
+// does the same for 225 doors on the UART driver at once, all their CPU time
+// together.
 
 #include <benchmark/benchmark.h>
 #include <poll.h>
@@ -18,6 +20,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,7 +35,7 @@ using door_bench::DoorProgram;
 using door_bench::ReadUntil;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::chrono::seconds kIdleSpan{10};
+constexpr std::chrono::seconds kIdleSpan{61};  // a clock minute, and its wake, inside it
 constexpr int kPromptTimeoutMs = 10000;
 
 // Nanoseconds the process's threads have run on a CPU; -1 when the kernel does not say.
@@ -118,6 +121,40 @@ void IdleAtPrompt(benchmark::State& state) {
     }
 }
 
+// Many doors at their prompts at once, each on a board and a pty of its own:
+// what they cost together, as a share of one core.
+void ManyIdleNodes(benchmark::State& state) {
+    const auto nodes = static_cast<std::size_t>(state.range(1));
+    std::vector<std::unique_ptr<Board>> boards;
+    std::vector<std::unique_ptr<DoorAtPrompt>> doors;
+    for (std::size_t k = 0; k < nodes; ++k) {
+        boards.push_back(std::make_unique<Board>(static_cast<std::uint8_t>(state.range(0))));
+        doors.push_back(std::make_unique<DoorAtPrompt>(*boards.back()));
+        if (!doors.back()->atPrompt()) {
+            state.SkipWithError("a door showed no prompt");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        double before = 0;
+        for (const auto& door : doors) {
+            before += CpuNanoseconds(door->pid());
+        }
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(kIdleSpan);
+        double after = 0;
+        for (const auto& door : doors) {
+            after += CpuNanoseconds(door->pid());
+        }
+        const auto span = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(span);
+        state.counters["nodes"] = static_cast<double>(nodes);
+        state.counters["cpu_seconds"] = (after - before) / 1e9;
+        state.counters["percent_of_a_core"] = 100.0 * (after - before) / 1e9 / span;
+    }
+}
+
 void KeyToEcho(benchmark::State& state) {
     const Board board(static_cast<std::uint8_t>(state.range(0)));
     const DoorAtPrompt door(board);
@@ -146,6 +183,8 @@ void KeyToEcho(benchmark::State& state) {
 
 // portDriver 1: the FOSSIL driver, 2: the UART driver.
 BENCHMARK(IdleAtPrompt)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+// 225 nodes, the most a board has, on the UART driver.
+BENCHMARK(ManyIdleNodes)->Args({2, 225})->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(KeyToEcho)
     ->Arg(1)
     ->Arg(2)

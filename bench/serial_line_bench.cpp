@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/kit_line.h"
 #include "kit/comm/port.h"
 #include "kit/comm/uart_driver.h"
 #include "kit/output/local_terminal.h"
@@ -27,84 +28,15 @@
 
 namespace {
 
-enum class Far { kPty, kSocket, kTelnet };
-
-// The caller's end of one line: reads and counts until the program ends.
-class FarSide {
-  public:
-    FarSide(int port, Far kind) {
-        int door = -1;
-        if (kind == Far::kPty) {
-            char name[128];
-            ::openpty(&fd_, &door, name, nullptr, nullptr);
-            spec_ = name;
-        } else {
-            int fds[2];
-            ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
-            fd_ = fds[1];
-            door = fds[0];
-            spec_ =
-                std::string(kind == Far::kTelnet ? "telnet:" : "") + "fd:" + std::to_string(door);
-        }
-        ::setenv(("DESIRE_COM" + std::to_string(port)).c_str(), spec_.c_str(), 1);
-        std::thread([this] { Drain(); }).detach();
-    }
-    [[nodiscard]] std::uint64_t Received() const { return received_.load(); }
-    // Waits until nothing more arrives for a while.
-    void Settle() const {
-        std::uint64_t before = 0;
-        do {
-            before = Received();
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        } while (Received() != before);
-    }
-
-  private:
-    void Drain() {
-        char buffer[65536];
-        for (;;) {
-            const ssize_t got = ::read(fd_, buffer, sizeof buffer);
-            if (got > 0) {
-                received_ += static_cast<std::uint64_t>(got);
-            } else if (got == 0) {
-                return;
-            }
-        }
-    }
-    int fd_ = -1;
-    std::string spec_;
-    std::atomic<std::uint64_t> received_{0};
-};
+using kit_line::Far;
+using kit_line::FarSide;
+using kit_line::SetUpSession;
 
 const Text kLines[] = {
     Text("@X0FWelcome @X1E@USERNAME:A20@@X07, call @CALLS:B6@ to @BOARDNAME@."),
     Text("@X4E Sam Caller      @X1F Nothing beats a wall of one-line contributions    "),
     Text("@X0A\xB0\xB1\xB2\xDB Code page 437 bytes go out as they are \xDB\xB2\xB1\xB0"),
 };
-
-void SetUpSession(std::uint8_t driver, std::uint8_t port) {
-    ResetSessionData();
-    Session = std::make_unique<DoorSession>();
-    Session->state = std::make_unique<SessionState>();
-    Session->state->localRows = 25;
-    Session->state->pageMode = 0;
-    NodeNumber = 1;
-    boardConfig.baudRate = 38400;
-    boardConfig.portDriver = driver;
-    boardConfig.portNumber = port;
-    boardConfig.dataBits = 8;
-    boardConfig.parity = 'N';
-    boardConfig.stopBits = 1;
-    boardConfig.screen25 = 1;
-    boardConfig.boardName = "The Wall Board";
-    dropRecord.screenLines = 24;
-    dropRecord.emulation = "ANS";
-    dropRecord.userName = "JOHN DOE";
-    dropRecord.calls = 1234;
-    platform::LocalScreen().SetMode(25);
-    ResetTerminalState();
-    SetLocalTextWindow();
-}
 
 // Each driver and far side on a port of its own: a line opens once per program.
 void PrintThrough(benchmark::State& state, std::uint8_t driver, std::uint8_t port, Far kind) {

@@ -2,6 +2,10 @@
 // built door is started on a board with a full wall and a pty as COM1; the
 // time runs from the start of the process to the first byte of the wall
 // screen on the line, and the door's peak memory is read at its first prompt.
+// ExecToFullWallScreen times the start to the whole first screen (its
+// prompt's last byte) for each driver, beside a floor in the same run: cat
+// writing the same bytes to the same kind of line in one write, and prints
+// the door's median as a multiple of the floor's.
 // The door is build/skriblet beside this program's folder, or SKRIBLET.
 
 #include <benchmark/benchmark.h>
@@ -9,6 +13,7 @@
 #include <unistd.h>
 
 #include <poll.h>
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -21,7 +26,6 @@
 #include <vector>
 
 #include "bench/door_bench_board.h"
-#include "wall/wall_entry.h"
 
 namespace {
 
@@ -30,22 +34,7 @@ using door_bench::DoorProgram;
 using door_bench::ReadUntil;
 using Clock = std::chrono::steady_clock;
 
-// A board for node 1 with a caller on a line and a wall of 15 rows.
-struct Board : door_bench::Board {
-    Board() : door_bench::Board(1) {
-        std::ofstream wall(root / "door" / "SKRIBLET.DAT", std::ios::binary);
-        for (int k = 0; k < 15; ++k) {
-            WallEntry entry;
-            entry.HandleColour = "@X0F@X0C";
-            entry.Handle = "caller " + std::to_string(k);
-            entry.CommentColour = "@X0F@X0B";
-            entry.Comment = std::string(61, static_cast<char>('a' + k));
-            const WallRecordBytes bytes = EncodeWallEntry(entry);
-            wall.write(reinterpret_cast<const char*>(bytes.data()),
-                       static_cast<std::streamsize>(bytes.size()));
-        }
-    }
-};
+using Board = door_bench::FullWallBoard;
 
 long PeakKilobytes(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -59,7 +48,7 @@ long PeakKilobytes(pid_t pid) {
 }
 
 void StartToWallScreen(benchmark::State& state) {
-    const Board board;
+    const Board board(1);
     double peak = 0;
     for (auto _ : state) {
         int master = -1;
@@ -95,6 +84,104 @@ void StartToWallScreen(benchmark::State& state) {
     state.counters["peak_kB_at_prompt"] = peak;
 }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Reads from fd until count bytes came; false when they did not within the time.
+bool ReadBytes(int fd, std::size_t count, int timeoutMs) {
+    std::string seen;
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (seen.size() < count && Clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0) {
+            char buffer[65536];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0) {
+                return false;
+            }
+            seen.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    return seen.size() >= count;
+}
+
+// The floor: cat with the pty slave as stdout writes the screen in one write.
+double FloorSeconds(const fs::path& screen, std::size_t size) {
+    int master = -1;
+    int slave = -1;
+    if (!door_bench::OpenRawLine(master, slave)) {
+        return -1;
+    }
+    const auto start = Clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(slave, 1);
+        ::execlp("cat", "cat", screen.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const bool all = ReadBytes(master, size, 10000);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(slave);
+    ::close(master);
+    return all ? seconds : -1;
+}
+
+void ExecToFullWallScreen(benchmark::State& state) {
+    const Board board(static_cast<std::uint8_t>(state.range(0)));
+    const fs::path screen = board.root / "screen.bin";
+    std::vector<double> door;
+    std::vector<double> floor;
+    for (auto _ : state) {
+        int master = -1;
+        int slave = -1;
+        if (!door_bench::OpenRawLine(master, slave)) {
+            state.SkipWithError("no pty");
+            return;
+        }
+        const auto start = Clock::now();
+        const pid_t pid = door_bench::StartDoor(board, slave);
+        std::string seen;
+        const bool prompt = ReadUntil(master, "Something Vital ", seen, 10000) &&
+                            ReadUntil(master, "? ", seen, 10000);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (::write(master, "n\r", 2) != 2) {
+            ::kill(pid, SIGTERM);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(slave);
+        ::close(master);
+        if (!prompt) {
+            state.SkipWithError(("the door showed no wall: " + DoorProgram()).c_str());
+            return;
+        }
+        std::ofstream(screen, std::ios::binary | std::ios::trunc) << seen;
+        const double floorSeconds = FloorSeconds(screen, seen.size());
+        if (floorSeconds < 0) {
+            state.SkipWithError("cat did not write the screen");
+            return;
+        }
+        door.push_back(seconds);
+        floor.push_back(floorSeconds);
+        state.SetIterationTime(seconds);
+        state.counters["screen_bytes"] = static_cast<double>(seen.size());
+    }
+    state.counters["door_ms"] = 1000 * Median(door);
+    state.counters["floor_ms"] = 1000 * Median(floor);
+    state.counters["door_over_floor"] = Median(door) / Median(floor);
+}
+
 BENCHMARK(StartToWallScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+// portDriver 1: the FOSSIL driver, 2: the UART driver.
+BENCHMARK(ExecToFullWallScreen)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 
 }  // namespace

@@ -1,0 +1,115 @@
+// A 1 MB ANSI display file shown to a caller (ShowDisplayFile: code
+// expansion, the local terminal, the port) through each driver to a pty and
+// to a telnet connection over loopback TCP, beside cat writing the same file
+// to the same line in the same run. The figure is MB/s from the start of the
+// show to the last byte at the caller's end.
+
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bench/kit_line.h"
+#include "kit/comm/port.h"
+#include "kit/output/display_files.h"
+#include "platform/line_waits.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kit_line::Clock;
+using kit_line::Far;
+using kit_line::FarSide;
+
+constexpr std::size_t kFileBytes = 1 << 20;
+
+// Lines of colour sequences, code page 437 shading and text, CR LF ended.
+fs::path DisplayFile() {
+    static const fs::path file = [] {
+        const fs::path path = fs::temp_directory_path() / "door_bench_big.ans";
+        std::ofstream out(path, std::ios::binary);
+        std::size_t written = 0;
+        for (int row = 0; written < kFileBytes; ++row) {
+            std::string line = "\x1b[1;3" + std::to_string(row % 8) + ";4" +
+                               std::to_string((row / 8) % 8) + "m\xB0\xB1\xB2\xDB ";
+            line += "The wall remembers row " + std::to_string(row) + " of the big screen ";
+            line.resize(76, '.');
+            line += "\x1b[0m\r\n";
+            out << line;
+            written += line.size();
+        }
+        return path;
+    }();
+    return file;
+}
+
+double MegabytesPerSecond(std::uint64_t bytes, Clock::time_point start, Clock::time_point end) {
+    return static_cast<double>(bytes) / 1e6 / std::chrono::duration<double>(end - start).count();
+}
+
+// Each driver and far side on a port of its own: a line opens once per program.
+FarSide& LineFor(std::uint8_t driver, std::uint8_t port, Far kind) {
+    static FarSide* sides[9] = {};
+    kit_line::SetUpSession(driver, port);
+    if (sides[port] == nullptr) {
+        sides[port] = new FarSide(port, kind);  // lives as long as the program's line
+        PortOpen();
+    } else if (driver == 2) {
+        PortOpen();  // the UART driver serves one port at a time
+    }
+    return *sides[port];
+}
+
+void ShowBigFile(benchmark::State& state, std::uint8_t driver, std::uint8_t port, Far kind) {
+    const Text name(DisplayFile().string());
+    FarSide& far = LineFor(driver, port, kind);
+    far.Settle();
+    double door = 0;
+    double cat = 0;
+    for (auto _ : state) {
+        Session->state->pageMode = 0;
+        std::uint64_t before = far.Received();
+        auto start = Clock::now();
+        if (!ShowDisplayFile(name)) {
+            state.SkipWithError("the display file did not open");
+            return;
+        }
+        platform::SendHeldOutput();
+        far.Settle();
+        door = MegabytesPerSecond(far.Received() - before, start, far.LastByteAt());
+
+        // cat through the same line, the door's end of it as its stdout.
+        before = far.Received();
+        start = Clock::now();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(far.DoorEnd(), 1);
+            ::execlp("cat", "cat", DisplayFile().c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        far.Settle();
+        cat = MegabytesPerSecond(far.Received() - before, start, far.LastByteAt());
+        state.SetIterationTime(std::chrono::duration<double>(far.LastByteAt() - start).count());
+    }
+    state.counters["door_MB_per_s"] = door;
+    state.counters["cat_MB_per_s"] = cat;
+}
+
+BENCHMARK_CAPTURE(ShowBigFile, FossilToPty, 1, 1, Far::kPty)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(ShowBigFile, FossilToLoopbackTelnet, 1, 2, Far::kLoopbackTelnet)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(ShowBigFile, UartToPty, 2, 3, Far::kPty)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(ShowBigFile, UartToLoopbackTelnet, 2, 4, Far::kLoopbackTelnet)
+    ->UseManualTime()
+    ->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,136 @@
+#pragma once
+
+// What the benchmarks that drive the kit's print path in this process share:
+// the caller's end of a real line (a pty pair, a socket pair, a telnet
+// socket pair, or a telnet connection over loopback TCP), read and counted
+// by a thread of its own, and a session on a modem node for one driver.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "kit/output/local_terminal.h"
+#include "kit/session/local_window.h"
+#include "kit/session/session_data.h"
+#include "platform/text_screen.h"
+
+namespace kit_line {
+
+using Clock = std::chrono::steady_clock;
+
+enum class Far { kPty, kSocket, kTelnet, kLoopbackTelnet };
+
+// The caller's end of one line, named as DESIRE_COM<port>: reads and counts
+// until the program ends.
+class FarSide {
+  public:
+    FarSide(int port, Far kind) {
+        int door = -1;
+        if (kind == Far::kPty) {
+            char name[128];
+            ::openpty(&fd_, &door, name, nullptr, nullptr);
+            spec_ = name;
+            doorEnd_ = door;  // kept open: the door opens the tty by its name
+        } else {
+            if (kind == Far::kLoopbackTelnet) {
+                LoopbackPair(door, fd_);
+            } else {
+                int fds[2];
+                ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
+                fd_ = fds[1];
+                door = fds[0];
+            }
+            doorEnd_ = ::dup(door);
+            spec_ =
+                std::string(kind == Far::kSocket ? "" : "telnet:") + "fd:" + std::to_string(door);
+        }
+        ::setenv(("DESIRE_COM" + std::to_string(port)).c_str(), spec_.c_str(), 1);
+        std::thread([this] { Drain(); }).detach();
+    }
+    [[nodiscard]] std::uint64_t Received() const { return received_.load(); }
+    [[nodiscard]] Clock::time_point LastByteAt() const { return Clock::time_point(lastAt_.load()); }
+    // Waits until nothing more arrives for a while.
+    void Settle() const {
+        std::uint64_t before = 0;
+        do {
+            before = Received();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        } while (Received() != before);
+    }
+    // A descriptor on the door's side of the line, for another program to write to.
+    [[nodiscard]] int DoorEnd() const { return doorEnd_; }
+
+  private:
+    static void LoopbackPair(int& door, int& caller) {
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in where{};
+        where.sin_family = AF_INET;
+        where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof where;
+        ::bind(listener, reinterpret_cast<sockaddr*>(&where), sizeof where);
+        ::listen(listener, 1);
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&where), &size);
+        caller = ::socket(AF_INET, SOCK_STREAM, 0);
+        ::connect(caller, reinterpret_cast<sockaddr*>(&where), sizeof where);
+        door = ::accept(listener, nullptr, nullptr);
+        ::close(listener);
+    }
+
+    void Drain() {
+        auto buffer = std::make_unique<char[]>(1 << 16);
+        for (;;) {
+            const ssize_t got = ::read(fd_, buffer.get(), 1 << 16);
+            if (got > 0) {
+                received_ += static_cast<std::uint64_t>(got);
+                lastAt_ = Clock::now().time_since_epoch();
+            } else if (got == 0) {
+                return;
+            }
+        }
+    }
+    int fd_ = -1;
+    int doorEnd_ = -1;
+    std::string spec_;
+    std::atomic<std::uint64_t> received_{0};
+    std::atomic<Clock::duration> lastAt_{Clock::duration::zero()};
+};
+
+// A modem node at 38400 bits per second on the given driver (1 FOSSIL, 2
+// UART) and port, an ANSI caller, page pause off.
+inline void SetUpSession(std::uint8_t driver, std::uint8_t port) {
+    ResetSessionData();
+    Session = std::make_unique<DoorSession>();
+    Session->state = std::make_unique<SessionState>();
+    Session->state->localRows = 25;
+    Session->state->pageMode = 0;
+    NodeNumber = 1;
+    boardConfig.baudRate = 38400;
+    boardConfig.portDriver = driver;
+    boardConfig.portNumber = port;
+    boardConfig.dataBits = 8;
+    boardConfig.parity = 'N';
+    boardConfig.stopBits = 1;
+    boardConfig.screen25 = 1;
+    boardConfig.boardName = "The Wall Board";
+    dropRecord.screenLines = 24;
+    dropRecord.emulation = "ANS";
+    dropRecord.userName = "JOHN DOE";
+    dropRecord.calls = 1234;
+    platform::LocalScreen().SetMode(25);
+    ResetTerminalState();
+    SetLocalTextWindow();
+}
+
+}  // namespace kit_line
