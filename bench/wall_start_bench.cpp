@@ -31,7 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using door_bench::DoorProgram;
-using door_bench::ReadUntil;
 using Clock = std::chrono::steady_clock;
 
 using Board = door_bench::FullWallBoard;
@@ -47,39 +46,75 @@ long PeakKilobytes(pid_t pid) {
     return -1;
 }
 
+// One start of the door on a fresh pty, from its exec to its answer "n" at
+// the first prompt: the caller's end and when each part of the screen came.
+class DoorRun {
+  public:
+    explicit DoorRun(const Board& board) {
+        if (!door_bench::OpenRawLine(master_, slave_)) {
+            return;
+        }
+        start_ = Clock::now();
+        pid_ = door_bench::StartDoor(board, slave_);
+    }
+    ~DoorRun() {
+        if (pid_ > 0) {
+            if (::write(master_, "n\r", 2) != 2) {
+                ::kill(pid_, SIGTERM);
+            }
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+        for (const int fd : {slave_, master_}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    }
+    DoorRun(const DoorRun&) = delete;
+    DoorRun& operator=(const DoorRun&) = delete;
+
+    [[nodiscard]] bool Started() const { return pid_ > 0; }
+    [[nodiscard]] pid_t Pid() const { return pid_; }
+    // Reads until text came; false when it did not.
+    bool ReadUntil(const std::string& text) {
+        return door_bench::ReadUntil(master_, text, seen_, 10000);
+    }
+    bool ReadToThePrompt() { return ReadUntil("Something Vital ") && ReadUntil("? "); }
+    [[nodiscard]] const std::string& Seen() const { return seen_; }
+    [[nodiscard]] double SecondsSinceExec() const {
+        return std::chrono::duration<double>(Clock::now() - start_).count();
+    }
+
+  private:
+    int master_ = -1;
+    int slave_ = -1;
+    pid_t pid_ = -1;
+    Clock::time_point start_;
+    std::string seen_;
+};
+
 void StartToWallScreen(benchmark::State& state) {
     const Board board(1);
     double peak = 0;
     for (auto _ : state) {
-        int master = -1;
-        int slave = -1;
-        if (!door_bench::OpenRawLine(master, slave)) {
-            state.SkipWithError("no pty");
-            return;
+        double firstByte = 0;
+        {
+            DoorRun run(board);
+            if (!run.Started()) {
+                state.SkipWithError("no pty");
+                return;
+            }
+            // The wall screen opens with its clear-screen sequence: its ESC is the first byte.
+            const bool cleared = run.ReadUntil("\x1b") && run.Seen().front() == '\x1b';
+            firstByte = run.SecondsSinceExec();
+            if (!cleared || !run.ReadToThePrompt()) {
+                state.SkipWithError(("the door showed no wall: " + DoorProgram()).c_str());
+                return;
+            }
+            peak = static_cast<double>(PeakKilobytes(run.Pid()));
         }
-        const auto start = Clock::now();
-        const pid_t pid = door_bench::StartDoor(board, slave);
-        std::string seen;
-        // The wall screen opens with its clear-screen sequence: its ESC is the first byte.
-        const bool firstByte = ReadUntil(master, "\x1b", seen, 10000) && seen.front() == '\x1b';
-        const auto firstByteAt = Clock::now();
-        const bool prompt = ReadUntil(master, "Something Vital ", seen, 10000) &&
-                            ReadUntil(master, "? ", seen, 10000);
-        if (prompt) {
-            peak = static_cast<double>(PeakKilobytes(pid));
-        }
-        if (::write(master, "n\r", 2) != 2) {
-            ::kill(pid, SIGTERM);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ::close(slave);
-        ::close(master);
-        if (!firstByte || !prompt) {
-            state.SkipWithError(("the door showed no wall: " + DoorProgram()).c_str());
-            return;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(firstByteAt - start).count());
+        state.SetIterationTime(firstByte);
     }
     state.counters["peak_kB_at_prompt"] = peak;
 }
@@ -136,28 +171,20 @@ void ExecToFullWallScreen(benchmark::State& state) {
     std::vector<double> door;
     std::vector<double> floor;
     for (auto _ : state) {
-        int master = -1;
-        int slave = -1;
-        if (!door_bench::OpenRawLine(master, slave)) {
-            state.SkipWithError("no pty");
-            return;
-        }
-        const auto start = Clock::now();
-        const pid_t pid = door_bench::StartDoor(board, slave);
+        double seconds = 0;
         std::string seen;
-        const bool prompt = ReadUntil(master, "Something Vital ", seen, 10000) &&
-                            ReadUntil(master, "? ", seen, 10000);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (::write(master, "n\r", 2) != 2) {
-            ::kill(pid, SIGTERM);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ::close(slave);
-        ::close(master);
-        if (!prompt) {
-            state.SkipWithError(("the door showed no wall: " + DoorProgram()).c_str());
-            return;
+        {
+            DoorRun run(board);
+            if (!run.Started()) {
+                state.SkipWithError("no pty");
+                return;
+            }
+            if (!run.ReadToThePrompt()) {
+                state.SkipWithError(("the door showed no wall: " + DoorProgram()).c_str());
+                return;
+            }
+            seconds = run.SecondsSinceExec();
+            seen = run.Seen();
         }
         std::ofstream(screen, std::ios::binary | std::ios::trunc) << seen;
         const double floorSeconds = FloorSeconds(screen, seen.size());

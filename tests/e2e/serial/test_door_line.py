@@ -215,23 +215,30 @@ def test_sysop_hangup_on_a_caller_on_stdio_with_the_console_elsewhere(board):
     sysop.close()
 
 
-def test_utf8_caller_sees_glyphs_and_types_code_page_437(board):
-    door, line = on_socket(board, "+utf8")
-    shown = line.expect(ADD)
-    assert "\u2591".encode() in shown, "the frame's shade (B0h) as its Unicode glyph"
-    assert b"\xb0" not in shown.replace("\u2591".encode(), b"")
+def add_comment(line, typed):
+    """Adds typed as an anonymous comment with the door's colours; what the
+    caller saw while typing it."""
     line.write(b"y\r")
     line.expect(ANONYMOUS)
     line.write(b"\r")
     line.expect(b":")
-    line.write("caf\u00e9 au lait\r".encode())
-    line.expect(COLOURS)
+    line.write(typed)
+    shown = line.expect(COLOURS)
     line.write(b"\r")
     line.expect(SATISFIED)
     line.write(b"\r")
     line.expect(ADD)
     line.write(b"n\r")
     line.expect(THANKS)
+    return shown
+
+
+def test_utf8_caller_sees_glyphs_and_types_code_page_437(board):
+    door, line = on_socket(board, "+utf8")
+    shown = line.expect(ADD)
+    assert "\u2591".encode() in shown, "the frame's shade (B0h) as its Unicode glyph"
+    assert b"\xb0" not in shown.replace("\u2591".encode(), b"")
+    add_comment(line, "caf\u00e9 au lait\r".encode())
     assert finish(door, 10)[0] == 0
     line.close()
     wall = (board / "doors" / "skriblet" / "SKRIBLET.DAT").read_bytes()
@@ -253,24 +260,6 @@ def test_uart_on_the_irq_the_board_configures(board):
     line.expect(THANKS)
     assert finish(door, 10)[0] == 0
     line.close()
-
-
-def add_comment(line, typed):
-    """Adds typed as an anonymous comment with the door's colours; what the
-    caller saw while typing it."""
-    line.write(b"y\r")
-    line.expect(ANONYMOUS)
-    line.write(b"\r")
-    line.expect(b":")
-    line.write(typed)
-    shown = line.expect(COLOURS)
-    line.write(b"\r")
-    line.expect(SATISFIED)
-    line.write(b"\r")
-    line.expect(ADD)
-    line.write(b"n\r")
-    line.expect(THANKS)
-    return shown
 
 
 @pytest.mark.parametrize("kind", ["pty", "telnet-socket"])
