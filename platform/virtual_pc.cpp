@@ -304,9 +304,25 @@ class VirtualPc final : public PcBus {
 
 PcBus* busInUse = nullptr;
 
-PcBus& Bus() {
+VirtualPc& TheVirtualPc() {
     static VirtualPc pc;
-    return busInUse != nullptr ? *busInUse : pc;
+    return pc;
+}
+
+// A driver reaches the bus several times a byte: the virtual PC is made once
+// and found through a plain pointer after that.
+std::atomic<PcBus*> virtualPc{nullptr};
+
+PcBus& Bus() {
+    if (busInUse != nullptr) {
+        return *busInUse;
+    }
+    PcBus* pc = virtualPc.load(std::memory_order_acquire);
+    if (pc == nullptr) {
+        pc = &TheVirtualPc();
+        virtualPc.store(pc, std::memory_order_release);
+    }
+    return *pc;
 }
 
 }  // namespace
