@@ -150,7 +150,7 @@ class VirtualPc final : public PcBus {
         std::uint64_t count = 0;
         [[maybe_unused]] const ssize_t got = ::read(wake_, &count, sizeof count);
         for (std::size_t i = 0; i < leftByte_.size(); ++i) {
-            if (leftByte_[i].exchange(false)) {
+            if (leftByte_[i].load(std::memory_order_relaxed) && leftByte_[i].exchange(false)) {
                 Nudge(i);
             }
         }
