@@ -170,7 +170,7 @@ class VirtualPc final : public PcBus {
         static constexpr char kDigits[] = "0123456789ABCDEF";
         std::string text;
         for (int shift = 12; shift >= 0; shift -= 4) {
-            text.push_back(kDigits[(value >> shift) & 0x0FU]);
+            text.push_back(kDigits[static_cast<unsigned>(value >> shift) & 0x0FU]);
         }
         return text;
     }

@@ -33,7 +33,7 @@ std::uint16_t Register(std::uint16_t offset) {
 }
 
 std::uint8_t IrqBit(std::uint16_t irq) {
-    return irq < 8 ? static_cast<std::uint8_t>(1U << irq) : 0;
+    return static_cast<std::uint8_t>(irq < 8 ? 1U << irq : 0U);
 }
 
 std::uint16_t NextPlace(std::uint16_t place) {

@@ -343,7 +343,7 @@ class CountingBus final : public platform::PcBus {
     CountingBus& operator=(const CountingBus&) = delete;
     std::uint8_t In(std::uint16_t port) override {
         // 32 to 231: never XON or XOFF, which the ring does not keep.
-        return port == kCom1 ? static_cast<std::uint8_t>(32 + next++ % 200) : 0;
+        return static_cast<std::uint8_t>(port == kCom1 ? 32 + next++ % 200 : 0);
     }
     void Out(std::uint16_t, std::uint8_t) override {}
     void DisableInterrupts() override {}
