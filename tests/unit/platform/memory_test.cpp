@@ -58,6 +58,15 @@ TEST(FreeMemory, FollowsTheDoorsHeapNotEachSmallBlock) {
     EXPECT_EQ(texts.back().size(), 200u);
 }
 
+// Under AddressSanitizer its own allocator serves the heap from mappings the
+// C library's figures never see, so this case belongs to the door as built
+// without it (the plain build runs it).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DOOR_TEST_ADDRESS_SANITIZED
+#endif
+#endif
+#if !defined(__SANITIZE_ADDRESS__) && !defined(DOOR_TEST_ADDRESS_SANITIZED)
 TEST(FreeMemory, FollowsTheDoorsOwnAllocations) {
     constexpr std::size_t kBlock = 4u * 1024u * 1024u;
     // A large block is mapped on its own and unmapped when freed, whatever
@@ -67,9 +76,7 @@ TEST(FreeMemory, FollowsTheDoorsOwnAllocations) {
     const std::uint64_t before = platform::FreeMemoryBytes();
     std::vector<char> block(kBlock, 'x');
     const std::uint64_t holding = platform::FreeMemoryBytes();
-    if (mallinfo2().hblkhd == mappedBefore) {
-        GTEST_SKIP() << "another allocator (a sanitizer's) serves the heap";
-    }
+    ASSERT_GT(mallinfo2().hblkhd, mappedBefore) << "the block is the C library's own mapping";
     EXPECT_EQ(std::count(block.begin(), block.end(), 'x'), static_cast<long>(kBlock));
     block = std::vector<char>();
     const std::uint64_t after = platform::FreeMemoryBytes();
@@ -77,6 +84,7 @@ TEST(FreeMemory, FollowsTheDoorsOwnAllocations) {
     EXPECT_LT(before - holding, kBlock + 64u * 1024u);
     EXPECT_EQ(after, before) << "given back, the figure is where it was";
 }
+#endif
 
 TEST(FreeMemory, TakesAProbe) {
     platform::UseFreeMemoryProbe([]() -> std::uint64_t { return 12345; });
