@@ -99,6 +99,10 @@ class VirtualPc final : public PcBus {
             VirtualUart& uart = Uart(index);
             const auto offset =
                 static_cast<std::uint8_t>(port - kComPorts[static_cast<std::size_t>(index)].base);
+            if (offset != kInterruptEnable && offset != kModemControl) {
+                uart.Write(offset, value);  // no say in whether the reader may go on
+                return;
+            }
             const bool listening = uart.ReceiveInterruptOn();
             uart.Write(offset, value);
             if (uart.ReceiveInterruptOn() != listening) {
