@@ -1,10 +1,12 @@
 #include "platform/byte_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 
 namespace platform {
 
@@ -67,6 +69,40 @@ std::optional<std::uint8_t> ByteFileReader::Next() {
         ++position_;
     }
     return byte;
+}
+
+std::optional<std::string> ReadFileUpTo(const std::string& path, std::size_t limit,
+                                        std::string& error) {
+    const FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.IsOpen()) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(file.fd(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        error = "it is a directory";
+        return std::nullopt;
+    }
+    std::string bytes;
+    char buffer[16384];
+    while (bytes.size() < limit) {
+        const ssize_t got = ::read(file.fd(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error = std::strerror(errno);
+            return std::nullopt;
+        }
+        if (got == 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (bytes.size() > limit) {
+        bytes.resize(limit);
+    }
+    return bytes;
 }
 
 }  // namespace platform

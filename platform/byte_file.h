@@ -41,4 +41,9 @@ class ByteFileReader {
     bool atEnd_ = false;
 };
 
+// The bytes of the file under the Linux path, at most limit of them;
+// nothing, and the system's reason in error, when it cannot be read.
+std::optional<std::string> ReadFileUpTo(const std::string& path, std::size_t limit,
+                                        std::string& error);
+
 }  // namespace platform

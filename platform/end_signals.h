@@ -14,6 +14,7 @@
 // their default does, but through that same last word and handler.
 
 #include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -22,6 +23,9 @@
 namespace platform {
 
 inline constexpr std::chrono::seconds kEndSignalGrace{5};
+
+// The end signal a terminal or line sends when it hangs up.
+inline constexpr int kHangupSignal = SIGHUP;
 
 // Takes the end signals over (an ignored one stays ignored), and SIGALRM
 // for the grace period. Call after the console is open, so its handlers are

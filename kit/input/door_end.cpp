@@ -1,7 +1,6 @@
 #include "kit/input/door_end.h"
 
 #include <array>
-#include <csignal>
 #include <span>
 
 #include "kit/comm/port.h"
@@ -144,13 +143,15 @@ void DoorCheckEndSignal() {
     if (endSignal == 0) {
         return;
     }
-    if (endSignal == SIGHUP && PortInUse() && !platform::StdioBelongsToCaller()) {
+    if (endSignal == platform::kHangupSignal && PortInUse() && !platform::StdioBelongsToCaller()) {
         // The door's terminal hung up, and the caller is not on it: the
         // sysop's console is gone, the caller's session goes on without it.
-        platform::DismissEndSignal(SIGHUP);
+        platform::DismissEndSignal(platform::kHangupSignal);
         return;
     }
-    DoorErrorExit(0, endSignal == SIGHUP ? Text("Lost carrier") : Text("Forced logoff"), true);
+    DoorErrorExit(
+        0, endSignal == platform::kHangupSignal ? Text("Lost carrier") : Text("Forced logoff"),
+        true);
 }
 
 void DoorPrepareLastWord() {

@@ -6,9 +6,9 @@
 #include <ostream>
 #include <string>
 
+#include "platform/byte_file.h"
 #include "platform/dos_file.h"
 #include "platform/file_replace.h"
-#include "tools/boardfile/record_file_io.h"
 #include "tools/boardfile/record_kind.h"
 #include "version/program_version.h"
 
@@ -56,7 +56,7 @@ std::optional<std::string> ReadTextForm(std::string_view program, std::string_vi
             return std::nullopt;
         }
     } else if (std::optional<std::string> read =
-                   ReadWholeFile(std::string(source), kTextFormLimit + 1, error)) {
+                   platform::ReadFileUpTo(std::string(source), kTextFormLimit + 1, error)) {
         text = std::move(*read);
     } else {
         err << program << ": cannot read " << source << ": " << error << "\n";
@@ -99,7 +99,7 @@ int Show(std::string_view program, RecordKind kind, std::string_view file, std::
     const std::string path = platform::ResolveDosPath(file);
     const std::size_t size = RecordSize(kind);
     std::string error;
-    const std::optional<std::string> bytes = ReadWholeFile(path, size + 1, error);
+    const std::optional<std::string> bytes = platform::ReadFileUpTo(path, size + 1, error);
     if (!bytes) {
         err << program << ": cannot read " << file << ": " << error << "\n";
         return kExitFailed;
