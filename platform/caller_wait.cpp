@@ -86,9 +86,10 @@ std::vector<std::string> CallerWaitNotice(std::string_view awaited) {
 CallerWaitEnd WaitForCaller(int descriptor, std::string_view awaited) {
     LocalConsole& console = Console();
     TextScreen& screen = LocalScreen();
-    std::vector<int> watched = {descriptor};
-    if (EndSignalDescriptor() >= 0) {
-        watched.push_back(EndSignalDescriptor());
+    const WakeSource caller = WakeSource::OfDescriptor(descriptor);
+    std::vector<WakeSource> watched = {caller};
+    if (const WakeSource endSignal = EndSignalWakes(); endSignal.Exists()) {
+        watched.push_back(endSignal);
     }
     CallerWaitEnd end = CallerWaitEnd::kStopped;
     {
@@ -106,7 +107,7 @@ CallerWaitEnd WaitForCaller(int descriptor, std::string_view awaited) {
             if (stop) {
                 break;
             }
-            if (std::ranges::find(wake.ready, descriptor) != wake.ready.end()) {
+            if (std::ranges::find(wake.ready, caller) != wake.ready.end()) {
                 end = CallerWaitEnd::kCallerArrived;
                 break;
             }

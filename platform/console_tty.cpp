@@ -43,7 +43,7 @@ struct RestoreState {
     std::size_t length = 0;
     std::array<struct sigaction, kSignalSlots> previous{};
     std::array<bool, kSignalSlots> installed{};
-    std::array<int, 2> resizePipe{-1, -1};
+    WakeSignal resize;
     std::atomic<bool> resized{false};
 };
 
@@ -97,11 +97,8 @@ extern "C" void OnFatalSignal(int signalNumber, siginfo_t* info, void* context) 
 }
 
 extern "C" void OnResize(int) {
-    const int savedErrno = errno;
     g_restore.resized.store(true);
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t ignored = ::write(g_restore.resizePipe[1], &byte, 1);
-    errno = savedErrno;
+    g_restore.resize.Raise();
 }
 
 // Takes a signal over only where nobody else has (a signal ignored or handled
@@ -294,9 +291,7 @@ std::unique_ptr<ConsoleTty> ConsoleTty::Open(const ConsoleChoice& choice) {
         restore = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
     }
 
-    if (::pipe2(g_restore.resizePipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
-        g_restore.resizePipe = {-1, -1};
-    }
+    g_restore.resize.Open();
     g_restore.modesDescriptor = tty->input_;
     g_restore.outputDescriptor = tty->output_;
     g_restore.originalModes = original;
@@ -325,12 +320,7 @@ ConsoleTty::~ConsoleTty() {
     GiveBack();
     KeepClosingLinesOnThisTerminal();
     g_restore.outputDescriptor = -1;
-    for (int& fd : g_restore.resizePipe) {
-        if (fd >= 0) {
-            ::close(fd);
-            fd = -1;
-        }
-    }
+    g_restore.resize.Close();
     if (ownsDescriptor_ && input_ >= 0) {
         ::close(input_);
     }
@@ -365,16 +355,12 @@ void ConsoleTty::GiveBack() {
     }
 }
 
-int ConsoleTty::ResizeDescriptor() const {
-    return g_restore.resizePipe[0];
+WakeSource ConsoleTty::ResizeWakes() const {
+    return g_restore.resize.Source();
 }
 
 bool ConsoleTty::TakeResize() {
-    if (g_restore.resizePipe[0] >= 0) {
-        std::array<char, 64> drain{};
-        while (::read(g_restore.resizePipe[0], drain.data(), drain.size()) > 0) {
-        }
-    }
+    g_restore.resize.Take();
     return g_restore.resized.exchange(false);
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/terminfo.h"
+#include "platform/wake_source.h"
 
 namespace platform {
 
@@ -57,8 +58,8 @@ class ConsoleTty {
     [[nodiscard]] bool Utf8Input() const { return utf8Input_; }
     [[nodiscard]] bool UsesStdio() const { return usesStdio_; }
     [[nodiscard]] int InputDescriptor() const { return input_; }
-    // Becomes readable after a resize of the terminal (SIGWINCH).
-    [[nodiscard]] int ResizeDescriptor() const;
+    // Raised by a resize of the terminal (SIGWINCH).
+    [[nodiscard]] WakeSource ResizeWakes() const;
     // True once for each run of resizes since the last call.
     bool TakeResize();
     [[nodiscard]] TerminalSize Size() const;

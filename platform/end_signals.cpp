@@ -26,7 +26,7 @@ struct EndSignalState {
     std::array<struct sigaction, kSlots> previous{};
     std::array<bool, kSlots> installed{};
     std::atomic<int> pending{0};
-    std::array<int, 2> pipe{-1, -1};
+    WakeSignal wake;
     // The last-word file: readable by the handler only while ready is set.
     std::atomic<bool> lastWordReady{false};
     std::array<char, kPathCapacity> path{};
@@ -92,8 +92,7 @@ extern "C" void OnEndSignal(int signalNumber, siginfo_t* info, void* context) {
     const int savedErrno = errno;
     int expected = 0;
     if (g_state.pending.compare_exchange_strong(expected, signalNumber)) {
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t ignored = ::write(g_state.pipe[1], &byte, 1);
+        g_state.wake.Raise();
         ::alarm(static_cast<unsigned>(kEndSignalGrace.count()));
     } else {
         EndNow(signalNumber, info, context);
@@ -161,9 +160,7 @@ void Install(int signalNumber, Handler handler) {
 }  // namespace
 
 void CatchEndSignals() {
-    if (g_state.pipe[0] < 0 && ::pipe2(g_state.pipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
-        g_state.pipe = {-1, -1};
-    }
+    g_state.wake.Open();
     for (const int signalNumber : kEndSignals) {
         Install(signalNumber, OnEndSignal);
     }
@@ -194,13 +191,11 @@ void DismissEndSignal(int signalNumber) {
         return;
     }
     ::alarm(0);
-    char drained[16];
-    while (::read(g_state.pipe[0], drained, sizeof drained) > 0) {
-    }
+    g_state.wake.Take();
 }
 
-int EndSignalDescriptor() {
-    return g_state.pipe[0];
+WakeSource EndSignalWakes() {
+    return g_state.wake.Source();
 }
 
 void SetLastWordFile(std::string_view dosName, LastWordFill fill) {

@@ -4,8 +4,8 @@
 // asking the door to end. The
 // door must still leave its node record behind and the sysop a working
 // terminal, and a signal handler can do neither safely. So the first such
-// signal is only noted: the door's waits see it (PendingEndSignal, or the
-// descriptor becoming readable) and end the session in the ordinary way.
+// signal is only noted: the door's waits see it (PendingEndSignal, or its
+// wake source raised) and end the session in the ordinary way.
 // Should the program not do so in time (a second end signal, or
 // kEndSignalGrace gone by), the handler ends it itself: it writes the
 // last-word file and lets the signal take its course through the handler
@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "platform/wake_source.h"
 
 namespace platform {
 
@@ -42,8 +44,8 @@ void ReleaseEndSignals();
 // (the grace period stops); another pending signal stays.
 void DismissEndSignal(int signalNumber);
 
-// Readable once an end signal came; -1 when the signals are not caught.
-[[nodiscard]] int EndSignalDescriptor();
+// Raised once an end signal came; none when the signals are not caught.
+[[nodiscard]] WakeSource EndSignalWakes();
 
 // Fills buffer with the file's contents and answers their length. Runs inside
 // a signal handler: it may only read and copy plain memory.

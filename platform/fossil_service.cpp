@@ -97,8 +97,11 @@ class VirtualFossil final : public Int14Service {
         }
     }
 
-    int WaitDescriptor(std::uint16_t port) const override {
-        return port < kPorts && lines_[port].transport ? lines_[port].transport->Descriptor() : -1;
+    WakeSource Wakes(std::uint16_t port) const override {
+        if (port >= kPorts || !lines_[port].transport) {
+            return {};
+        }
+        return WakeSource::OfDescriptor(lines_[port].transport->Descriptor());
     }
 
     void LockSpeed(std::uint16_t port, std::uint32_t speed) override {
@@ -240,8 +243,8 @@ void UseInt14Service(Int14Service* service) {
     serviceInUse = service;
 }
 
-int FossilWaitDescriptor(std::uint16_t port) {
-    return Service().WaitDescriptor(port);
+WakeSource FossilWakes(std::uint16_t port) {
+    return Service().Wakes(port);
 }
 
 void LockFossilSpeed(std::uint16_t port, std::uint32_t speed) {

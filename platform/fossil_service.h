@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/fossil_functions.h"
+#include "platform/wake_source.h"
 
 namespace platform {
 
@@ -40,8 +41,8 @@ class Int14Service {
   public:
     virtual ~Int14Service() = default;
     virtual void Call(Registers& registers) = 0;
-    // Readable when input reaches port (DX) or its caller goes; -1: none.
-    [[nodiscard]] virtual int WaitDescriptor(std::uint16_t /*port*/) const { return -1; }
+    // Raised when input reaches port (DX) or its caller goes; none: nothing to wait on.
+    [[nodiscard]] virtual WakeSource Wakes(std::uint16_t /*port*/) const { return {}; }
     // Why initialising port (DX) found no driver, as one line for the sysop;
     // empty when it did not fail.
     [[nodiscard]] virtual std::string OpenFailure(std::uint16_t /*port*/) const { return {}; }
@@ -57,7 +58,7 @@ void Interrupt14(Registers& registers);
 void UseInt14Service(Int14Service* service);
 
 // The wait descriptor of the service behind interrupt 14h for port (DX).
-[[nodiscard]] int FossilWaitDescriptor(std::uint16_t port);
+[[nodiscard]] WakeSource FossilWakes(std::uint16_t port);
 
 // Locks port (DX) of the service behind interrupt 14h at speed.
 void LockFossilSpeed(std::uint16_t port, std::uint32_t speed);

@@ -186,7 +186,7 @@ void LocalConsole::FeedKeys(std::string_view keys) {
 }
 
 InputWake LocalConsole::WaitForInput(std::chrono::milliseconds timeout,
-                                     std::span<const int> descriptors) {
+                                     std::span<const WakeSource> sources) {
     SendHeldOutput();
     Flush();
     if (const auto longest = LongestLineSleep()) {
@@ -201,13 +201,13 @@ InputWake LocalConsole::WaitForInput(std::chrono::milliseconds timeout,
             return wake;
         }
         watched.clear();
-        for (const int fd : descriptors) {
-            watched.push_back(pollfd{fd, POLLIN, 0});
+        for (const WakeSource& source : sources) {
+            watched.push_back(pollfd{source.Descriptor(), POLLIN, 0});
         }
         if (tty_) {
             watched.push_back(pollfd{tty_->InputDescriptor(), POLLIN, 0});
-            if (tty_->ResizeDescriptor() >= 0) {
-                watched.push_back(pollfd{tty_->ResizeDescriptor(), POLLIN, 0});
+            if (const WakeSource resize = tty_->ResizeWakes(); resize.Exists()) {
+                watched.push_back(pollfd{resize.Descriptor(), POLLIN, 0});
             }
         }
         auto now = SteadyClock::now();
@@ -221,9 +221,9 @@ InputWake LocalConsole::WaitForInput(std::chrono::milliseconds timeout,
         if (result < 0 && errno != EINTR) {
             return wake;
         }
-        for (std::size_t i = 0; i < descriptors.size() && result > 0; ++i) {
+        for (std::size_t i = 0; i < sources.size() && result > 0; ++i) {
             if (watched[i].revents != 0) {
-                wake.ready.push_back(descriptors[i]);
+                wake.ready.push_back(sources[i]);
             }
         }
         now = SteadyClock::now();

@@ -19,13 +19,14 @@
 #include "platform/key_decoder.h"
 #include "platform/screen_frame.h"
 #include "platform/text_screen.h"
+#include "platform/wake_source.h"
 
 namespace platform {
 
 // What ended a WaitForInput.
 struct InputWake {
-    bool key = false;        // a key of the local keyboard is waiting
-    std::vector<int> ready;  // the given descriptors that are readable (or hung up)
+    bool key = false;               // a key of the local keyboard is waiting
+    std::vector<WakeSource> ready;  // the given sources that were raised (or hung up)
     [[nodiscard]] bool TimedOut() const { return !key && ready.empty(); }
 };
 
@@ -56,10 +57,10 @@ class LocalConsole {
     // Without a terminal nothing can come: it answers 27 (Escape) at once.
     std::uint8_t ReadKey();
 
-    // Flushes, then sleeps until a local key is waiting, one of descriptors
-    // is readable or hung up, or timeout has passed. Uses no CPU meanwhile.
+    // Flushes, then sleeps until a local key is waiting, one of sources is
+    // raised or hung up, or timeout has passed. Uses no CPU meanwhile.
     InputWake WaitForInput(std::chrono::milliseconds timeout,
-                           std::span<const int> descriptors = {});
+                           std::span<const WakeSource> sources = {});
 
     // The console's own line input: reads up to maxLength characters (code
     // page 437), echoed on the local screen only, Backspace erases, Enter ends

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/uart_registers.h"
+#include "platform/wake_source.h"
 
 namespace platform {
 
@@ -25,9 +26,9 @@ class PcBus {
     virtual void EnableInterrupts() = 0;
     virtual InterruptHandler GetVector(std::uint8_t number) = 0;
     virtual void SetVector(std::uint8_t number, InterruptHandler handler) = 0;
-    // Readable once an interrupt has been served since the last TakeWakes,
-    // or a line's caller went away; -1 when the bus has none.
-    [[nodiscard]] virtual int WaitDescriptor() const { return -1; }
+    // Raised once an interrupt has been served since the last TakeWakes,
+    // or a line's caller went away; none when the bus has none.
+    [[nodiscard]] virtual WakeSource Wakes() const { return {}; }
     virtual void TakeWakes() {}
     // The serial card at base raises irq (0 to 7), as its jumper is set.
     virtual void WireIrq(std::uint16_t /*base*/, std::uint8_t /*irq*/) {}
@@ -42,7 +43,7 @@ void DisableInterrupts();
 void EnableInterrupts();
 InterruptHandler GetInterruptVector(std::uint8_t number);
 void SetInterruptVector(std::uint8_t number, InterruptHandler handler);
-[[nodiscard]] int InterruptWaitDescriptor();
+[[nodiscard]] WakeSource InterruptWakes();
 void TakeInterruptWakes();
 void WireComIrq(std::uint16_t base, std::uint8_t irq);
 [[nodiscard]] std::string ComLineFailure(std::uint16_t base);

@@ -4,8 +4,6 @@
 // only while the handler is installed, the IRQ unmasked, OUT2 and IER bit 0 set.
 
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -20,6 +18,7 @@
 #include "platform/transport.h"
 #include "platform/uart_registers.h"
 #include "platform/virtual_uart.h"
+#include "platform/wake_source.h"
 
 namespace platform {
 namespace {
@@ -31,7 +30,8 @@ thread_local bool onReaderThread = false;
 
 class VirtualPc final : public PcBus {
   public:
-    VirtualPc() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    VirtualPc() {
+        wake_.Open();
         HoldOutput([this] {
             for (std::size_t i = 0; i < uarts_.size(); ++i) {
                 if (chipReady_[i].load()) {
@@ -48,14 +48,10 @@ class VirtualPc final : public PcBus {
                 reader.join();
             }
         }
-        for (const int control : control_) {
-            if (control >= 0) {
-                ::close(control);
-            }
+        for (WakeSignal& control : control_) {
+            control.Close();
         }
-        if (wake_ >= 0) {
-            ::close(wake_);
-        }
+        wake_.Close();
     }
     VirtualPc(const VirtualPc&) = delete;
     VirtualPc& operator=(const VirtualPc&) = delete;
@@ -147,12 +143,11 @@ class VirtualPc final : public PcBus {
         return failures_[static_cast<std::size_t>(index)];
     }
 
-    int WaitDescriptor() const override { return wake_; }
+    WakeSource Wakes() const override { return wake_.Source(); }
     // The foreground is about to read its ring: a reader whose handler left
     // a byte for want of room tries again.
     void TakeWakes() override {
-        std::uint64_t count = 0;
-        [[maybe_unused]] const ssize_t got = ::read(wake_, &count, sizeof count);
+        wake_.Take();
         for (std::size_t i = 0; i < leftByte_.size(); ++i) {
             if (leftByte_[i].load(std::memory_order_relaxed) && leftByte_[i].exchange(false)) {
                 Nudge(i);
@@ -197,7 +192,7 @@ class VirtualPc final : public PcBus {
         }
         std::call_once(opened_[i], [this, i] {
             irqOverride_[i] = IrqOverrideFor(static_cast<int>(i) + 1);
-            control_[i] = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+            control_[i].Open();
             uarts_[i] = std::make_unique<VirtualUart>(
                 OpenPortTransport(static_cast<int>(i) + 1, &failures_[i]));
             if (uarts_[i]->HasLine()) {
@@ -208,20 +203,11 @@ class VirtualPc final : public PcBus {
         return *uarts_[i];
     }
 
-    void Wake() { Signal(wake_); }
-
-    static void Signal(int eventDescriptor) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t put = ::write(eventDescriptor, &one, sizeof one);
-    }
+    void Wake() { wake_.Raise(); }
 
     // Something that decides whether COM(i+1)'s reader may raise its
     // interrupt has changed: it looks again.
-    void Nudge(std::size_t i) {
-        if (control_[i] >= 0) {
-            Signal(control_[i]);
-        }
-    }
+    void Nudge(std::size_t i) { control_[i].Raise(); }
 
     void NudgeAll() {
         for (std::size_t i = 0; i < control_.size(); ++i) {
@@ -246,8 +232,7 @@ class VirtualPc final : public PcBus {
         VirtualUart& uart = *uarts_[i];
         bool callerGone = false;
         while (!stopping_) {
-            std::uint64_t signals = 0;
-            [[maybe_unused]] const ssize_t got = ::read(control_[i], &signals, sizeof signals);
+            control_[i].Take();
             bool watchLine = false;
             if (uart.ReceiveInterruptOn()) {
                 uart.Advance();
@@ -266,7 +251,7 @@ class VirtualPc final : public PcBus {
                 }
             }
             std::array<pollfd, 2> watched{
-                {{control_[i], POLLIN, 0}, {uart.Descriptor(), POLLIN, 0}}};
+                {{control_[i].Source().Descriptor(), POLLIN, 0}, {uart.Descriptor(), POLLIN, 0}}};
             if (::poll(watched.data(), watchLine ? 2 : 1, -1) > 0 && watchLine &&
                 watched[1].revents != 0 && !uart.TakeFromLine() && uart.QueueEmpty()) {
                 callerGone = true;  // a hung-up line stays readable: stop watching it
@@ -295,7 +280,7 @@ class VirtualPc final : public PcBus {
     std::array<std::atomic<InterruptHandler>, 256> vectors_{};
     std::array<std::once_flag, 8> opened_;
     std::array<std::atomic<bool>, 8> chipReady_{};
-    std::array<int, 8> control_{-1, -1, -1, -1, -1, -1, -1, -1};
+    std::array<WakeSignal, 8> control_;
     std::array<std::atomic<bool>, 8> leftByte_{};
     std::array<std::unique_ptr<VirtualUart>, 8> uarts_;
     std::array<std::thread, 8> readers_;
@@ -303,7 +288,7 @@ class VirtualPc final : public PcBus {
     std::array<std::optional<std::uint8_t>, 8> irqOverride_;
     std::array<std::atomic<int>, 8> wiredIrq_{-1, -1, -1, -1, -1, -1, -1, -1};
     std::atomic<bool> stopping_{false};
-    int wake_;
+    WakeSignal wake_;
 };
 
 PcBus* busInUse = nullptr;
@@ -368,8 +353,8 @@ InterruptHandler GetInterruptVector(std::uint8_t number) {
 void SetInterruptVector(std::uint8_t number, InterruptHandler handler) {
     Bus().SetVector(number, handler);
 }
-int InterruptWaitDescriptor() {
-    return Bus().WaitDescriptor();
+WakeSource InterruptWakes() {
+    return Bus().Wakes();
 }
 void TakeInterruptWakes() {
     Bus().TakeWakes();

@@ -49,7 +49,7 @@ class FossilPort final : public ComPort {
     bool Ring() override { return FossilRing(Port()); }
     void Flush() override { FossilFlush(Port()); }
     void Hangup() override { FossilHangup(Port()); }
-    int WaitDescriptor() const override { return platform::FossilWaitDescriptor(PortDx(Port())); }
+    platform::WakeSource Wakes() const override { return platform::FossilWakes(PortDx(Port())); }
 
   private:
     static std::uint8_t Port() { return boardConfig.portNumber; }

@@ -34,9 +34,9 @@ bool PortInUse() {
     return boardConfig.baudRate != 0 && knownDriver;
 }
 
-int PortWaitDescriptor() {
+platform::WakeSource PortWakes() {
     const ComPort* driver = Driver();
-    return driver != nullptr ? driver->WaitDescriptor() : -1;
+    return driver != nullptr ? driver->Wakes() : platform::WakeSource();
 }
 
 void PortOpen() {

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "kit/text/counted_string.h"
+#include "platform/wake_source.h"
 
 // A serial driver behind the operations below.
 class ComPort {
@@ -25,9 +26,9 @@ class ComPort {
     virtual bool Ring() = 0;
     virtual void Flush() = 0;
     virtual void Hangup() = 0;
-    // A descriptor that becomes readable when the caller's input arrives or
-    // the caller goes away, for an idle door to sleep on; -1 when none.
-    [[nodiscard]] virtual int WaitDescriptor() const { return -1; }
+    // Raised when the caller's input arrives or the caller goes away, for an
+    // idle door to sleep on; none when the driver has nothing to offer.
+    [[nodiscard]] virtual platform::WakeSource Wakes() const { return {}; }
 };
 
 // Puts driver in place of the configured one (tests); nullptr: the driver the
@@ -37,8 +38,8 @@ void UseComPort(ComPort* driver);
 // A port is in use: a speed is configured and the driver number is 1 or 2.
 [[nodiscard]] bool PortInUse();
 
-// The wait descriptor of the driver in use; -1 with no port in use.
-[[nodiscard]] int PortWaitDescriptor();
+// The wake source of the driver in use; none with no port in use.
+[[nodiscard]] platform::WakeSource PortWakes();
 
 void PortOpen();
 void PortClose();

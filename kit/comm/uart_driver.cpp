@@ -86,7 +86,7 @@ class UartPort final : public ComPort {
     bool Ring() override { return UartRing(); }
     void Flush() override { UartPurge(); }
     void Hangup() override { UartHangup(); }
-    int WaitDescriptor() const override { return platform::InterruptWaitDescriptor(); }
+    platform::WakeSource Wakes() const override { return platform::InterruptWakes(); }
 };
 
 }  // namespace

@@ -46,17 +46,17 @@ void UseIdleWait(IdleWait wait) {
 }
 
 void WaitForInputOrTimeout() {
-    std::vector<int> descriptors;
-    if (const int endSignal = platform::EndSignalDescriptor(); endSignal >= 0) {
-        descriptors.push_back(endSignal);
+    std::vector<platform::WakeSource> wakes;
+    if (const platform::WakeSource endSignal = platform::EndSignalWakes(); endSignal.Exists()) {
+        wakes.push_back(endSignal);
     }
     std::chrono::milliseconds timeout = UntilTheNextClockMinute();
-    if (const int port = PortWaitDescriptor(); port >= 0) {
-        descriptors.push_back(port);
+    if (const platform::WakeSource port = PortWakes(); port.Exists()) {
+        wakes.push_back(port);
     } else if (PortInUse()) {
         timeout = std::min(timeout, kPortPollInterval);
     }
-    platform::Console().WaitForInput(timeout, descriptors);
+    platform::Console().WaitForInput(timeout, wakes);
 }
 
 std::uint8_t WaitKey() {

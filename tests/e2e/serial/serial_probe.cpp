@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
         // Sleep until the caller types or goes, as the door's key wait does,
         // what the line holds sent first.
         platform::SendHeldOutput();
-        pollfd poller{PortWaitDescriptor(), POLLIN, 0};
+        pollfd poller{PortWakes().Descriptor(), POLLIN, 0};
         ::poll(&poller, 1, 200);
     }
 }

@@ -117,7 +117,7 @@ TEST_P(NoPortInUse, NeitherDriverIsReached) {
     EXPECT_FALSE(PortCharReady());
     EXPECT_FALSE(PortCarrier());
     EXPECT_FALSE(PortRing());
-    EXPECT_EQ(PortWaitDescriptor(), -1);
+    EXPECT_FALSE(PortWakes().Exists());
     EXPECT_TRUE(bus.events.empty());
     EXPECT_TRUE(fossil.calls.empty());
 }

@@ -64,7 +64,9 @@ class ScriptedPort final : public ComPort {
     bool Ring() override { return ring; }
     void Flush() override {}
     void Hangup() override { ++hangups; }
-    int WaitDescriptor() const override { return descriptor; }
+    platform::WakeSource Wakes() const override {
+        return platform::WakeSource::OfDescriptor(descriptor);
+    }
 
     void Type(std::string_view bytes) {
         incoming.insert(incoming.end(), bytes.begin(), bytes.end());

@@ -28,12 +28,14 @@ bool Readable(int fd) {
 TEST(EndSignalsDeathTest, FirstSignalIsOnlyNotedForTheProgramToAnswer) {
     const auto body = [] {
         platform::CatchEndSignals();
-        if (platform::PendingEndSignal() != 0 || Readable(platform::EndSignalDescriptor())) {
+        if (platform::PendingEndSignal() != 0 ||
+            Readable(platform::EndSignalWakes().Descriptor())) {
             std::_Exit(2);
         }
         ::raise(SIGTERM);
         std::fputs(platform::PendingEndSignal() == SIGTERM ? "noted" : "missed", stderr);
-        std::fputs(Readable(platform::EndSignalDescriptor()) ? " readable" : " silent", stderr);
+        std::fputs(Readable(platform::EndSignalWakes().Descriptor()) ? " readable" : " silent",
+                   stderr);
         std::_Exit(0);
     };
     EXPECT_EXIT(body(), testing::ExitedWithCode(0), "^noted readable$");
@@ -142,7 +144,8 @@ TEST(EndSignalsDeathTest, ADismissedSignalIsNoEndAndStartsNoGrace) {
             std::_Exit(2);
         }
         platform::DismissEndSignal(SIGHUP);
-        if (platform::PendingEndSignal() != 0 || Readable(platform::EndSignalDescriptor())) {
+        if (platform::PendingEndSignal() != 0 ||
+            Readable(platform::EndSignalWakes().Descriptor())) {
             std::_Exit(3);
         }
         ::sleep(static_cast<unsigned>(platform::kEndSignalGrace.count()) + 1);  // no fallback

@@ -47,7 +47,7 @@ TEST(VirtualFossil, AnswersOnlyWhenTheTransportOpens) {
     EXPECT_EQ(Call(0x0C, 0, 2).ax, 0xFFFF) << "an unopened port has nothing waiting";
     EXPECT_EQ(Call(0x02, 0, 2).ax & 0x8000, 0x8000) << "and reading it does not wait";
     EXPECT_NE(Call(0x04, 0, 8).ax, platform::fossil::kSignature) << "DX 8 is no port";
-    EXPECT_EQ(platform::FossilWaitDescriptor(2), -1);
+    EXPECT_FALSE(platform::FossilWakes(2).Exists());
     ::unsetenv("DESIRE_COM3");
 }
 
@@ -58,7 +58,7 @@ TEST(VirtualFossil, ServesTheCallerOnCom2) {
     const Registers started = Call(0x04, 0, 1);
     EXPECT_EQ(started.ax, platform::fossil::kSignature);
     EXPECT_EQ(started.bx >> 8, 5) << "revision 5";
-    EXPECT_EQ(platform::FossilWaitDescriptor(1), fds[0]);
+    EXPECT_EQ(platform::FossilWakes(1).Descriptor(), fds[0]);
 
     Call(0x00, 0xA3, 1);
     Call(0x01, 'o', 1);

@@ -101,7 +101,7 @@ TEST_F(HeadlessConsole, ReadLineWithoutEnterEndsWhenTheKeysRunOut) {
 TEST_F(HeadlessConsole, WaitEndsOnADescriptorOrTheTimeout) {
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
-    const int watched[] = {pipeEnds[0]};
+    const platform::WakeSource watched[] = {platform::WakeSource::OfDescriptor(pipeEnds[0])};
     auto start = std::chrono::steady_clock::now();
     InputWake wake = console.WaitForInput(50ms, watched);
     EXPECT_TRUE(wake.TimedOut());
@@ -112,7 +112,7 @@ TEST_F(HeadlessConsole, WaitEndsOnADescriptorOrTheTimeout) {
     wake = console.WaitForInput(5s, watched);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
     ASSERT_EQ(wake.ready.size(), 1u);
-    EXPECT_EQ(wake.ready[0], pipeEnds[0]);
+    EXPECT_EQ(wake.ready[0], watched[0]);
     EXPECT_FALSE(wake.key);
 
     console.FeedKeys("k");

@@ -75,9 +75,10 @@ TEST(VirtualPc, ReceiveInterruptOnlyWhenEveryGateIsOpen) {
     platform::PortOut(0x21, static_cast<std::uint8_t>(platform::PortIn(0x21) & ~0x08));
     ASSERT_TRUE(WaitFor(2));
     EXPECT_EQ(Received(), "ab");
-    EXPECT_TRUE(Readable(platform::InterruptWaitDescriptor(), 0)) << "an interrupt wakes a wait";
+    EXPECT_TRUE(Readable(platform::InterruptWakes().Descriptor(), 0))
+        << "an interrupt wakes a wait";
     platform::TakeInterruptWakes();
-    EXPECT_FALSE(Readable(platform::InterruptWaitDescriptor(), 0));
+    EXPECT_FALSE(Readable(platform::InterruptWakes().Descriptor(), 0));
 
     // Held off while the foreground has interrupts disabled.
     platform::DisableInterrupts();
@@ -105,7 +106,7 @@ TEST(VirtualPc, ReceiveInterruptOnlyWhenEveryGateIsOpen) {
     // The caller goes: the wait wakes and carrier drops.
     platform::TakeInterruptWakes();
     ::close(fds[1]);
-    EXPECT_TRUE(Readable(platform::InterruptWaitDescriptor(), 2000));
+    EXPECT_TRUE(Readable(platform::InterruptWakes().Descriptor(), 2000));
     EXPECT_EQ(platform::PortIn(kCom8 + 6) & 0x80, 0);
     ::unsetenv("DESIRE_COM8");
 }
