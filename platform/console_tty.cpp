@@ -18,6 +18,7 @@
 #include "platform/dos_file.h"
 #include "platform/environment.h"
 #include "platform/program_exit.h"
+#include "platform/signal_dispositions.h"
 
 namespace platform {
 namespace {
@@ -29,7 +30,6 @@ constexpr std::array kEndingSignals = {
 // Faults: the program cannot go on, so the terminal is restored even before
 // a handler installed by someone else (a sanitizer's report) runs.
 constexpr std::array kFaultSignals = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
-constexpr int kSignalSlots = 65;
 constexpr std::size_t kRestoreCapacity = 512;
 
 // What a signal handler needs to give the terminal back: plain data, prepared
@@ -41,8 +41,7 @@ struct RestoreState {
     termios originalModes{};
     std::array<char, kRestoreCapacity> bytes{};
     std::size_t length = 0;
-    std::array<struct sigaction, kSignalSlots> previous{};
-    std::array<bool, kSignalSlots> installed{};
+    SignalDispositions signals;
     WakeSignal resize;
     std::atomic<bool> resized{false};
 };
@@ -81,16 +80,11 @@ void RestoreTerminal(int when) {
 extern "C" void OnFatalSignal(int signalNumber, siginfo_t* info, void* context) {
     const int savedErrno = errno;
     RestoreTerminal(TCSANOW);
-    if (signalNumber <= 0 || signalNumber >= kSignalSlots) {
+    if (signalNumber <= 0 || signalNumber >= SignalDispositions::kSlots) {
         return;
     }
-    const struct sigaction& previous = g_restore.previous[static_cast<std::size_t>(signalNumber)];
-    if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
-        previous.sa_sigaction(signalNumber, info, context);
-    } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
-        previous.sa_handler(signalNumber);
-    } else {
-        ::sigaction(signalNumber, &previous, nullptr);
+    if (!g_restore.signals.CallPrevious(signalNumber, info, context)) {
+        g_restore.signals.GiveBack(signalNumber);
         ::raise(signalNumber);  // delivered with the default once this handler returns
     }
     errno = savedErrno;
@@ -105,38 +99,28 @@ extern "C" void OnResize(int) {
 // by another part of the program keeps its disposition); a fault is taken
 // over unless ignored, and the handler found there still runs after ours.
 void InstallHandler(int signalNumber, bool fault) {
-    const auto slot = static_cast<std::size_t>(signalNumber);
     struct sigaction current {};
-    if (::sigaction(signalNumber, nullptr, &current) != 0) {
-        return;
-    }
-    const bool isDefault = current.sa_handler == SIG_DFL && (current.sa_flags & SA_SIGINFO) == 0;
-    const bool isIgnored = current.sa_handler == SIG_IGN && (current.sa_flags & SA_SIGINFO) == 0;
-    if (isIgnored || (!isDefault && !fault)) {
+    if (!CurrentDisposition(signalNumber, current) || IsIgnoredDisposition(current) ||
+        (!IsDefaultDisposition(current) && !fault)) {
         return;
     }
     struct sigaction ours {};
     ours.sa_sigaction = OnFatalSignal;
     sigemptyset(&ours.sa_mask);
     ours.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    if (::sigaction(signalNumber, &ours, &g_restore.previous[slot]) == 0) {
-        g_restore.installed[slot] = true;
-    }
+    g_restore.signals.TakeOver(signalNumber, ours);
 }
 
 void InstallResizeHandler() {
     struct sigaction current {};
-    if (::sigaction(SIGWINCH, nullptr, &current) != 0 || current.sa_handler != SIG_DFL ||
-        (current.sa_flags & SA_SIGINFO) != 0) {
+    if (!CurrentDisposition(SIGWINCH, current) || !IsDefaultDisposition(current)) {
         return;
     }
     struct sigaction ours {};
     ours.sa_handler = OnResize;
     sigemptyset(&ours.sa_mask);
     ours.sa_flags = SA_RESTART;
-    if (::sigaction(SIGWINCH, &ours, &g_restore.previous[SIGWINCH]) == 0) {
-        g_restore.installed[SIGWINCH] = true;
-    }
+    g_restore.signals.TakeOver(SIGWINCH, ours);
 }
 
 void InstallHandlers() {
@@ -155,19 +139,19 @@ void InstallHandlers() {
 
 // Puts back the dispositions still ours; one changed since by someone else stays.
 void RestoreHandlers() {
-    for (int signalNumber = 1; signalNumber < kSignalSlots; ++signalNumber) {
-        const auto slot = static_cast<std::size_t>(signalNumber);
-        if (!g_restore.installed[slot]) {
+    for (int signalNumber = 1; signalNumber < SignalDispositions::kSlots; ++signalNumber) {
+        if (!g_restore.signals.Holds(signalNumber)) {
             continue;
         }
-        g_restore.installed[slot] = false;
         struct sigaction current {};
-        ::sigaction(signalNumber, nullptr, &current);
+        CurrentDisposition(signalNumber, current);
         const bool ours = (current.sa_flags & SA_SIGINFO) != 0
                               ? current.sa_sigaction == OnFatalSignal
                               : current.sa_handler == OnResize;
         if (ours) {
-            ::sigaction(signalNumber, &g_restore.previous[slot], nullptr);
+            g_restore.signals.GiveBack(signalNumber);
+        } else {
+            g_restore.signals.Forget(signalNumber);
         }
     }
 }

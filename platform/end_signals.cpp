@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/dos_file.h"
+#include "platform/signal_dispositions.h"
 
 namespace platform {
 namespace {
@@ -19,12 +20,10 @@ constexpr std::array kEndSignals = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 // Signals that end the program at once, as their default does, yet with the
 // node record left behind (the console's handler then gives the terminal back).
 constexpr std::array kAbruptSignals = {SIGUSR1, SIGUSR2, SIGPIPE, SIGXCPU, SIGXFSZ};
-constexpr int kSlots = 65;
 constexpr std::size_t kPathCapacity = 4096;
 
 struct EndSignalState {
-    std::array<struct sigaction, kSlots> previous{};
-    std::array<bool, kSlots> installed{};
+    SignalDispositions signals;
     std::atomic<int> pending{0};
     WakeSignal wake;
     // The last-word file: readable by the handler only while ready is set.
@@ -66,15 +65,8 @@ void WriteLastWord() {
 // it ends the program: the default is put back and the signal raised again,
 // to be delivered as this handler returns.
 void PassOn(int signalNumber, siginfo_t* info, void* context) {
-    const auto slot = static_cast<std::size_t>(signalNumber);
-    const struct sigaction previous = g_state.previous[slot];
-    ::sigaction(signalNumber, &previous, nullptr);
-    g_state.installed[slot] = false;
-    if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
-        previous.sa_sigaction(signalNumber, info, context);
-    } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
-        previous.sa_handler(signalNumber);
-    }
+    g_state.signals.GiveBack(signalNumber);
+    g_state.signals.CallPrevious(signalNumber, info, context);
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
@@ -106,12 +98,8 @@ extern "C" void OnAbruptSignal(int signalNumber, siginfo_t* info, void* context)
 
 // An alarm not set by us goes where it would have gone without us.
 void OthersAlarm(int signalNumber, siginfo_t* info, void* context) {
-    const struct sigaction& previous = g_state.previous[static_cast<std::size_t>(signalNumber)];
-    if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
-        previous.sa_sigaction(signalNumber, info, context);
-    } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
-        previous.sa_handler(signalNumber);
-    } else if (previous.sa_handler == SIG_DFL) {
+    if (!g_state.signals.CallPrevious(signalNumber, info, context) &&
+        g_state.signals.Previous(signalNumber).sa_handler == SIG_DFL) {
         PassOn(signalNumber, info, context);
     }
 }
@@ -130,15 +118,14 @@ extern "C" void OnAlarm(int signalNumber, siginfo_t* info, void* context) {
 using Handler = void (*)(int, siginfo_t*, void*);
 
 void Install(int signalNumber, Handler handler) {
-    const auto slot = static_cast<std::size_t>(signalNumber);
-    if (g_state.installed[slot]) {
+    if (g_state.signals.Holds(signalNumber)) {
         return;
     }
     struct sigaction current {};
-    if (::sigaction(signalNumber, nullptr, &current) != 0) {
+    if (!CurrentDisposition(signalNumber, current)) {
         return;
     }
-    if (current.sa_handler == SIG_IGN && (current.sa_flags & SA_SIGINFO) == 0) {
+    if (IsIgnoredDisposition(current)) {
         return;  // the board wants this signal ignored (nohup)
     }
     struct sigaction ours {};
@@ -152,9 +139,7 @@ void Install(int signalNumber, Handler handler) {
     }
     sigaddset(&ours.sa_mask, SIGALRM);
     ours.sa_flags = SA_SIGINFO | SA_RESTART;
-    if (::sigaction(signalNumber, &ours, &g_state.previous[slot]) == 0) {
-        g_state.installed[slot] = true;
-    }
+    g_state.signals.TakeOver(signalNumber, ours);
 }
 
 }  // namespace
@@ -171,11 +156,9 @@ void CatchEndSignals() {
 }
 
 void ReleaseEndSignals() {
-    for (int signalNumber = 1; signalNumber < kSlots; ++signalNumber) {
-        const auto slot = static_cast<std::size_t>(signalNumber);
-        if (g_state.installed[slot]) {
-            ::sigaction(signalNumber, &g_state.previous[slot], nullptr);
-            g_state.installed[slot] = false;
+    for (int signalNumber = 1; signalNumber < SignalDispositions::kSlots; ++signalNumber) {
+        if (g_state.signals.Holds(signalNumber)) {
+            g_state.signals.GiveBack(signalNumber);
         }
     }
     ::alarm(0);
