@@ -19,6 +19,7 @@
 #include "platform/environment.h"
 #include "platform/program_exit.h"
 #include "platform/signal_dispositions.h"
+#include "platform/terminal_modes.h"
 
 namespace platform {
 namespace {
@@ -36,9 +37,8 @@ constexpr std::size_t kRestoreCapacity = 512;
 // while the console opens, so the handler only writes and sets modes.
 struct RestoreState {
     std::atomic<bool> active{false};
-    int modesDescriptor = -1;
     int outputDescriptor = -1;
-    termios originalModes{};
+    SavedTerminalModes modes;
     std::array<char, kRestoreCapacity> bytes{};
     std::size_t length = 0;
     SignalDispositions signals;
@@ -74,7 +74,7 @@ void RestoreTerminal(int when) {
         return;
     }
     WriteAll(g_restore.outputDescriptor, g_restore.bytes.data(), g_restore.length);
-    ::tcsetattr(g_restore.modesDescriptor, when, &g_restore.originalModes);
+    g_restore.modes.GiveBack(when);
 }
 
 extern "C" void OnFatalSignal(int signalNumber, siginfo_t* info, void* context) {
@@ -251,10 +251,11 @@ std::unique_ptr<ConsoleTty> ConsoleTty::Open(const ConsoleChoice& choice) {
         tty->output_ = fd;
         tty->ownsDescriptor_ = true;
     }
-    termios original{};
-    if (::isatty(tty->input_) != 1 || ::tcgetattr(tty->input_, &original) != 0) {
+    SavedTerminalModes found;
+    if (!found.Save(tty->input_)) {
         return nullptr;
     }
+    const termios original = found.Modes();
     std::string terminalName = EnvironmentValue("TERM");
     tty->description_ =
         DescribeTerminal(terminalName.empty() ? "xterm" : terminalName, tty->output_);
@@ -276,9 +277,8 @@ std::unique_ptr<ConsoleTty> ConsoleTty::Open(const ConsoleChoice& choice) {
     }
 
     g_restore.resize.Open();
-    g_restore.modesDescriptor = tty->input_;
+    g_restore.modes.Save(tty->input_);
     g_restore.outputDescriptor = tty->output_;
-    g_restore.originalModes = original;
     std::memcpy(g_restore.bytes.data(), restore.data(), restore.size());
     g_restore.length = restore.size();
     g_restore.resized.store(false);
@@ -333,7 +333,7 @@ void ConsoleTty::KeepClosingLinesOnThisTerminal() {
 }
 
 void ConsoleTty::GiveBack() {
-    if (input_ == g_restore.modesDescriptor) {
+    if (input_ == g_restore.modes.Descriptor()) {
         RestoreTerminal(TCSAFLUSH);
         RestoreHandlers();
     }

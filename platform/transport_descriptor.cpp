@@ -20,6 +20,7 @@
 #include "platform/end_signals.h"
 #include "platform/line_waits.h"
 #include "platform/program_exit.h"
+#include "platform/terminal_modes.h"
 #include "platform/transport.h"
 
 namespace platform {
@@ -68,19 +69,6 @@ speed_t SpeedConstant(std::uint32_t speed) {
     return best == B0 ? B50 : best;
 }
 
-// The terminal modes found at open, given back when the line is let go or
-// the program ends, whichever comes first.
-struct SavedModes {
-    int fd = -1;
-    termios modes{};
-    std::atomic<bool> active{false};
-    void GiveBack() {
-        if (active.exchange(false)) {
-            ::tcsetattr(fd, TCSANOW, &modes);
-        }
-    }
-};
-
 // The output descriptor's status flags as found, given back the same way: the
 // line writes without blocking, so a whole block goes out in one write and a
 // caller who reads nothing cannot hold the door past the bound.
@@ -121,7 +109,7 @@ class DescriptorLine final : public Transport {
 
     ~DescriptorLine() override {
         if (saved_) {
-            saved_->GiveBack();
+            saved_->GiveBack(TCSANOW);
         }
         if (savedFlags_) {
             savedFlags_->GiveBack();
@@ -282,20 +270,20 @@ class DescriptorLine final : public Transport {
 
   private:
     void MakeRaw() {
-        auto saved = std::make_shared<SavedModes>();
-        if (::tcgetattr(input_, &saved->modes) != 0) {
+        // The modes found at open, given back when the line is let go or the
+        // program ends, whichever comes first.
+        auto saved = std::make_shared<SavedTerminalModes>();
+        if (!saved->Save(input_)) {
             return;
         }
-        saved->fd = input_;
-        saved->active = true;
-        termios raw = saved->modes;
+        termios raw = saved->Modes();
         ::cfmakeraw(&raw);
         raw.c_cflag |= CLOCAL | CREAD;  // reads never wait for the carrier line
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
         ::tcsetattr(input_, TCSANOW, &raw);
         saved_ = saved;
-        AtProgramEnd([saved] { saved->GiveBack(); });
+        AtProgramEnd([saved] { saved->GiveBack(TCSANOW); });
     }
 
     void WriteWithoutBlocking() {
@@ -343,7 +331,7 @@ class DescriptorLine final : public Transport {
     bool modemLines_ = false;
     std::atomic<bool> gone_{false};
     std::atomic<bool> stalled_{false};
-    std::shared_ptr<SavedModes> saved_;
+    std::shared_ptr<SavedTerminalModes> saved_;
     std::shared_ptr<SavedFlags> savedFlags_;
 };
 
