@@ -86,6 +86,19 @@ def free_port():
         return s.getsockname()[1]
 
 
+def connect_when_listening(port, process):
+    """Connects to the script's loopback port once it listens (the script may
+    still be building or making the board)."""
+    end = time.monotonic() + 20
+    while True:
+        try:
+            return socket.create_connection(("127.0.0.1", port), timeout=1)
+        except OSError:
+            if time.monotonic() > end or process.poll() is not None:
+                raise
+            time.sleep(0.1)
+
+
 def test_the_telnet_form_lets_a_telnet_caller_in(board_dir):
     port = free_port()
     process = subprocess.Popen(
@@ -94,15 +107,7 @@ def test_the_telnet_form_lets_a_telnet_caller_in(board_dir):
         env=script_env(board_dir, DESIRE_CONSOLE="none",
                        DESIRE_COM1=f"telnet-listen:127.0.0.1:{port}"))
     try:
-        end = time.monotonic() + 20
-        while True:
-            try:
-                caller = socket.create_connection(("127.0.0.1", port), timeout=1)
-                break
-            except OSError:
-                if time.monotonic() > end or process.poll() is not None:
-                    raise
-                time.sleep(0.1)
+        caller = connect_when_listening(port, process)
 
         def read(left):
             caller.settimeout(min(left, 0.2))
@@ -143,15 +148,7 @@ def test_the_door32_form_hands_a_caller_to_the_door(board_dir):
         stderr=subprocess.STDOUT,
         env=script_env(board_dir, DESIRE_CONSOLE="none", DOOR32_ADDRESS=f"127.0.0.1:{port}"))
     try:
-        end = time.monotonic() + 20
-        while True:
-            try:
-                caller = socket.create_connection(("127.0.0.1", port), timeout=1)
-                break
-            except OSError:
-                if time.monotonic() > end or process.poll() is not None:
-                    raise
-                time.sleep(0.1)
+        caller = connect_when_listening(port, process)
 
         def read(left):
             caller.settimeout(min(left, 0.2))
