@@ -21,8 +21,7 @@ std::uint8_t WaitKey();
 
 // What a pass that found no key does: by default the console's wait for a
 // local key, the caller's input, an end signal or the next clock minute (a
-// port without a descriptor to wait on is looked at again after a few
-// milliseconds). Tests put their own
+// port without a wake source is looked at again after a few milliseconds). Tests put their own
 // in, to move a fake clock and bring keys; an empty function restores the default.
 using IdleWait = std::function<void()>;
 void UseIdleWait(IdleWait wait);
