@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/display_renderer.h"
-#include "platform/key_decoder.h"
-#include "platform/screen_frame.h"
-#include "platform/terminfo.h"
+#include "platform/screen/display_renderer.h"
+#include "platform/screen/key_decoder.h"
+#include "platform/screen/screen_frame.h"
+#include "platform/screen/terminfo.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "kit/output/print_routines.h"
 #include "kit/session/local_window.h"
 #include "kit/session/session_data.h"
-#include "platform/display_renderer.h"
-#include "platform/text_screen.h"
+#include "platform/screen/display_renderer.h"
+#include "platform/screen/text_screen.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "kit/output/local_terminal.h"
 #include "kit/session/local_window.h"
 #include "kit/session/session_data.h"
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 
 namespace {
 

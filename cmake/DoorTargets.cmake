@@ -13,12 +13,17 @@ if(DOOR_SANITIZE)
   target_link_options(door_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# door_library(NAME DEPENDS dep...): every .cpp of the calling folder becomes
-# library NAME; the folder's parent of parent is the include root, so code
-# includes "kit/text/counted_string.h" or "platform/dos_file.h".
+# door_library(NAME [FOLDERS sub...] DEPENDS dep...): every .cpp of the calling
+# folder and of its listed subfolders becomes library NAME; the project root is
+# the include root, so code includes "kit/text/counted_string.h" or
+# "platform/dos/dos_file.h".
 function(door_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;FOLDERS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(folder ${ARG_FOLDERS})
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

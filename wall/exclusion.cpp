@@ -5,8 +5,8 @@
 
 #include "kit/input/door_end.h"
 #include "kit/output/print_routines.h"
-#include "platform/dos_file.h"
-#include "platform/program_exit.h"
+#include "platform/dos/dos_file.h"
+#include "platform/process/program_exit.h"
 #include "wall/wall_screen.h"
 #include "wall/wall_settings.h"
 #include "wall/wall_state.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/file_replace.h"
+#include "platform/dos/file_replace.h"
 
 namespace {
 

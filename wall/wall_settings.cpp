@@ -4,7 +4,7 @@
 #include <string>
 
 #include "kit/text/text_functions.h"
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 Text WallFileName = kDefaultWallFile;
 Text TextCopyName;

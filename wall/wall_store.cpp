@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/file_replace.h"
+#include "platform/dos/file_replace.h"
 #include "wall/text_copy.h"
 
 bool WallExisted = false;

@@ -6,7 +6,7 @@
 
 #include "kit/comm/no_line.h"
 #include "kit/session/session_data.h"
-#include "platform/clock.h"
+#include "platform/process/clock.h"
 
 namespace {
 

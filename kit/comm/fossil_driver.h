@@ -8,7 +8,7 @@
 
 #include "kit/comm/port.h"
 #include "kit/text/counted_string.h"
-#include "platform/fossil_service.h"
+#include "platform/serial/fossil_service.h"
 
 // The register block of the last call, as the driver left it.
 [[nodiscard]] const platform::Registers& FossilRegisters();

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "kit/session/closing_lines.h"
-#include "platform/program_exit.h"
-#include "platform/text_screen.h"
+#include "platform/process/program_exit.h"
+#include "platform/screen/text_screen.h"
 
 namespace {
 

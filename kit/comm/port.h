@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "kit/text/counted_string.h"
-#include "platform/wake_source.h"
+#include "platform/process/wake_source.h"
 
 // A serial driver behind the operations below.
 class ComPort {

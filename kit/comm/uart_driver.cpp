@@ -6,8 +6,8 @@
 #include "kit/comm/no_line.h"
 #include "kit/session/session_data.h"
 #include "kit/text/text_functions.h"
-#include "platform/clock.h"
-#include "platform/uart_registers.h"
+#include "platform/process/clock.h"
+#include "platform/serial/uart_registers.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "kit/session/record_codec.h"
 #include "kit/session/session_data.h"
 #include "kit/text/text_functions.h"
-#include "platform/console_tty.h"
-#include "platform/end_signals.h"
-#include "platform/local_console.h"
-#include "platform/program_exit.h"
-#include "platform/text_screen.h"
+#include "platform/process/end_signals.h"
+#include "platform/process/program_exit.h"
+#include "platform/screen/console_tty.h"
+#include "platform/screen/local_console.h"
+#include "platform/screen/text_screen.h"
 
 namespace {
 

@@ -21,12 +21,12 @@
 #include "kit/session/status_line.h"
 #include "kit/session/string_table.h"
 #include "kit/text/text_functions.h"
-#include "platform/dos_file.h"
-#include "platform/end_signals.h"
-#include "platform/environment.h"
-#include "platform/local_console.h"
-#include "platform/program_exit.h"
-#include "platform/text_screen.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/environment.h"
+#include "platform/process/end_signals.h"
+#include "platform/process/program_exit.h"
+#include "platform/screen/local_console.h"
+#include "platform/screen/text_screen.h"
 
 StartupCursor startupCursor;
 

@@ -13,11 +13,11 @@
 #include "kit/session/foreign_session.h"
 #include "kit/session/session_data.h"
 #include "kit/session/string_table.h"
-#include "platform/byte_file.h"
-#include "platform/dos_file.h"
-#include "platform/environment.h"
-#include "platform/program_exit.h"
-#include "platform/transport.h"
+#include "platform/dos/byte_file.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/environment.h"
+#include "platform/process/program_exit.h"
+#include "platform/serial/transport.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "kit/output/key_source.h"
 #include "kit/session/session_data.h"
 #include "kit/session/status_line.h"
-#include "platform/local_console.h"
+#include "platform/screen/local_console.h"
 
 namespace {
 

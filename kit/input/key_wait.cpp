@@ -8,9 +8,9 @@
 #include "kit/input/door_end.h"
 #include "kit/input/watchdog.h"
 #include "kit/session/session_data.h"
-#include "platform/clock.h"
-#include "platform/end_signals.h"
-#include "platform/local_console.h"
+#include "platform/process/clock.h"
+#include "platform/process/end_signals.h"
+#include "platform/screen/local_console.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/clock.h"
-#include "platform/text_screen.h"
+#include "platform/process/clock.h"
+#include "platform/screen/text_screen.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "kit/output/screen_save.h"
 #include "kit/session/session_data.h"
 #include "kit/session/string_table.h"
-#include "platform/local_console.h"
+#include "platform/screen/local_console.h"
 
 namespace {
 

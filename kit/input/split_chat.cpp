@@ -15,8 +15,8 @@
 #include "kit/session/session_data.h"
 #include "kit/session/status_line.h"
 #include "kit/text/text_functions.h"
-#include "platform/local_console.h"
-#include "platform/pc_keys.h"
+#include "platform/screen/local_console.h"
+#include "platform/screen/pc_keys.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "kit/session/session_data.h"
 #include "kit/session/status_line.h"
 #include "kit/text/text_functions.h"
-#include "platform/pc_keys.h"
-#include "platform/text_screen.h"
+#include "platform/screen/pc_keys.h"
+#include "platform/screen/text_screen.h"
 
 namespace {
 

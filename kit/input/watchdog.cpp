@@ -15,8 +15,8 @@
 #include "kit/session/status_line.h"
 #include "kit/session/string_table.h"
 #include "kit/text/text_functions.h"
-#include "platform/clock.h"
-#include "platform/local_console.h"
+#include "platform/process/clock.h"
+#include "platform/screen/local_console.h"
 
 namespace {
 

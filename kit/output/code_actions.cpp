@@ -2,7 +2,7 @@
 
 #include "kit/comm/port.h"
 #include "kit/output/print_routines.h"
-#include "platform/clock.h"
+#include "platform/process/clock.h"
 
 namespace {
 

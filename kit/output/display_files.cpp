@@ -10,7 +10,7 @@
 #include "kit/session/file_exists.h"
 #include "kit/session/session_data.h"
 #include "kit/text/text_functions.h"
-#include "platform/byte_file.h"
+#include "platform/dos/byte_file.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "kit/output/local_terminal.h"
 #include "kit/session/session_data.h"
 #include "kit/text/text_functions.h"
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 
 namespace {
 

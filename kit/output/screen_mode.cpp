@@ -7,7 +7,7 @@
 #include "kit/session/local_window.h"
 #include "kit/session/session_data.h"
 #include "kit/session/status_line.h"
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 
 void SetScreenMode() {
     platform::TextScreen& screen = platform::LocalScreen();

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "kit/session/session_data.h"
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 
 ScreenSaveSlot screenSaveSlot;
 

@@ -5,8 +5,8 @@
 
 #include "kit/session/session_data.h"
 #include "kit/text/text_functions.h"
-#include "platform/clock.h"
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
+#include "platform/process/clock.h"
 
 std::string ActivityLogFileName() {
     return boardConfig.logDir.str() + "\\LOG" +

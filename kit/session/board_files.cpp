@@ -7,9 +7,9 @@
 #include "kit/session/record_codec.h"
 #include "kit/session/session_data.h"
 #include "kit/text/text_functions.h"
-#include "platform/dos_file.h"
-#include "platform/environment.h"
-#include "platform/quiet_write.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/environment.h"
+#include "platform/process/quiet_write.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "kit/session/board_files.h"
 #include "kit/session/session_data.h"
-#include "platform/run_time_error.h"
+#include "platform/dos/run_time_error.h"
 
 std::optional<platform::TextFileWriter> CaptureFile;
 

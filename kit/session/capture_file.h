@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 // Open while capture is on; empty otherwise.
 extern std::optional<platform::TextFileWriter> CaptureFile;

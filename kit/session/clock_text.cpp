@@ -1,7 +1,7 @@
 #include "kit/session/clock_text.h"
 
 #include "kit/text/text_functions.h"
-#include "platform/clock.h"
+#include "platform/process/clock.h"
 
 namespace {
 

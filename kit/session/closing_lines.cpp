@@ -1,7 +1,7 @@
 #include "kit/session/closing_lines.h"
 
-#include "platform/program_exit.h"
-#include "platform/text_screen.h"
+#include "platform/process/program_exit.h"
+#include "platform/screen/text_screen.h"
 
 std::string RuleLine() {
     return std::string(76, '\xC4');

@@ -7,8 +7,8 @@
 #include "kit/session/board_files.h"
 #include "kit/session/session_data.h"
 #include "kit/text/text_functions.h"
-#include "platform/dos_file.h"
-#include "platform/run_time_error.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/run_time_error.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "kit/session/session_data.h"
 #include "kit/text/text_functions.h"
-#include "platform/clock.h"
-#include "platform/dos_file.h"
-#include "platform/run_time_error.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/run_time_error.h"
+#include "platform/process/clock.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "kit/session/local_window.h"
 
 #include "kit/session/session_data.h"
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 
 int LocalRows() {
     // Zero means start-up has not set it yet.

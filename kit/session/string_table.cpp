@@ -7,7 +7,7 @@
 #include "kit/session/board_files.h"
 #include "kit/session/session_data.h"
 #include "kit/text/text_functions.h"
-#include "platform/dos_file.h"
+#include "platform/dos/dos_file.h"
 
 namespace {
 

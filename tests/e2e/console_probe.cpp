@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/local_console.h"
-#include "platform/program_exit.h"
-#include "platform/text_screen.h"
+#include "platform/process/program_exit.h"
+#include "platform/screen/local_console.h"
+#include "platform/screen/text_screen.h"
 
 namespace {
 

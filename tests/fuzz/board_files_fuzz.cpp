@@ -28,7 +28,7 @@
 #include "kit/session/event_schedule.h"
 #include "kit/session/session_data.h"
 #include "kit/session/string_table.h"
-#include "platform/program_exit.h"
+#include "platform/process/program_exit.h"
 #include "wall/exclusion.h"
 #include "wall/text_copy.h"
 #include "wall/wall_screen.h"

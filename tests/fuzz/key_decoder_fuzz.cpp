@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/key_decoder.h"
-#include "platform/terminfo.h"
+#include "platform/screen/key_decoder.h"
+#include "platform/screen/terminfo.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "platform/program_exit.h"
+#include "platform/process/program_exit.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/program_exit.h"
+#include "platform/process/program_exit.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // A clock for tests: it shows a set time and moves only when told, or when
 // the code under test delays.
 
-#include "platform/clock.h"
+#include "platform/process/clock.h"
 
 namespace door_test {
 

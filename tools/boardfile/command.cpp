@@ -6,9 +6,9 @@
 #include <ostream>
 #include <string>
 
-#include "platform/byte_file.h"
-#include "platform/dos_file.h"
-#include "platform/file_replace.h"
+#include "platform/dos/byte_file.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/file_replace.h"
 #include "tools/boardfile/record_kind.h"
 #include "version/program_version.h"
 

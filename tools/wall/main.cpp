@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/environment.h"
-#include "platform/run_time_error.h"
+#include "platform/dos/environment.h"
+#include "platform/dos/run_time_error.h"
 #include "tools/wall/wall_command.h"
 
 int main(int argc, char** argv) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_replace.h"
+#include "platform/dos/file_replace.h"
 #include "tools/wall/wall_damage.h"
 #include "tools/wall/wall_html.h"
 #include "tools/wall/wall_picture.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kit/text/counted_string.h"
-#include "platform/screen_frame.h"
+#include "platform/screen/screen_frame.h"
 #include "wall/wall_entry.h"
 
 namespace wall_tool {

@@ -1,7 +1,7 @@
 #include "tools/wall/wall_text.h"
 
-#include "platform/cp437.h"
-#include "platform/display_renderer.h"
+#include "platform/screen/cp437.h"
+#include "platform/screen/display_renderer.h"
 
 namespace wall_tool {
 

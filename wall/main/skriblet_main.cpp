@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kit/input/door_startup.h"
-#include "platform/run_time_error.h"
+#include "platform/dos/run_time_error.h"
 #include "wall/contribution_dialog.h"
 #include "wall/door_help.h"
 

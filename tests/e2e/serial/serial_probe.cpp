@@ -15,8 +15,8 @@
 
 #include "kit/comm/port.h"
 #include "kit/session/session_data.h"
-#include "platform/end_signals.h"
-#include "platform/line_waits.h"
+#include "platform/process/end_signals.h"
+#include "platform/serial/line_waits.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

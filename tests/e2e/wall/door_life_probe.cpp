@@ -6,8 +6,8 @@
 
 #include "kit/input/door_end.h"
 #include "kit/input/door_startup.h"
-#include "platform/program_exit.h"
-#include "platform/run_time_error.h"
+#include "platform/dos/run_time_error.h"
+#include "platform/process/program_exit.h"
 
 int main(int argc, char** argv) {
     platform::InstallHeapErrorHandler();

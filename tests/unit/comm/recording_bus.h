@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc_ports.h"
+#include "platform/serial/pc_ports.h"
 
 namespace comm_test {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/fossil_service.h"
+#include "platform/serial/fossil_service.h"
 
 namespace comm_test {
 

@@ -30,8 +30,8 @@
 #include "kit/session/capture_file.h"
 #include "kit/session/local_window.h"
 #include "kit/session/session_data.h"
-#include "platform/local_console.h"
-#include "platform/text_screen.h"
+#include "platform/screen/local_console.h"
+#include "platform/screen/text_screen.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
 

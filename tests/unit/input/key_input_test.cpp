@@ -13,7 +13,7 @@
 #include "kit/session/capture_file.h"
 #include "kit/session/session_data.h"
 #include "kit/session/status_line.h"
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 #include "tests/unit/input/input_fixture.h"
 
 namespace {

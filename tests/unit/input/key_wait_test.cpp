@@ -6,7 +6,7 @@
 #include <array>
 #include <chrono>
 
-#include "platform/end_signals.h"
+#include "platform/process/end_signals.h"
 #include "tests/unit/input/input_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kit/session/session_data.h"
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 #include "tests/unit/input/input_fixture.h"
 
 namespace {

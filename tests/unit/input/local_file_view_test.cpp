@@ -8,7 +8,7 @@
 #include "kit/input/key_input.h"
 #include "kit/output/print_routines.h"
 #include "kit/session/session_data.h"
-#include "platform/text_screen.h"
+#include "platform/screen/text_screen.h"
 #include "tests/unit/input/input_fixture.h"
 
 namespace {

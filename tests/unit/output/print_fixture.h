@@ -20,8 +20,8 @@
 #include "kit/session/capture_file.h"
 #include "kit/session/local_window.h"
 #include "kit/session/session_data.h"
-#include "platform/dos_file.h"
-#include "platform/text_screen.h"
+#include "platform/dos/dos_file.h"
+#include "platform/screen/text_screen.h"
 #include "tests/support/temp_dir.h"
 
 namespace output_test {

@@ -9,7 +9,7 @@
 
 #include "kit/session/record_codec.h"
 #include "kit/session/session_data.h"
-#include "platform/quiet_write.h"
+#include "platform/process/quiet_write.h"
 #include "tests/support/temp_dir.h"
 #include "tests/unit/session/record_bytes.h"
 

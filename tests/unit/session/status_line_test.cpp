@@ -8,8 +8,8 @@
 
 #include "kit/session/local_window.h"
 #include "kit/session/session_data.h"
-#include "platform/memory.h"
-#include "platform/text_screen.h"
+#include "platform/dos/memory.h"
+#include "platform/screen/text_screen.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/file_replace.h"
+#include "platform/dos/file_replace.h"
 #include "tests/support/temp_dir.h"
 #include "tests/unit/walltool/wall_fixture.h"
 #include "version/program_version.h"

@@ -1,0 +1,26 @@
+#include "platform/dos/environment.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace platform {
+
+std::string EnvironmentValue(std::string_view name) {
+    const std::string key(name);
+    const char* value = std::getenv(key.c_str());
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+void SetEnvironmentDefault(std::string_view name, std::string_view value) {
+    const std::string key(name);
+    const std::string text(value);
+    ::setenv(key.c_str(), text.c_str(), 0);
+}
+
+bool StandardOutputIsTerminal() {
+    return ::isatty(STDOUT_FILENO) == 1;
+}
+
+}  // namespace platform

@@ -1,0 +1,210 @@
+#include "platform/dos/file_replace.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+namespace platform {
+namespace {
+
+[[noreturn]] void FailWith(int error, const std::string& path) {
+    RunTimeError(DosErrorFromErrno(error), path);
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string_view Shown(const std::string& path, std::string_view shownName) {
+    return shownName.empty() ? std::string_view(path) : shownName;
+}
+
+}  // namespace
+
+std::string SharedFilePath(std::string_view name) {
+    const std::string resolved = ResolveDosPath(name);
+    std::error_code error;
+    if (std::filesystem::is_symlink(resolved, error)) {
+        const std::filesystem::path target = std::filesystem::weakly_canonical(resolved, error);
+        if (!error) {
+            return target.string();
+        }
+    }
+    return resolved;
+}
+
+FileLock::FileLock(const std::string& path, std::string_view shownName) {
+    const std::string lockPath = path + ".lck";
+    // O_NONBLOCK: a pipe planted under the lock's name cannot hang the door.
+    const int fd =
+        ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        RequireDirectoryOf(path, Shown(path, shownName));
+        FailWith(errno, std::string(Shown(path, shownName)));
+    }
+    lock_ = FileHandle(fd);
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            FailWith(errno, std::string(Shown(path, shownName)));
+        }
+    }
+}
+
+std::optional<FileLock> FileLock::TryFor(const std::string& path,
+                                         std::chrono::milliseconds patience, std::string& reason) {
+    const std::string lockPath = path + ".lck";
+    FileHandle lock(
+        ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666));
+    if (!lock.IsOpen()) {
+        reason = "cannot open the lock file " + lockPath + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    constexpr std::chrono::milliseconds kPoll{20};
+    const auto giveUp = std::chrono::steady_clock::now() + patience;
+    while (::flock(lock.fd(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            reason = "cannot lock " + lockPath + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            const auto seconds = std::chrono::ceil<std::chrono::seconds>(patience).count();
+            reason = "locked by another program for longer than " + std::to_string(seconds) +
+                     (seconds == 1 ? " second" : " seconds");
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+    return FileLock(std::move(lock));
+}
+
+void RequireDirectoryOf(const std::string& path, std::string_view shownName) {
+    struct stat info {};
+    if (::stat(DirectoryOf(path).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        RunTimeError(DosError::pathNotFound, shownName);
+    }
+}
+
+void RefuseWriteProtected(const std::string& path, std::string_view shownName) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return;
+    }
+    if ((info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0) {
+        RunTimeError(DosError::accessDenied, shownName);
+    }
+}
+
+void MakeEmptyFileIfMissing(const std::string& path, std::string_view shownName) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    if (errno == EEXIST) {
+        return;
+    }
+    const int error = errno;
+    RequireDirectoryOf(path, shownName);
+    FailWith(error, std::string(shownName));
+}
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
+    // O_NONBLOCK: a pipe or device under the name answers at once instead of hanging the door.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && errno == ENOENT) {
+        return std::nullopt;
+    }
+    if (fd < 0) {
+        FailWith(errno, path);
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        RunTimeError(DosError::accessDenied, path);  // a directory is no file to DOS
+    }
+    const FileHandle file(fd);
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            RunTimeError(DosError::diskReadError, path);
+        }
+        if (n == 0) {
+            return bytes;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+}
+
+std::optional<ReplaceFailure> TryReplaceFile(const std::string& path,
+                                             std::span<const std::uint8_t> bytes) {
+    const std::string temporary = path + ".new";
+    auto failed = [&](DosError error, std::string_view what, int systemError) {
+        return ReplaceFailure{error, std::string(what) + ": " + std::strerror(systemError)};
+    };
+    // O_EXCL: nothing found under the temporary name is written through; it
+    // was left by a crash or planted, and goes.
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
+    int fd = ::open(temporary.c_str(), flags, 0666);
+    if (fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0) {
+        fd = ::open(temporary.c_str(), flags, 0666);
+    }
+    if (fd < 0) {
+        // Creating, ENOENT can only mean a directory on the way is missing.
+        const int error = errno;
+        const DosError dosError =
+            error == ENOENT ? DosError::pathNotFound : DosErrorFromErrno(error);
+        return failed(dosError, "cannot create " + temporary, error);
+    }
+    FileHandle file(fd);
+    auto give_up = [&](DosError error, std::string_view what, int systemError) {
+        file = FileHandle();
+        ::unlink(temporary.c_str());
+        return failed(error, what, systemError);
+    };
+
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0) {
+        // Keep the sysop's permissions; a failure here only leaves the default mode.
+        (void)::fchmod(fd, old.st_mode & 07777);
+    }
+    if (!WriteAllBytes(fd, bytes) || ::fsync(fd) != 0) {
+        return give_up(DosError::diskWriteError, "cannot write " + temporary, errno);
+    }
+    if (::close(file.Release()) != 0) {
+        return give_up(DosError::diskWriteError, "cannot write " + temporary, errno);
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        return give_up(DosErrorFromErrno(error), "cannot put the new file in place", error);
+    }
+    // The rename itself reaches the disk with the directory.
+    const int dir = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        (void)::fsync(dir);
+        ::close(dir);
+    }
+    return std::nullopt;
+}
+
+void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+    if (const std::optional<ReplaceFailure> failure = TryReplaceFile(path, bytes)) {
+        RunTimeError(failure->error, path);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,89 @@
+#pragma once
+
+// Crash-safe, serialised updates of shared files: the wall and its text copy,
+// which several nodes' doors and the wall tool update at once, and the
+// board's records the board tool writes. An update that others may race
+// takes an exclusive lock on a lock file beside the file (name + ".lck",
+// never replaced, so everyone locks the same inode); every update writes the
+// whole new file to a temporary file beside it (name + ".new"), flushes it to
+// the disk and renames it over the old one. A crash or a full disk leaves the
+// old file whole; readers always see one complete version.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/dos/dos_file.h"
+#include "platform/dos/run_time_error.h"
+
+namespace platform {
+
+// The Linux path the DOS-style name stands for, following a symbolic link so
+// that a replacement lands where the link points.
+std::string SharedFilePath(std::string_view name);
+
+// Holds the exclusive lock of one shared file while it lives.
+class FileLock {
+  public:
+    // Blocks until the lock is held; a lock file that cannot be made or
+    // locked ends the program with a run-time error naming shownName (the
+    // file as the sysop wrote it; path when empty).
+    explicit FileLock(const std::string& path, std::string_view shownName = {});
+    // The lock when it can be had within patience; nothing when someone else
+    // holds it all that time or the lock file cannot be made (why in reason).
+    static std::optional<FileLock> TryFor(const std::string& path,
+                                          std::chrono::milliseconds patience, std::string& reason);
+    FileLock(FileLock&&) = default;
+    FileLock& operator=(FileLock&&) = default;
+
+  private:
+    explicit FileLock(FileHandle lock) : lock_(std::move(lock)) {}
+    FileHandle lock_;
+};
+
+// The file's bytes; nothing when there is no such file. A file that is there
+// but cannot be read (no permission, a directory) ends the program with the
+// run-time error rather than being taken for a missing one and replaced.
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
+
+// Ends the program with run-time error 3 naming shownName when the directory
+// that is to hold path is not there.
+void RequireDirectoryOf(const std::string& path, std::string_view shownName);
+
+// Ends the program with run-time error 5 naming shownName when path is a file
+// that may not be written: one without write permission for this user or with
+// no write permission at all (which holds for every user, as a DOS read-only
+// file does). A missing file may be made.
+void RefuseWriteProtected(const std::string& path, std::string_view shownName);
+
+// Makes an empty file under path unless one is there already; no lock is
+// needed, since a file another node makes at the same moment is kept.
+void MakeEmptyFileIfMissing(const std::string& path, std::string_view shownName);
+
+// Why a replacement did not happen: the run-time error it stands for and,
+// for people, what failed and the system's reason.
+struct ReplaceFailure {
+    DosError error = DosError::none;
+    std::string reason;
+};
+
+// Makes the file hold exactly bytes: through the temporary file, flushed and
+// renamed over it, the directory flushed after, keeping the old file's
+// permissions. Whatever stands under the temporary name (a leftover of a
+// crash, a planted link) is removed, never written through. Replacements of
+// one file must not overlap: the caller serialises them (FileLock) or is the
+// only writer. On any failure the temporary file is gone, the old file is as
+// it was and the failure is returned.
+std::optional<ReplaceFailure> TryReplaceFile(const std::string& path,
+                                             std::span<const std::uint8_t> bytes);
+
+// TryReplaceFile, a failure ending the program with its run-time error (101
+// for a write that does not go through).
+void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes);
+
+}  // namespace platform

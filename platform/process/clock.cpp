@@ -1,0 +1,45 @@
+#include "platform/process/clock.h"
+
+#include <ctime>
+#include <thread>
+
+#include "platform/serial/line_waits.h"
+
+namespace platform {
+namespace {
+
+class SystemClock final : public Clock {
+  public:
+    LocalTime Now() override {
+        const auto now = std::chrono::system_clock::now();
+        const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+        std::tm parts{};
+        ::localtime_r(&seconds, &parts);
+        const auto sinceEpoch = now.time_since_epoch();
+        const auto millis =
+            std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000;
+        return LocalTime{parts.tm_year + 1900,    parts.tm_mon + 1, parts.tm_mday,
+                         parts.tm_hour,           parts.tm_min,     parts.tm_sec,
+                         static_cast<int>(millis)};
+    }
+
+    void Delay(std::chrono::milliseconds duration) override {
+        SendHeldOutput();
+        std::this_thread::sleep_for(duration);
+    }
+};
+
+SystemClock systemClock;
+Clock* current = &systemClock;
+
+}  // namespace
+
+Clock& CurrentClock() {
+    return *current;
+}
+
+void UseClock(Clock* clock) {
+    current = clock != nullptr ? clock : &systemClock;
+}
+
+}  // namespace platform

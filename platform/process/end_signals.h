@@ -1,0 +1,59 @@
+#pragma once
+
+// SIGHUP, SIGTERM, SIGINT and SIGQUIT: the board, the line or the terminal
+// asking the door to end. The
+// door must still leave its node record behind and the sysop a working
+// terminal, and a signal handler can do neither safely. So the first such
+// signal is only noted: the door's waits see it (PendingEndSignal, or its
+// wake source raised) and end the session in the ordinary way.
+// Should the program not do so in time (a second end signal, or
+// kEndSignalGrace gone by), the handler ends it itself: it writes the
+// last-word file and lets the signal take its course through the handler
+// found in place, the console's, which gives the terminal back first.
+// SIGUSR1, SIGUSR2, SIGPIPE, SIGXCPU and SIGXFSZ end the program at once, as
+// their default does, but through that same last word and handler.
+
+#include <chrono>
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/process/wake_source.h"
+
+namespace platform {
+
+inline constexpr std::chrono::seconds kEndSignalGrace{5};
+
+// The end signal a terminal or line sends when it hangs up.
+inline constexpr int kHangupSignal = SIGHUP;
+
+// Takes the end signals over (an ignored one stays ignored), and SIGALRM
+// for the grace period. Call after the console is open, so its handlers are
+// the ones passed the signal in the end.
+void CatchEndSignals();
+
+// Puts back the dispositions CatchEndSignals found.
+void ReleaseEndSignals();
+
+// The end signal that came and was not answered yet; 0 when none.
+[[nodiscard]] int PendingEndSignal();
+
+// Takes back a pending signalNumber the program decided is no end after all
+// (the grace period stops); another pending signal stays.
+void DismissEndSignal(int signalNumber);
+
+// Raised once an end signal came; none when the signals are not caught.
+[[nodiscard]] WakeSource EndSignalWakes();
+
+// Fills buffer with the file's contents and answers their length. Runs inside
+// a signal handler: it may only read and copy plain memory.
+using LastWordFill = std::size_t (*)(std::span<std::uint8_t> buffer);
+inline constexpr std::size_t kLastWordCapacity = 1024;
+
+// The file the handler writes when it ends the program itself (the name is
+// resolved now, while that is still safe); fill nullptr: no file.
+void SetLastWordFile(std::string_view dosName, LastWordFill fill);
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+#include "platform/process/program_exit.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/screen/cp437.h"
+#include "platform/serial/line_waits.h"
+
+namespace platform {
+namespace {
+
+struct ExitState {
+    std::vector<std::function<void()>> actions;
+    std::vector<std::string> closingLines;
+    std::function<void(std::string_view)> writer;
+};
+
+ExitState& State() {
+    static ExitState state;
+    return state;
+}
+
+void WriteToStderr(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+}
+
+}  // namespace
+
+void AtProgramEnd(std::function<void()> action) {
+    State().actions.push_back(std::move(action));
+}
+
+void AddClosingLine(std::string_view line) {
+    State().closingLines.emplace_back(line);
+}
+
+void SetClosingLineWriter(std::function<void(std::string_view)> writer) {
+    State().writer = std::move(writer);
+}
+
+void EndProgram(int exitCode) {
+    SendHeldOutput();
+    ExitState& state = State();
+    // An action that ends the program again must not run the list a second time.
+    std::vector<std::function<void()>> actions;
+    actions.swap(state.actions);
+    for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
+        (*it)();
+    }
+    std::fflush(stdout);
+    for (const std::string& line : state.closingLines) {
+        const std::string utf8 = Cp437ToUtf8(line);
+        if (state.writer) {
+            state.writer(utf8);
+        } else {
+            WriteToStderr(utf8);
+        }
+    }
+    std::fflush(stderr);
+    std::_Exit(exitCode);
+}
+
+}  // namespace platform

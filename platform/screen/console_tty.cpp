@@ -1,0 +1,408 @@
+#include "platform/screen/console_tty.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform/dos/dos_file.h"
+#include "platform/dos/environment.h"
+#include "platform/process/program_exit.h"
+#include "platform/process/signal_dispositions.h"
+#include "platform/process/terminal_modes.h"
+
+namespace platform {
+namespace {
+
+// Signals whose default ends the process: each leaves the terminal working first.
+constexpr std::array kEndingSignals = {
+    SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
+};
+// Faults: the program cannot go on, so the terminal is restored even before
+// a handler installed by someone else (a sanitizer's report) runs.
+constexpr std::array kFaultSignals = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+constexpr std::size_t kRestoreCapacity = 512;
+
+// What a signal handler needs to give the terminal back: plain data, prepared
+// while the console opens, so the handler only writes and sets modes.
+struct RestoreState {
+    std::atomic<bool> active{false};
+    int outputDescriptor = -1;
+    SavedTerminalModes modes;
+    std::array<char, kRestoreCapacity> bytes{};
+    std::size_t length = 0;
+    SignalDispositions signals;
+    WakeSignal resize;
+    std::atomic<bool> resized{false};
+};
+
+RestoreState g_restore;
+std::atomic<bool> g_stdioTaken{false};
+std::atomic<bool> g_exitHookRegistered{false};
+// Room to run the handler when the fault was a stack overflow.
+alignas(16) std::array<char, 64 * 1024> g_signalStack;
+
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void WriteAll(int fd, const char* data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t written = ::write(fd, data, length);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return;
+        }
+        data += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
+// Async-signal-safe: write() and tcsetattr() only.
+void RestoreTerminal(int when) {
+    if (!g_restore.active.exchange(false)) {
+        return;
+    }
+    WriteAll(g_restore.outputDescriptor, g_restore.bytes.data(), g_restore.length);
+    g_restore.modes.GiveBack(when);
+}
+
+extern "C" void OnFatalSignal(int signalNumber, siginfo_t* info, void* context) {
+    const int savedErrno = errno;
+    RestoreTerminal(TCSANOW);
+    if (signalNumber <= 0 || signalNumber >= SignalDispositions::kSlots) {
+        return;
+    }
+    if (!g_restore.signals.CallPrevious(signalNumber, info, context)) {
+        g_restore.signals.GiveBack(signalNumber);
+        ::raise(signalNumber);  // delivered with the default once this handler returns
+    }
+    errno = savedErrno;
+}
+
+extern "C" void OnResize(int) {
+    g_restore.resized.store(true);
+    g_restore.resize.Raise();
+}
+
+// Takes a signal over only where nobody else has (a signal ignored or handled
+// by another part of the program keeps its disposition); a fault is taken
+// over unless ignored, and the handler found there still runs after ours.
+void InstallHandler(int signalNumber, bool fault) {
+    struct sigaction current {};
+    if (!CurrentDisposition(signalNumber, current) || IsIgnoredDisposition(current) ||
+        (!IsDefaultDisposition(current) && !fault)) {
+        return;
+    }
+    struct sigaction ours {};
+    ours.sa_sigaction = OnFatalSignal;
+    sigemptyset(&ours.sa_mask);
+    ours.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    g_restore.signals.TakeOver(signalNumber, ours);
+}
+
+void InstallResizeHandler() {
+    struct sigaction current {};
+    if (!CurrentDisposition(SIGWINCH, current) || !IsDefaultDisposition(current)) {
+        return;
+    }
+    struct sigaction ours {};
+    ours.sa_handler = OnResize;
+    sigemptyset(&ours.sa_mask);
+    ours.sa_flags = SA_RESTART;
+    g_restore.signals.TakeOver(SIGWINCH, ours);
+}
+
+void InstallHandlers() {
+    stack_t stack{};
+    stack.ss_sp = g_signalStack.data();
+    stack.ss_size = g_signalStack.size();
+    ::sigaltstack(&stack, nullptr);
+    for (const int signalNumber : kEndingSignals) {
+        InstallHandler(signalNumber, false);
+    }
+    for (const int signalNumber : kFaultSignals) {
+        InstallHandler(signalNumber, true);
+    }
+    InstallResizeHandler();
+}
+
+// Puts back the dispositions still ours; one changed since by someone else stays.
+void RestoreHandlers() {
+    for (int signalNumber = 1; signalNumber < SignalDispositions::kSlots; ++signalNumber) {
+        if (!g_restore.signals.Holds(signalNumber)) {
+            continue;
+        }
+        struct sigaction current {};
+        CurrentDisposition(signalNumber, current);
+        const bool ours = (current.sa_flags & SA_SIGINFO) != 0
+                              ? current.sa_sigaction == OnFatalSignal
+                              : current.sa_handler == OnResize;
+        if (ours) {
+            g_restore.signals.GiveBack(signalNumber);
+        } else {
+            g_restore.signals.Forget(signalNumber);
+        }
+    }
+}
+
+void RestoreAtExit() {
+    RestoreTerminal(TCSAFLUSH);
+}
+
+termios RawModes(termios modes) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                            ICRNL | IXON | IXOFF);
+    modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    modes.c_cflag |= CS8;
+    modes.c_cc[VMIN] = 0;  // reads never wait: poll() does the waiting
+    modes.c_cc[VTIME] = 0;
+    return modes;
+}
+
+// UTF-8 input unless the locale names another character set.
+bool LocaleIsUtf8() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        std::string value = EnvironmentValue(name);
+        if (value.empty()) {
+            continue;
+        }
+        if (value == "C" || value == "POSIX") {
+            return true;
+        }
+        for (char& c : value) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        return value.find("utf-8") != std::string::npos || value.find("utf8") != std::string::npos;
+    }
+    return true;
+}
+
+void WriteClosingLine(std::string_view line) {
+    std::string text(line);
+    text += "\r\n";
+    const int fd = g_restore.outputDescriptor;
+    if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        WriteAll(STDERR_FILENO, text.data(), text.size());
+    }
+}
+
+}  // namespace
+
+void ConsoleMustNotUseStdio() {
+    g_stdioTaken.store(true);
+}
+
+bool StdioBelongsToCaller() {
+    return g_stdioTaken.load();
+}
+
+ConsoleChoice ChooseConsole(std::string_view desireConsole, bool stdioIsTerminal, bool stdioTaken) {
+    if (desireConsole == "none") {
+        return {};
+    }
+    if (!desireConsole.empty()) {
+        return ConsoleChoice{ConsoleDevice::kPath, std::string(desireConsole)};
+    }
+    if (stdioIsTerminal && !stdioTaken) {
+        return ConsoleChoice{ConsoleDevice::kStdio, {}};
+    }
+    return {};
+}
+
+ConsoleChoice ChooseConsoleForProcess() {
+    return ChooseConsole(EnvironmentValue("DESIRE_CONSOLE"),
+                         ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1,
+                         StdioBelongsToCaller());
+}
+
+std::unique_ptr<ConsoleTty> ConsoleTty::Open(const ConsoleChoice& choice) {
+    if (choice.device == ConsoleDevice::kNone || g_restore.active.load()) {
+        return nullptr;
+    }
+    std::unique_ptr<ConsoleTty> tty(new ConsoleTty());
+    if (choice.device == ConsoleDevice::kStdio) {
+        if (StdioBelongsToCaller()) {
+            return nullptr;
+        }
+        tty->input_ = STDIN_FILENO;
+        tty->output_ = STDOUT_FILENO;
+        tty->usesStdio_ = true;
+    } else {
+        // O_NONBLOCK so that opening a serial line does not wait for its carrier.
+        const int fd = ::open(choice.path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            return nullptr;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        tty->input_ = fd;
+        tty->output_ = fd;
+        tty->ownsDescriptor_ = true;
+    }
+    SavedTerminalModes found;
+    if (!found.Save(tty->input_)) {
+        return nullptr;
+    }
+    const termios original = found.Modes();
+    std::string terminalName = EnvironmentValue("TERM");
+    tty->description_ =
+        DescribeTerminal(terminalName.empty() ? "xterm" : terminalName, tty->output_);
+    if (!tty->description_.canPlaceCursor) {
+        return nullptr;  // a terminal that cannot place the cursor cannot show the screen
+    }
+    tty->utf8Input_ = LocaleIsUtf8();
+
+    std::string restore = "\x1b[0m";
+    restore += tty->description_.showCursor;
+    restore += tty->description_.autoMarginsOn;
+    if (tty->description_.exitAlternateScreen.empty()) {
+        restore += "\x1b[H\x1b[2J";
+    } else {
+        restore += tty->description_.exitAlternateScreen;
+    }
+    if (restore.size() > kRestoreCapacity) {
+        restore = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+    }
+
+    g_restore.resize.Open();
+    g_restore.modes.Save(tty->input_);
+    g_restore.outputDescriptor = tty->output_;
+    std::memcpy(g_restore.bytes.data(), restore.data(), restore.size());
+    g_restore.length = restore.size();
+    g_restore.resized.store(false);
+    g_restore.active.store(true);
+
+    InstallHandlers();
+    if (!g_exitHookRegistered.exchange(true)) {
+        std::atexit(RestoreAtExit);
+    }
+    AtProgramEnd([] {
+        RestoreTerminal(TCSAFLUSH);
+        RestoreHandlers();
+    });
+    SetClosingLineWriter(WriteClosingLine);
+
+    const termios raw = RawModes(original);
+    ::tcsetattr(tty->input_, TCSAFLUSH, &raw);
+    tty->Write(tty->description_.enterAlternateScreen);
+    return tty;
+}
+
+ConsoleTty::~ConsoleTty() {
+    GiveBack();
+    KeepClosingLinesOnThisTerminal();
+    g_restore.outputDescriptor = -1;
+    g_restore.resize.Close();
+    if (ownsDescriptor_ && input_ >= 0) {
+        ::close(input_);
+    }
+}
+
+// The lines the program leaves as it ends are written after the terminal
+// is given back, so they stay on the sysop's ordinary screen; a console on
+// the door's own stdio that the caller has taken keeps none.
+void ConsoleTty::KeepClosingLinesOnThisTerminal() {
+    const bool onCallersStdio =
+        StdioBelongsToCaller() && (output_ == STDOUT_FILENO || output_ == STDERR_FILENO);
+    const int kept = onCallersStdio ? -1 : ::fcntl(output_, F_DUPFD_CLOEXEC, 0);
+    if (kept < 0) {
+        SetClosingLineWriter(nullptr);
+        return;
+    }
+    auto terminal = std::make_shared<FileHandle>(kept);
+    SetClosingLineWriter([terminal](std::string_view line) {
+        std::string text(line);
+        text += "\r\n";
+        if (::write(terminal->fd(), text.data(), text.size()) !=
+            static_cast<ssize_t>(text.size())) {
+            WriteAll(STDERR_FILENO, text.data(), text.size());
+        }
+    });
+}
+
+void ConsoleTty::GiveBack() {
+    if (input_ == g_restore.modes.Descriptor()) {
+        RestoreTerminal(TCSAFLUSH);
+        RestoreHandlers();
+    }
+}
+
+WakeSource ConsoleTty::ResizeWakes() const {
+    return g_restore.resize.Source();
+}
+
+bool ConsoleTty::TakeResize() {
+    g_restore.resize.Take();
+    return g_restore.resized.exchange(false);
+}
+
+TerminalSize ConsoleTty::Size() const {
+    for (const int fd : {output_, input_}) {
+        winsize size{};
+        if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+            return TerminalSize{size.ws_row, size.ws_col};
+        }
+    }
+    return TerminalSize{};
+}
+
+bool ConsoleTty::Write(std::string_view bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0 && !gone_) {
+        const ssize_t written = ::write(output_, data, left);
+        if (written > 0) {
+            data += written;
+            left -= static_cast<std::size_t>(written);
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else if (written < 0 && errno == EAGAIN) {
+            pollfd ready{output_, POLLOUT, 0};
+            if (::poll(&ready, 1, 1000) <= 0) {
+                return false;  // a terminal that takes nothing for a second loses this picture
+            }
+        } else {
+            gone_ = true;
+        }
+    }
+    return left == 0;
+}
+
+std::size_t ConsoleTty::ReadAvailable(std::span<std::uint8_t> buffer) {
+    if (gone_ || buffer.empty()) {
+        return 0;
+    }
+    pollfd ready{input_, POLLIN, 0};
+    if (::poll(&ready, 1, 0) <= 0) {
+        return 0;
+    }
+    if ((ready.revents & POLLIN) == 0) {
+        if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            gone_ = true;
+        }
+        return 0;
+    }
+    const ssize_t count = ::read(input_, buffer.data(), buffer.size());
+    if (count > 0) {
+        return static_cast<std::size_t>(count);
+    }
+    // Readable yet nothing read: the terminal hung up (EOF, or EIO from a closed pty).
+    if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+        gone_ = true;
+    }
+    return 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,120 @@
+#include "platform/serial/caller_wait.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+
+#include "platform/process/end_signals.h"
+#include "platform/screen/local_console.h"
+#include "platform/screen/pc_keys.h"
+#include "platform/screen/text_screen.h"
+
+namespace platform {
+namespace {
+
+constexpr std::uint8_t kCtrlC = 3;
+constexpr std::chrono::minutes kWakeAtLeast{1};
+
+// The local screen as it stood before the notice, put back when it goes.
+class ScreenKeeper {
+  public:
+    explicit ScreenKeeper(TextScreen& screen)
+        : screen_(screen),
+          cells_(screen.CellBytes()),
+          window_(screen.Window()),
+          column_(screen.CursorColumn()),
+          row_(screen.CursorRow()),
+          attribute_(screen.Attribute()),
+          cursorVisible_(screen.CursorVisible()) {
+        screen_.ReadCellBytes(cells_);
+    }
+    ~ScreenKeeper() {
+        screen_.WriteCellBytes(cells_);
+        screen_.SetWindow(window_.left, window_.top, window_.right, window_.bottom);
+        screen_.MoveCursor(column_, row_);
+        screen_.SetAttribute(attribute_);
+        screen_.SetCursorVisible(cursorVisible_);
+    }
+    ScreenKeeper(const ScreenKeeper&) = delete;
+    ScreenKeeper& operator=(const ScreenKeeper&) = delete;
+
+  private:
+    TextScreen& screen_;
+    std::vector<std::uint8_t> cells_;
+    TextWindow window_;
+    int column_;
+    int row_;
+    std::uint8_t attribute_;
+    bool cursorVisible_;
+};
+
+void ShowNotice(TextScreen& screen, const std::vector<std::string>& lines) {
+    screen.SetWindow(1, 1, kScreenColumns, screen.Rows());
+    int row = 1;
+    for (const std::string& line : lines) {
+        screen.MoveCursor(1, row);
+        screen.ClearToEndOfRow(kNormalAttribute);
+        for (std::size_t column = 0; column < line.size(); ++column) {
+            screen.MoveCursor(static_cast<int>(column) + 1, row);
+            screen.WriteAtCursor(static_cast<std::uint8_t>(line[column]), kNormalAttribute);
+        }
+        ++row;
+    }
+    screen.MoveCursor(1, row);
+}
+
+// Takes one key of the sysop's; true when it asks to stop.
+bool TakeStopKey(LocalConsole& console) {
+    const std::uint8_t key = console.ReadKey();
+    if (key == 0) {
+        return console.KeyWaiting() && console.ReadKey() == scan::kAltX;
+    }
+    return key == kCtrlC;
+}
+
+}  // namespace
+
+std::vector<std::string> CallerWaitNotice(std::string_view awaited) {
+    std::vector<std::string> lines = {"Waiting for " + std::string(awaited) + ".",
+                                      "Alt-X or Ctrl-C stops waiting and ends the door."};
+    for (std::string& line : lines) {
+        line.resize(std::min<std::size_t>(line.size(), kScreenColumns));
+    }
+    return lines;
+}
+
+CallerWaitEnd WaitForCaller(int descriptor, std::string_view awaited) {
+    LocalConsole& console = Console();
+    TextScreen& screen = LocalScreen();
+    const WakeSource caller = WakeSource::OfDescriptor(descriptor);
+    std::vector<WakeSource> watched = {caller};
+    if (const WakeSource endSignal = EndSignalWakes(); endSignal.Exists()) {
+        watched.push_back(endSignal);
+    }
+    CallerWaitEnd end = CallerWaitEnd::kStopped;
+    {
+        const ScreenKeeper keeper(screen);
+        ShowNotice(screen, CallerWaitNotice(awaited));
+        for (;;) {
+            if (PendingEndSignal() != 0) {
+                break;
+            }
+            const InputWake wake = console.WaitForInput(kWakeAtLeast, watched);
+            bool stop = false;
+            while (!stop && console.KeyWaiting()) {
+                stop = TakeStopKey(console);
+            }
+            if (stop) {
+                break;
+            }
+            if (std::ranges::find(wake.ready, caller) != wake.ready.end()) {
+                end = CallerWaitEnd::kCallerArrived;
+                break;
+            }
+        }
+    }
+    console.Flush();  // the notice goes at once
+    return end;
+}
+
+}  // namespace platform

@@ -1,0 +1,74 @@
+#pragma once
+
+// Software interrupt 14h with a resident FOSSIL driver (revision 5) behind
+// it. The driver here is virtual: each port it initialises is COMn's
+// transport. Tests put a recording service in its place.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/process/wake_source.h"
+#include "platform/serial/fossil_functions.h"
+
+namespace platform {
+
+// The register block the interrupt call takes, in this order.
+struct Registers {
+    std::uint16_t ax = 0;
+    std::uint16_t bx = 0;
+    std::uint16_t cx = 0;
+    std::uint16_t dx = 0;
+    std::uint16_t bp = 0;
+    std::uint16_t si = 0;
+    std::uint16_t di = 0;
+    std::uint16_t ds = 0;
+    std::uint16_t es = 0;
+    std::uint16_t flags = 0;
+};
+static_assert(sizeof(Registers) == 20);
+
+[[nodiscard]] constexpr std::uint8_t HighByte(std::uint16_t word) {
+    return static_cast<std::uint8_t>(word >> 8);
+}
+[[nodiscard]] constexpr std::uint8_t LowByte(std::uint16_t word) {
+    return static_cast<std::uint8_t>(word & 0xFFU);
+}
+[[nodiscard]] constexpr std::uint16_t Word(std::uint8_t high, std::uint8_t low) {
+    return static_cast<std::uint16_t>((high << 8) | low);
+}
+
+class Int14Service {
+  public:
+    virtual ~Int14Service() = default;
+    virtual void Call(Registers& registers) = 0;
+    // Raised when input reaches port (DX) or its caller goes; none: nothing to wait on.
+    [[nodiscard]] virtual WakeSource Wakes(std::uint16_t /*port*/) const { return {}; }
+    // Why initialising port (DX) found no driver, as one line for the sysop;
+    // empty when it did not fail.
+    [[nodiscard]] virtual std::string OpenFailure(std::uint16_t /*port*/) const { return {}; }
+    // Locks port (DX) at speed, as a driver is loaded for a board's line:
+    // function 00h then sets only the character format. 0: not locked.
+    virtual void LockSpeed(std::uint16_t /*port*/, std::uint32_t /*speed*/) {}
+};
+
+// Calls interrupt 14h.
+void Interrupt14(Registers& registers);
+
+// Puts service behind interrupt 14h; nullptr: the virtual driver again.
+void UseInt14Service(Int14Service* service);
+
+// The wait descriptor of the service behind interrupt 14h for port (DX).
+[[nodiscard]] WakeSource FossilWakes(std::uint16_t port);
+
+// Locks port (DX) of the service behind interrupt 14h at speed.
+void LockFossilSpeed(std::uint16_t port, std::uint32_t speed);
+
+// Why the service behind interrupt 14h did not answer for port (DX).
+[[nodiscard]] std::string FossilOpenFailure(std::uint16_t port);
+
+struct LineFormat;
+// What a line code of function 00h asks for (revision 5: codes 00h and 20h
+// are 19200 and 38400 bits per second).
+LineFormat DecodeFossilLineCode(std::uint8_t code);
+
+}  // namespace platform

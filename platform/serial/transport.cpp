@@ -1,0 +1,298 @@
+#include "platform/serial/transport.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "platform/dos/environment.h"
+#include "platform/screen/console_tty.h"
+#include "platform/serial/caller_wait.h"
+
+namespace platform {
+namespace {
+
+constexpr std::string_view kUtf8Suffix = "+utf8";
+
+template <typename Number>
+std::optional<Number> WholeNumber(std::string_view text) {
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
+    if (text.size() < suffix.size()) {
+        return false;
+    }
+    const std::string_view tail = text.substr(text.size() - suffix.size());
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        const auto lower =
+            static_cast<char>(tail[i] >= 'A' && tail[i] <= 'Z' ? tail[i] + 32 : tail[i]);
+        if (lower != suffix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void NoDelay(int fd) {
+    int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+// Why a descriptor can be no caller's line: a regular file or a device that
+// is no terminal (/dev/zero would read as endless keys); empty when it can.
+std::string NoLine(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        return std::strerror(errno);
+    }
+    if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
+        return "a file, not a line";
+    }
+    if (S_ISCHR(info.st_mode) && ::isatty(fd) == 0) {
+        return "not a terminal";
+    }
+    return {};
+}
+
+// The sysop's console takes the door's stdin and stdout over when they are a
+// terminal, and it opens before any port does. A port on stdio claims them
+// as the program starts, so the console never draws on the caller's line.
+bool ClaimStdioForTheCaller() {
+    for (int port = 1; port <= 8; ++port) {
+        const std::optional<TransportSpec> spec =
+            ParseTransportSpec(EnvironmentValue("DESIRE_COM" + std::to_string(port)));
+        if (spec && spec->kind == TransportKind::kStdio) {
+            ConsoleMustNotUseStdio();
+            return true;
+        }
+    }
+    return false;
+}
+
+// The caller knocking on listener, taken in while the sysop's console shows
+// what the door waits for; -1 with failure set when the sysop stops the wait.
+int AcceptWhileTheSysopWaits(int listener, std::string_view awaited, std::string& failure) {
+    ::fcntl(listener, F_SETFL, ::fcntl(listener, F_GETFL) | O_NONBLOCK);
+    for (;;) {
+        if (WaitForCaller(listener, awaited) == CallerWaitEnd::kStopped) {
+            failure = "stopped before a caller came";
+            return -1;
+        }
+        const int caller = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (caller >= 0) {
+            return caller;
+        }
+        // A caller who left before being taken in leaves nothing to accept.
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED) {
+            failure = std::strerror(errno);
+            return -1;
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<TransportSpec> ParseTransportSpec(std::string_view text, std::string* mistake) {
+    std::string ignored;
+    std::string& why = mistake != nullptr ? *mistake : ignored;
+    TransportSpec spec;
+    if (EndsWithIgnoringCase(text, kUtf8Suffix)) {
+        spec.utf8 = true;
+        text.remove_suffix(kUtf8Suffix.size());
+    }
+    if (text.empty()) {
+        why = "names no line";
+        return std::nullopt;
+    }
+    constexpr std::string_view kFd = "fd:";
+    constexpr std::string_view kTelnetFd = "telnet:fd:";
+    constexpr std::string_view kListen = "telnet-listen:";
+    if (text == "stdio") {
+        spec.kind = TransportKind::kStdio;
+    } else if (text.starts_with(kFd) || text.starts_with(kTelnetFd)) {
+        const bool telnet = text.starts_with(kTelnetFd);
+        const auto number = WholeNumber<int>(text.substr(telnet ? kTelnetFd.size() : kFd.size()));
+        if (!number || *number < 0) {
+            why = "no descriptor number";
+            return std::nullopt;
+        }
+        spec.kind = telnet ? TransportKind::kTelnetDescriptor : TransportKind::kDescriptor;
+        spec.descriptor = *number;
+    } else if (text.starts_with(kListen)) {
+        std::string_view rest = text.substr(kListen.size());
+        const std::size_t colon = rest.rfind(':');
+        if (colon == std::string_view::npos || colon == 0) {
+            why = "expected telnet-listen:ADDRESS:PORT";
+            return std::nullopt;
+        }
+        const auto port = WholeNumber<std::uint32_t>(rest.substr(colon + 1));
+        if (!port || *port == 0 || *port > 65535) {
+            why = "port " + std::string(rest.substr(colon + 1)) + " is not 1 to 65535";
+            return std::nullopt;
+        }
+        std::string_view address = rest.substr(0, colon);
+        if (address.size() > 2 && address.front() == '[' && address.back() == ']') {
+            address = address.substr(1, address.size() - 2);
+        }
+        spec.kind = TransportKind::kTelnetListen;
+        spec.address = std::string(address);
+        spec.port = static_cast<std::uint16_t>(*port);
+    } else {
+        spec.kind = TransportKind::kDevice;
+        spec.path = std::string(text);
+    }
+    return spec;
+}
+
+std::string TransportTextForPort(int portNumber) {
+    const std::string named = EnvironmentValue("DESIRE_COM" + std::to_string(portNumber));
+    if (!named.empty()) {
+        return named;
+    }
+    return "/dev/ttyS" + std::to_string(portNumber - 1);
+}
+
+int AcceptOneCaller(const std::string& address, std::uint16_t port, std::string& failure) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port);
+    if (const int error = ::getaddrinfo(address.c_str(), service.c_str(), &hints, &found);
+        error != 0) {
+        failure = ::gai_strerror(error);
+        return -1;
+    }
+    int listener = -1;
+    failure = "no address to listen on";
+    for (const addrinfo* at = found; at != nullptr && listener < 0; at = at->ai_next) {
+        listener = ::socket(at->ai_family, at->ai_socktype | SOCK_CLOEXEC, at->ai_protocol);
+        if (listener < 0) {
+            failure = std::strerror(errno);
+            continue;
+        }
+        int on = 1;
+        ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (::bind(listener, at->ai_addr, at->ai_addrlen) != 0 || ::listen(listener, 1) != 0) {
+            failure = std::strerror(errno);
+            ::close(listener);
+            listener = -1;
+        }
+    }
+    ::freeaddrinfo(found);
+    if (listener < 0) {
+        return -1;
+    }
+    const int caller = AcceptWhileTheSysopWaits(
+        listener, "a telnet caller on " + address + " port " + service, failure);
+    ::close(listener);
+    return caller;
+}
+
+std::unique_ptr<Transport> OpenTransport(const TransportSpec& spec, std::string* failure) {
+    std::string ignored;
+    std::string& why = failure != nullptr ? *failure : ignored;
+    std::unique_ptr<Transport> line;
+    switch (spec.kind) {
+        case TransportKind::kDevice: {
+            const int fd = ::open(spec.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) {
+                why = std::strerror(errno);
+                return nullptr;
+            }
+            if (const std::string refused = NoLine(fd); !refused.empty()) {
+                why = refused;
+                ::close(fd);
+                return nullptr;
+            }
+            // Another program on the same tty would take the caller's keys.
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                why = errno == EWOULDBLOCK ? std::strerror(EBUSY) : std::strerror(errno);
+                ::close(fd);
+                return nullptr;
+            }
+            // Opened without waiting for the carrier; used with ordinary waits.
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            line = DescriptorTransport(fd, fd, true);
+            break;
+        }
+        case TransportKind::kStdio:
+            ConsoleMustNotUseStdio();
+            line = DescriptorTransport(STDIN_FILENO, STDOUT_FILENO, false, true);
+            break;
+        case TransportKind::kDescriptor:
+        case TransportKind::kTelnetDescriptor:
+            if (::fcntl(spec.descriptor, F_GETFD) < 0) {
+                why = std::strerror(errno);
+                return nullptr;
+            }
+            if (const std::string refused = NoLine(spec.descriptor); !refused.empty()) {
+                why = refused;
+                return nullptr;
+            }
+            line = DescriptorTransport(spec.descriptor, spec.descriptor, true);
+            if (spec.kind == TransportKind::kTelnetDescriptor) {
+                NoDelay(spec.descriptor);
+                line = WithTelnet(std::move(line));
+            }
+            break;
+        case TransportKind::kTelnetListen: {
+            const int fd = AcceptOneCaller(spec.address, spec.port, why);
+            if (fd < 0) {
+                return nullptr;
+            }
+            NoDelay(fd);
+            line = WithTelnet(DescriptorTransport(fd, fd, true));
+            break;
+        }
+    }
+    if (line && spec.utf8) {
+        line = WithUtf8(std::move(line));
+    }
+    return line;
+}
+
+void AsPcKeys(std::span<std::uint8_t> received) {
+    constexpr std::uint8_t kDelete = 0x7F;
+    constexpr std::uint8_t kBackspace = 0x08;
+    std::replace(received.begin(), received.end(), kDelete, kBackspace);
+}
+
+std::unique_ptr<Transport> OpenPortTransport(int portNumber, std::string* failure) {
+    if (portNumber < 1 || portNumber > 8) {
+        if (failure != nullptr) {
+            *failure = "COM" + std::to_string(portNumber) + ": no such serial port";
+        }
+        return nullptr;
+    }
+    const std::string text = TransportTextForPort(portNumber);
+    std::string why;
+    const std::optional<TransportSpec> spec = ParseTransportSpec(text, &why);
+    std::unique_ptr<Transport> line = spec ? OpenTransport(*spec, &why) : nullptr;
+    if (!line && failure != nullptr) {
+        *failure = "DESIRE_COM" + std::to_string(portNumber) + "=" + text + ": " + why;
+    }
+    return line;
+}
+
+namespace {
+[[maybe_unused]] const bool stdioClaimed = ClaimStdioForTheCaller();
+}  // namespace
+
+}  // namespace platform

@@ -1,0 +1,354 @@
+// A transport on plain descriptors: a tty (real port, adapter or pty), a
+// socket, or the door's own stdin and stdout.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <thread>
+
+#include "platform/process/end_signals.h"
+#include "platform/process/program_exit.h"
+#include "platform/process/terminal_modes.h"
+#include "platform/serial/line_waits.h"
+#include "platform/serial/transport.h"
+
+namespace platform {
+namespace {
+
+// How long a write waits for a caller who reads nothing before its bytes go
+// out into nothing, and how long a drain waits for the output queue.
+constexpr auto kWriteBound = std::chrono::seconds(10);
+constexpr auto kDrainBound = std::chrono::seconds(10);
+constexpr int kPollStepMs = 100;
+
+bool IsSocket(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+// Whether the output queue the kernel reports is what is still to go out on
+// the wire: a tty's or a network socket's. A local socket's queue is what
+// the other program has not read yet, which is not ours to wait for.
+bool QueueIsTheWire(int fd) {
+    if (::isatty(fd) != 0) {
+        return true;
+    }
+    sockaddr_storage address{};
+    socklen_t size = sizeof address;
+    return IsSocket(fd) && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0 &&
+           (address.ss_family == AF_INET || address.ss_family == AF_INET6);
+}
+
+speed_t SpeedConstant(std::uint32_t speed) {
+    struct Entry {
+        std::uint32_t bps;
+        speed_t constant;
+    };
+    static constexpr Entry kSpeeds[] = {
+        {50, B50},       {75, B75},         {110, B110},       {134, B134},      {150, B150},
+        {200, B200},     {300, B300},       {600, B600},       {1200, B1200},    {1800, B1800},
+        {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200},  {38400, B38400},
+        {57600, B57600}, {115200, B115200}, {230400, B230400}, {460800, B460800}};
+    speed_t best = B0;
+    for (const Entry& entry : kSpeeds) {
+        if (entry.bps <= speed) {
+            best = entry.constant;
+        }
+    }
+    return best == B0 ? B50 : best;
+}
+
+// The output descriptor's status flags as found, given back the same way: the
+// line writes without blocking, so a whole block goes out in one write and a
+// caller who reads nothing cannot hold the door past the bound.
+struct SavedFlags {
+    int fd = -1;
+    int flags = 0;
+    std::atomic<bool> active{false};
+    void GiveBack() {
+        if (active.exchange(false)) {
+            ::fcntl(fd, F_SETFL, flags);
+        }
+    }
+};
+
+class DescriptorLine final : public Transport {
+  public:
+    DescriptorLine(int input, int output, bool owns, bool endSignalIsHangup)
+        : input_(input),
+          output_(output),
+          owns_(owns),
+          endSignalIsHangup_(endSignalIsHangup),
+          socket_(IsSocket(input)),
+          queueIsTheWire_(QueueIsTheWire(output)) {
+        // A caller gone mid-write must not kill the door.
+        std::signal(SIGPIPE, SIG_IGN);
+        int lines = 0;
+        modemLines_ = ::ioctl(input_, TIOCMGET, &lines) == 0;
+        if (modemLines_) {
+            WatchModemLines();  // a carrier drop wakes no poll()
+        }
+        if (::isatty(input_) != 0) {
+            MakeRaw();
+        }
+        if (!socket_) {
+            WriteWithoutBlocking();
+        }
+    }
+
+    ~DescriptorLine() override {
+        if (saved_) {
+            saved_->GiveBack(TCSANOW);
+        }
+        if (savedFlags_) {
+            savedFlags_->GiveBack();
+        }
+        if (owns_) {
+            ::close(input_);
+            if (output_ != input_) {
+                ::close(output_);
+            }
+        }
+    }
+    DescriptorLine(const DescriptorLine&) = delete;
+    DescriptorLine& operator=(const DescriptorLine&) = delete;
+
+    std::size_t Read(std::span<std::uint8_t> buffer) override {
+        if (gone_ || buffer.empty()) {
+            return 0;
+        }
+        pollfd poller{input_, POLLIN, 0};
+        if (::poll(&poller, 1, 0) <= 0) {
+            return 0;
+        }
+        if ((poller.revents & POLLIN) == 0) {
+            if ((poller.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+                gone_ = true;
+            }
+            return 0;
+        }
+        const ssize_t got = ::read(input_, buffer.data(), buffer.size());
+        if (got > 0) {
+            return static_cast<std::size_t>(got);
+        }
+        // If the pty's other side is closed, reading fails with EIO; a
+        // socket or pipe reads 0. Either way the caller is gone.
+        if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+            gone_ = true;
+        }
+        return 0;
+    }
+
+    void Write(std::span<const std::uint8_t> bytes) override {
+        const auto until = std::chrono::steady_clock::now() + kWriteBound;
+        bool shownRoom = false;
+        while (!bytes.empty() && !gone_) {
+            const ssize_t put =
+                socket_ ? ::send(output_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
+                        : ::write(output_, bytes.data(), bytes.size());
+            if (put >= 0) {
+                stalled_ = false;
+                bytes = bytes.subspan(static_cast<std::size_t>(put));
+                continue;
+            }
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                gone_ = true;
+                return;
+            }
+            // No room. Once a caller let a write wait out its bound, later
+            // writes wait no more until the line takes bytes again: output
+            // is dropped.
+            if (stalled_ || std::chrono::steady_clock::now() >= until) {
+                stalled_ = true;
+                return;
+            }
+            if (shownRoom) {
+                // Shown writable, yet no room: a moment before the next try.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            pollfd poller{output_, POLLOUT, 0};
+            const int ready = ::poll(&poller, 1, kPollStepMs);
+            shownRoom = ready > 0 && (poller.revents & POLLOUT) != 0;
+            if (ready > 0 && (poller.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+                gone_ = true;
+            }
+        }
+    }
+
+    int Descriptor() const override { return input_; }
+
+    ModemStatus Modem() override {
+        if (modemLines_) {
+            int lines = 0;
+            if (::ioctl(input_, TIOCMGET, &lines) == 0) {
+                return ModemStatus{(lines & TIOCM_CTS) != 0, (lines & TIOCM_DSR) != 0,
+                                   (lines & TIOCM_RNG) != 0, (lines & TIOCM_CD) != 0};
+            }
+        }
+        return ModemStatus{true, true, false, StillThere()};
+    }
+
+    // Dropping DTR hangs up. A line without modem lines (a socket, stdio,
+    // a pty) has no modem to drop the call, so the door lets go of the caller
+    // itself: a socket is shut down, any other line is written to no more
+    // and shows no carrier, and a hang-up sends no escape to a modem that
+    // is not there.
+    void SetDtr(bool on) override {
+        if (!on && socket_) {
+            ::shutdown(input_, SHUT_RDWR);
+            gone_ = true;
+            return;
+        }
+        if (!on && !modemLines_) {
+            gone_ = true;
+            return;
+        }
+        SetModemLine(TIOCM_DTR, on);
+    }
+
+    void SetRts(bool on) override { SetModemLine(TIOCM_RTS, on); }
+
+    void SetFormat(const LineFormat& format) override {
+        termios modes{};
+        if (::isatty(input_) == 0 || ::tcgetattr(input_, &modes) != 0) {
+            return;
+        }
+        modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB);
+        switch (format.dataBits) {
+            case 5:
+                modes.c_cflag |= CS5;
+                break;
+            case 6:
+                modes.c_cflag |= CS6;
+                break;
+            case 7:
+                modes.c_cflag |= CS7;
+                break;
+            default:
+                modes.c_cflag |= CS8;
+                break;
+        }
+        if (format.parity == 'E') {
+            modes.c_cflag |= PARENB;
+        } else if (format.parity == 'O') {
+            modes.c_cflag |= PARENB | PARODD;
+        }
+        if (format.stopBits == 2) {
+            modes.c_cflag |= CSTOPB;
+        }
+        if (format.speed != 0) {
+            ::cfsetispeed(&modes, SpeedConstant(format.speed));
+            ::cfsetospeed(&modes, SpeedConstant(format.speed));
+        }
+        ::tcsetattr(input_, TCSADRAIN, &modes);
+    }
+
+    void Drain() override {
+        const auto until = std::chrono::steady_clock::now() + kDrainBound;
+        while (queueIsTheWire_ && !gone_ && std::chrono::steady_clock::now() < until) {
+            int queued = 0;
+            if (::ioctl(output_, TIOCOUTQ, &queued) != 0 || queued <= 0) {
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+  private:
+    void MakeRaw() {
+        // The modes found at open, given back when the line is let go or the
+        // program ends, whichever comes first.
+        auto saved = std::make_shared<SavedTerminalModes>();
+        if (!saved->Save(input_)) {
+            return;
+        }
+        termios raw = saved->Modes();
+        ::cfmakeraw(&raw);
+        raw.c_cflag |= CLOCAL | CREAD;  // reads never wait for the carrier line
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        ::tcsetattr(input_, TCSANOW, &raw);
+        saved_ = saved;
+        AtProgramEnd([saved] { saved->GiveBack(TCSANOW); });
+    }
+
+    void WriteWithoutBlocking() {
+        const int flags = ::fcntl(output_, F_GETFL);
+        if (flags < 0 || (flags & O_NONBLOCK) != 0) {
+            return;
+        }
+        auto saved = std::make_shared<SavedFlags>();
+        saved->fd = output_;
+        saved->flags = flags;
+        saved->active = true;
+        ::fcntl(output_, F_SETFL, flags | O_NONBLOCK);
+        savedFlags_ = saved;
+        AtProgramEnd([saved] { saved->GiveBack(); });
+    }
+
+    void SetModemLine(int line, bool on) {
+        if (modemLines_) {
+            ::ioctl(input_, on ? TIOCMBIS : TIOCMBIC, &line);
+        }
+    }
+
+    // Without modem lines: the other side has not hung up or closed.
+    bool StillThere() {
+        if (gone_) {
+            return false;
+        }
+        if (endSignalIsHangup_ && PendingEndSignal() == SIGHUP) {
+            return false;
+        }
+        pollfd poller{input_, static_cast<short>(POLLIN | POLLRDHUP), 0};
+        if (::poll(&poller, 1, 0) > 0 &&
+            (poller.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) != 0) {
+            return false;
+        }
+        return true;
+    }
+
+    int input_;
+    int output_;
+    bool owns_;
+    bool endSignalIsHangup_;
+    bool socket_;
+    bool queueIsTheWire_;
+    bool modemLines_ = false;
+    std::atomic<bool> gone_{false};
+    std::atomic<bool> stalled_{false};
+    std::shared_ptr<SavedTerminalModes> saved_;
+    std::shared_ptr<SavedFlags> savedFlags_;
+};
+
+}  // namespace
+
+bool DescriptorIsOpen(int fd) {
+    return fd >= 0 && ::fcntl(fd, F_GETFD) >= 0;
+}
+
+bool DescriptorIsSocket(int fd) {
+    struct stat status {};
+    return fd >= 0 && ::fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
+std::unique_ptr<Transport> DescriptorTransport(int input, int output, bool ownsDescriptors,
+                                               bool endSignalIsHangup) {
+    return std::make_unique<DescriptorLine>(input, output, ownsDescriptors, endSignalIsHangup);
+}
+
+}  // namespace platform

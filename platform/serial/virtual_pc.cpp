@@ -1,0 +1,372 @@
+// The virtual PC behind port I/O: an 8259 at 20h/21h, a vector table, and a
+// 16450 at each COM base address. A reader thread per opened UART raises its
+// receive interrupt: it runs the installed handler under the interrupt lock,
+// only while the handler is installed, the IRQ unmasked, OUT2 and IER bit 0 set.
+
+#include <poll.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/dos/environment.h"
+#include "platform/process/wake_source.h"
+#include "platform/serial/line_waits.h"
+#include "platform/serial/pc_ports.h"
+#include "platform/serial/transport.h"
+#include "platform/serial/uart_registers.h"
+#include "platform/serial/virtual_uart.h"
+
+namespace platform {
+namespace {
+
+using namespace uart;
+
+thread_local bool holdsInterruptLock = false;
+thread_local bool onReaderThread = false;
+
+class VirtualPc final : public PcBus {
+  public:
+    VirtualPc() {
+        wake_.Open();
+        HoldOutput([this] {
+            for (std::size_t i = 0; i < uarts_.size(); ++i) {
+                if (chipReady_[i].load()) {
+                    uarts_[i]->SendHeld();
+                }
+            }
+        });
+    }
+    ~VirtualPc() override {
+        stopping_ = true;
+        NudgeAll();
+        for (std::thread& reader : readers_) {
+            if (reader.joinable()) {
+                reader.join();
+            }
+        }
+        for (WakeSignal& control : control_) {
+            control.Close();
+        }
+        wake_.Close();
+    }
+    VirtualPc(const VirtualPc&) = delete;
+    VirtualPc& operator=(const VirtualPc&) = delete;
+
+    std::uint8_t In(std::uint16_t port) override {
+        if (port == kPicMask) {
+            return mask_.load();
+        }
+        if (port == kPicCommand) {
+            return inService_.load();
+        }
+        const int index = ComIndex(port);
+        if (index < 0) {
+            return 0xFF;  // nothing on the bus
+        }
+        return Uart(index).Read(
+            static_cast<std::uint8_t>(port - kComPorts[static_cast<std::size_t>(index)].base));
+    }
+
+    void Out(std::uint16_t port, std::uint8_t value) override {
+        if (port == kPicMask) {
+            if (mask_.exchange(value) != value) {
+                NudgeAll();
+            }
+            return;
+        }
+        if (port == kPicCommand) {
+            if (value == kEndOfInterrupt) {
+                // Non-specific: the highest-priority IRQ in service ends.
+                std::uint8_t current = inService_.load();
+                current = static_cast<std::uint8_t>(current & (current - 1));
+                inService_ = current;
+                if (!onReaderThread) {
+                    NudgeAll();
+                }
+            }
+            return;
+        }
+        const int index = ComIndex(port);
+        if (index >= 0) {
+            VirtualUart& uart = Uart(index);
+            const auto offset =
+                static_cast<std::uint8_t>(port - kComPorts[static_cast<std::size_t>(index)].base);
+            if (offset != kInterruptEnable && offset != kModemControl) {
+                uart.Write(offset, value);  // no say in whether the reader may go on
+                return;
+            }
+            const bool listening = uart.ReceiveInterruptOn();
+            uart.Write(offset, value);
+            if (uart.ReceiveInterruptOn() != listening) {
+                Nudge(static_cast<std::size_t>(index));
+            }
+        }
+    }
+
+    void DisableInterrupts() override {
+        if (!holdsInterruptLock) {
+            interruptLock_.lock();
+            holdsInterruptLock = true;
+        }
+    }
+
+    void EnableInterrupts() override {
+        if (holdsInterruptLock) {
+            holdsInterruptLock = false;
+            interruptLock_.unlock();
+        }
+    }
+
+    InterruptHandler GetVector(std::uint8_t number) override { return vectors_[number].load(); }
+    void SetVector(std::uint8_t number, InterruptHandler handler) override {
+        vectors_[number] = handler;
+        NudgeAll();
+    }
+
+    void WireIrq(std::uint16_t base, std::uint8_t irq) override {
+        const int index = ComIndex(base);
+        if (index >= 0 && irq < 8) {
+            wiredIrq_[static_cast<std::size_t>(index)] = irq;
+        }
+    }
+
+    std::string LineFailure(std::uint16_t base) override {
+        const int index = ComIndex(base);
+        if (index < 0) {
+            return "no serial port at " + Hex(base) + "h";
+        }
+        Uart(index);
+        return failures_[static_cast<std::size_t>(index)];
+    }
+
+    WakeSource Wakes() const override { return wake_.Source(); }
+    // The foreground is about to read its ring: a reader whose handler left
+    // a byte for want of room tries again.
+    void TakeWakes() override {
+        wake_.Take();
+        for (std::size_t i = 0; i < leftByte_.size(); ++i) {
+            if (leftByte_[i].load(std::memory_order_relaxed) && leftByte_[i].exchange(false)) {
+                Nudge(i);
+            }
+        }
+    }
+
+  private:
+    static int ComIndex(std::uint16_t port) {
+        for (std::size_t i = 0; i < kComPorts.size(); ++i) {
+            if (port >= kComPorts[i].base && port < kComPorts[i].base + kRegisterCount) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
+    static std::string Hex(std::uint16_t value) {
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        std::string text;
+        for (int shift = 12; shift >= 0; shift -= 4) {
+            text.push_back(kDigits[static_cast<unsigned>(value >> shift) & 0x0FU]);
+        }
+        return text;
+    }
+
+    // The IRQ line COM(index+1) raises: DESIRE_COMn_IRQ, else the one a
+    // driver wired it to, else the usual one.
+    std::uint8_t IrqLine(std::size_t i) const {
+        if (irqOverride_[i]) {
+            return *irqOverride_[i];
+        }
+        const int wired = wiredIrq_[i].load();
+        return wired >= 0 ? static_cast<std::uint8_t>(wired) : kComPorts[i].irq;
+    }
+
+    // The chip of COM(index+1); its transport opens on first use.
+    VirtualUart& Uart(int index) {
+        const auto i = static_cast<std::size_t>(index);
+        if (chipReady_[i].load(std::memory_order_acquire)) {
+            return *uarts_[i];  // a driver reaches its chip several times a byte
+        }
+        std::call_once(opened_[i], [this, i] {
+            irqOverride_[i] = IrqOverrideFor(static_cast<int>(i) + 1);
+            control_[i].Open();
+            uarts_[i] = std::make_unique<VirtualUart>(
+                OpenPortTransport(static_cast<int>(i) + 1, &failures_[i]));
+            if (uarts_[i]->HasLine()) {
+                readers_[i] = std::thread([this, i] { Serve(i); });
+            }
+            chipReady_[i] = true;
+        });
+        return *uarts_[i];
+    }
+
+    void Wake() { wake_.Raise(); }
+
+    // Something that decides whether COM(i+1)'s reader may raise its
+    // interrupt has changed: it looks again.
+    void Nudge(std::size_t i) { control_[i].Raise(); }
+
+    void NudgeAll() {
+        for (std::size_t i = 0; i < control_.size(); ++i) {
+            if (chipReady_[i].load()) {
+                Nudge(i);
+            }
+        }
+    }
+
+    bool Deliverable(std::uint8_t irq, VirtualUart& uart) {
+        const auto bit = static_cast<std::uint8_t>(1U << irq);
+        return vectors_[kFirstIrqVector + irq].load() != nullptr && (mask_.load() & bit) == 0 &&
+               (inService_.load() & bit) == 0 && uart.InterruptRequested();
+    }
+
+    // The reader thread of one UART. It sleeps in poll() without a timeout:
+    // on the line while it may take bytes, and always on its own descriptor,
+    // which a register write, the mask, a vector, an end of interrupt or the
+    // foreground's next read of its ring signals when they may let it on.
+    void Serve(std::size_t i) {
+        onReaderThread = true;
+        VirtualUart& uart = *uarts_[i];
+        bool callerGone = false;
+        while (!stopping_) {
+            control_[i].Take();
+            bool watchLine = false;
+            if (uart.ReceiveInterruptOn()) {
+                uart.Advance();
+                if (uart.DataReady()) {
+                    // Straight on while the handler takes bytes; asleep while
+                    // it cannot be called or leaves the byte (its ring is full).
+                    const std::uint64_t taken = uart.BytesTaken();
+                    if (RaiseInterrupt(IrqLine(i), uart)) {
+                        if (uart.BytesTaken() != taken) {
+                            continue;
+                        }
+                        leftByte_[i] = true;
+                    }
+                } else {
+                    watchLine = !callerGone;
+                }
+            }
+            std::array<pollfd, 2> watched{
+                {{control_[i].Source().Descriptor(), POLLIN, 0}, {uart.Descriptor(), POLLIN, 0}}};
+            if (::poll(watched.data(), watchLine ? 2 : 1, -1) > 0 && watchLine &&
+                watched[1].revents != 0 && !uart.TakeFromLine() && uart.QueueEmpty()) {
+                callerGone = true;  // a hung-up line stays readable: stop watching it
+                Wake();
+            }
+        }
+    }
+
+    bool RaiseInterrupt(std::uint8_t irq, VirtualUart& uart) {
+        DisableInterrupts();
+        const bool deliver = Deliverable(irq, uart);
+        if (deliver) {
+            inService_ = static_cast<std::uint8_t>(inService_.load() | (1U << irq));
+            vectors_[kFirstIrqVector + irq].load()();
+        }
+        EnableInterrupts();
+        if (deliver) {
+            Wake();
+        }
+        return deliver;
+    }
+
+    std::mutex interruptLock_;
+    std::atomic<std::uint8_t> mask_{0xB8};
+    std::atomic<std::uint8_t> inService_{0};
+    std::array<std::atomic<InterruptHandler>, 256> vectors_{};
+    std::array<std::once_flag, 8> opened_;
+    std::array<std::atomic<bool>, 8> chipReady_{};
+    std::array<WakeSignal, 8> control_;
+    std::array<std::atomic<bool>, 8> leftByte_{};
+    std::array<std::unique_ptr<VirtualUart>, 8> uarts_;
+    std::array<std::thread, 8> readers_;
+    std::array<std::string, 8> failures_;
+    std::array<std::optional<std::uint8_t>, 8> irqOverride_;
+    std::array<std::atomic<int>, 8> wiredIrq_{-1, -1, -1, -1, -1, -1, -1, -1};
+    std::atomic<bool> stopping_{false};
+    WakeSignal wake_;
+};
+
+PcBus* busInUse = nullptr;
+
+VirtualPc& TheVirtualPc() {
+    static VirtualPc pc;
+    return pc;
+}
+
+// A driver reaches the bus several times a byte: the virtual PC is made once
+// and found through a plain pointer after that.
+std::atomic<PcBus*> virtualPc{nullptr};
+
+PcBus& Bus() {
+    if (busInUse != nullptr) {
+        return *busInUse;
+    }
+    PcBus* pc = virtualPc.load(std::memory_order_acquire);
+    if (pc == nullptr) {
+        pc = &TheVirtualPc();
+        virtualPc.store(pc, std::memory_order_release);
+    }
+    return *pc;
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> IrqOverrideFor(int portNumber) {
+    const std::string irq = EnvironmentValue("DESIRE_COM" + std::to_string(portNumber) + "_IRQ");
+    if (irq.size() == 1 && irq[0] >= '0' && irq[0] <= '7') {
+        return static_cast<std::uint8_t>(irq[0] - '0');
+    }
+    return std::nullopt;
+}
+
+VirtualComPort VirtualComPortFor(int portNumber) {
+    if (portNumber < 1 || portNumber > 8) {
+        return {};
+    }
+    VirtualComPort port = kComPorts[static_cast<std::size_t>(portNumber - 1)];
+    if (const std::optional<std::uint8_t> irq = IrqOverrideFor(portNumber)) {
+        port.irq = *irq;
+    }
+    return port;
+}
+
+std::uint8_t PortIn(std::uint16_t port) {
+    return Bus().In(port);
+}
+void PortOut(std::uint16_t port, std::uint8_t value) {
+    Bus().Out(port, value);
+}
+void DisableInterrupts() {
+    Bus().DisableInterrupts();
+}
+void EnableInterrupts() {
+    Bus().EnableInterrupts();
+}
+InterruptHandler GetInterruptVector(std::uint8_t number) {
+    return Bus().GetVector(number);
+}
+void SetInterruptVector(std::uint8_t number, InterruptHandler handler) {
+    Bus().SetVector(number, handler);
+}
+WakeSource InterruptWakes() {
+    return Bus().Wakes();
+}
+void TakeInterruptWakes() {
+    Bus().TakeWakes();
+}
+void WireComIrq(std::uint16_t base, std::uint8_t irq) {
+    Bus().WireIrq(base, irq);
+}
+std::string ComLineFailure(std::uint16_t base) {
+    return Bus().LineFailure(base);
+}
+void UsePcBus(PcBus* bus) {
+    busInUse = bus;
+}
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+#pragma once
+
+// A 16450 UART whose line is a transport: line control and divisor become the
+// transport's format, DTR and RTS its modem lines, the modem status comes
+// from it. Bytes sent wait in a transmit FIFO that goes to the line as one
+// block when full, when DTR, RTS or the format change, and when SendHeld is
+// called (every wait of the program); the modem status is read from the line
+// once per block. The transmit side and the line's settings belong to the
+// foreground (the registers it alone writes need no lock); the receive side
+// is shared with the reader thread under the chip's lock, as are the calls
+// on the line. The receive side holds one byte in the receive buffer register
+// and queues what the transport delivered behind it; it takes more from the
+// transport only when that queue is empty, so nothing is ever dropped.
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/serial/transport.h"
+
+namespace platform {
+
+class VirtualUart {
+  public:
+    // line: nullptr for a port with nothing behind it (no carrier, no input).
+    explicit VirtualUart(std::unique_ptr<Transport> line);
+    ~VirtualUart();
+    VirtualUart(const VirtualUart&) = delete;
+    VirtualUart& operator=(const VirtualUart&) = delete;
+
+    // Hands the transmit FIFO to the line.
+    void SendHeld();
+
+    std::uint8_t Read(std::uint8_t offset);
+    void Write(std::uint8_t offset, std::uint8_t value);
+
+    // Takes what the transport has when the queue is empty; false when the
+    // caller is gone (or there is no line).
+    bool TakeFromLine();
+    // Moves the next queued byte into the receive buffer register when it is free.
+    void Advance();
+    [[nodiscard]] bool DataReady();
+    // How many received bytes a driver has read from the chip so far.
+    [[nodiscard]] std::uint64_t BytesTaken();
+    [[nodiscard]] bool QueueEmpty();
+    // Data ready, the received-data interrupt enabled and OUT2 on.
+    [[nodiscard]] bool InterruptRequested();
+    // The received-data interrupt enabled and OUT2 on: a driver is listening.
+    [[nodiscard]] bool ReceiveInterruptOn();
+    [[nodiscard]] int Descriptor() const;
+    [[nodiscard]] bool HasLine() const { return line_ != nullptr; }
+
+  private:
+    void ApplyFormat();
+    void SendFifo();
+    std::uint8_t ModemStatusNow();
+
+    std::mutex mutex_;
+    std::unique_ptr<Transport> line_;
+    // The receive side, under mutex_ (dataReady_ is also read without it).
+    std::deque<std::uint8_t> queue_;
+    std::uint8_t receiveBuffer_ = 0;
+    std::atomic<bool> dataReady_{false};
+    std::uint64_t bytesTaken_ = 0;
+    // Registers both sides read.
+    std::atomic<std::uint8_t> interruptEnable_{0};
+    std::atomic<std::uint8_t> lineControl_{0x03};
+    std::atomic<std::uint8_t> modemControl_{0x03};
+    // The foreground's.
+    std::vector<std::uint8_t> transmit_;
+    std::uint8_t blockModemStatus_ = 0;
+    std::uint8_t scratch_ = 0;
+    std::uint16_t divisor_ = 12;
+    std::uint8_t appliedLineControl_ = 0;
+    std::uint16_t appliedDivisor_ = 0;
+};
+
+}  // namespace platform

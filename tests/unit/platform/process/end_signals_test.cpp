@@ -1,0 +1,158 @@
+#include "platform/process/end_signals.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+std::size_t FillWord(std::span<std::uint8_t> buffer) {
+    const char word[] = "last word";
+    std::memcpy(buffer.data(), word, sizeof word - 1);
+    return sizeof word - 1;
+}
+
+bool Readable(int fd) {
+    pollfd watched{fd, POLLIN, 0};
+    return ::poll(&watched, 1, 0) == 1;
+}
+
+TEST(EndSignalsDeathTest, FirstSignalIsOnlyNotedForTheProgramToAnswer) {
+    const auto body = [] {
+        platform::CatchEndSignals();
+        if (platform::PendingEndSignal() != 0 ||
+            Readable(platform::EndSignalWakes().Descriptor())) {
+            std::_Exit(2);
+        }
+        ::raise(SIGTERM);
+        std::fputs(platform::PendingEndSignal() == SIGTERM ? "noted" : "missed", stderr);
+        std::fputs(Readable(platform::EndSignalWakes().Descriptor()) ? " readable" : " silent",
+                   stderr);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(body(), testing::ExitedWithCode(0), "^noted readable$");
+}
+
+TEST(EndSignalsDeathTest, SecondSignalEndsTheProgramWithTheLastWordWritten) {
+    door_test::TempDir dir;
+    const std::string path = dir / "NODE.1";
+    const auto body = [&path] {
+        platform::CatchEndSignals();
+        platform::SetLastWordFile(path, FillWord);
+        ::raise(SIGHUP);
+        ::raise(SIGHUP);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(body(), testing::KilledBySignal(SIGHUP), "");
+    EXPECT_EQ(dir.Read("NODE.1"), "last word");
+}
+
+TEST(EndSignalsDeathTest, SignalLeftUnansweredEndsTheProgramAfterTheGrace) {
+    door_test::TempDir dir;
+    const std::string path = dir / "NODE.1";
+    const auto body = [&path] {
+        platform::CatchEndSignals();
+        platform::SetLastWordFile(path, FillWord);
+        ::raise(SIGTERM);
+        for (int i = 0; i < 30; ++i) {
+            ::sleep(1);  // a program stuck somewhere that never looks
+        }
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(body(), testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EQ(dir.Read("NODE.1"), "last word");
+}
+
+TEST(EndSignalsDeathTest, HandlerFoundInPlaceRunsBeforeTheEnd) {
+    const auto body = [] {
+        struct sigaction previous {};
+        previous.sa_handler = [](int) {
+            const char note[] = "previous ran\n";
+            [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, note, sizeof note - 1);
+        };
+        sigemptyset(&previous.sa_mask);
+        ::sigaction(SIGTERM, &previous, nullptr);
+        platform::CatchEndSignals();
+        ::raise(SIGTERM);
+        ::raise(SIGTERM);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(body(), testing::KilledBySignal(SIGTERM), "previous ran");
+}
+
+TEST(EndSignalsDeathTest, IgnoredSignalStaysIgnored) {
+    const auto body = [] {
+        ::signal(SIGHUP, SIG_IGN);
+        platform::CatchEndSignals();
+        ::raise(SIGHUP);
+        ::raise(SIGHUP);
+        std::_Exit(platform::PendingEndSignal() == 0 ? 0 : 3);
+    };
+    EXPECT_EXIT(body(), testing::ExitedWithCode(0), "");
+}
+
+TEST(EndSignalsDeathTest, ReleasedSignalsHaveTheirOldDisposition) {
+    const auto body = [] {
+        platform::CatchEndSignals();
+        platform::ReleaseEndSignals();
+        ::raise(SIGTERM);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(body(), testing::KilledBySignal(SIGTERM), "");
+}
+
+TEST(EndSignalsDeathTest, InterruptAndQuitAreNotedLikeTerminate) {
+    for (const int sent : {SIGINT, SIGQUIT}) {
+        const auto body = [sent] {
+            platform::CatchEndSignals();
+            ::raise(sent);
+            std::_Exit(platform::PendingEndSignal() == sent ? 0 : 3);
+        };
+        EXPECT_EXIT(body(), testing::ExitedWithCode(0), "") << sent;
+    }
+}
+
+TEST(EndSignalsDeathTest, SignalsThatEndAtOnceLeaveTheLastWord) {
+    for (const int sent : {SIGUSR1, SIGUSR2}) {
+        door_test::TempDir dir;
+        const std::string path = dir / "NODE.1";
+        const auto body = [&path, sent] {
+            platform::CatchEndSignals();
+            platform::SetLastWordFile(path, FillWord);
+            ::raise(sent);
+            std::_Exit(0);
+        };
+        EXPECT_EXIT(body(), testing::KilledBySignal(sent), "") << sent;
+        EXPECT_EQ(dir.Read("NODE.1"), "last word") << sent;
+    }
+}
+
+TEST(EndSignalsDeathTest, ADismissedSignalIsNoEndAndStartsNoGrace) {
+    const auto body = [] {
+        platform::CatchEndSignals();
+        ::raise(SIGHUP);
+        platform::DismissEndSignal(SIGTERM);  // not the one pending: it stays
+        if (platform::PendingEndSignal() != SIGHUP) {
+            std::_Exit(2);
+        }
+        platform::DismissEndSignal(SIGHUP);
+        if (platform::PendingEndSignal() != 0 ||
+            Readable(platform::EndSignalWakes().Descriptor())) {
+            std::_Exit(3);
+        }
+        ::sleep(static_cast<unsigned>(platform::kEndSignalGrace.count()) + 1);  // no fallback
+        ::raise(SIGHUP);  // a later one is noted afresh
+        std::_Exit(platform::PendingEndSignal() == SIGHUP ? 0 : 4);
+    };
+    EXPECT_EXIT(body(), testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include "platform/process/signal_dispositions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+volatile sig_atomic_t g_earlierCalls = 0;
+
+extern "C" void Earlier(int) {
+    g_earlierCalls = g_earlierCalls + 1;
+}
+extern "C" void Ours(int, siginfo_t*, void*) {}
+
+struct sigaction HandledBy(void (*handler)(int)) {
+    struct sigaction disposition {};
+    disposition.sa_handler = handler;
+    sigemptyset(&disposition.sa_mask);
+    return disposition;
+}
+
+struct sigaction OursDisposition() {
+    struct sigaction disposition {};
+    disposition.sa_sigaction = Ours;
+    sigemptyset(&disposition.sa_mask);
+    disposition.sa_flags = SA_SIGINFO;
+    return disposition;
+}
+
+TEST(SignalDispositions, KeepsTheEarlierHandlerToCallAndGivesItBack) {
+    const struct sigaction earlier = HandledBy(Earlier);
+    ASSERT_EQ(::sigaction(SIGUSR2, &earlier, nullptr), 0);
+    platform::SignalDispositions dispositions;
+    EXPECT_FALSE(dispositions.Holds(SIGUSR2));
+    ASSERT_TRUE(dispositions.TakeOver(SIGUSR2, OursDisposition()));
+    EXPECT_TRUE(dispositions.Holds(SIGUSR2));
+
+    struct sigaction now {};
+    ASSERT_TRUE(platform::CurrentDisposition(SIGUSR2, now));
+    EXPECT_EQ(now.sa_sigaction, Ours);
+
+    g_earlierCalls = 0;
+    EXPECT_TRUE(dispositions.CallPrevious(SIGUSR2, nullptr, nullptr));
+    EXPECT_EQ(g_earlierCalls, 1);
+
+    dispositions.GiveBack(SIGUSR2);
+    EXPECT_FALSE(dispositions.Holds(SIGUSR2));
+    ASSERT_TRUE(platform::CurrentDisposition(SIGUSR2, now));
+    EXPECT_EQ(now.sa_handler, Earlier);
+    const struct sigaction byDefault = HandledBy(SIG_DFL);
+    ::sigaction(SIGUSR2, &byDefault, nullptr);
+}
+
+TEST(SignalDispositions, DefaultAndIgnoreAreNoHandlerToCall) {
+    for (void (*found)(int) : {SIG_DFL, SIG_IGN}) {
+        const struct sigaction earlier = HandledBy(found);
+        ASSERT_EQ(::sigaction(SIGUSR2, &earlier, nullptr), 0);
+        platform::SignalDispositions dispositions;
+        ASSERT_TRUE(dispositions.TakeOver(SIGUSR2, OursDisposition()));
+        EXPECT_FALSE(dispositions.CallPrevious(SIGUSR2, nullptr, nullptr));
+        EXPECT_EQ(platform::IsDefaultDisposition(dispositions.Previous(SIGUSR2)), found == SIG_DFL);
+        EXPECT_EQ(platform::IsIgnoredDisposition(dispositions.Previous(SIGUSR2)), found == SIG_IGN);
+        dispositions.Forget(SIGUSR2);
+        EXPECT_FALSE(dispositions.Holds(SIGUSR2));
+        struct sigaction now {};
+        ASSERT_TRUE(platform::CurrentDisposition(SIGUSR2, now));
+        EXPECT_EQ(now.sa_sigaction, Ours) << "Forget leaves the disposition as it is";
+        dispositions.GiveBack(SIGUSR2);
+    }
+    const struct sigaction byDefault = HandledBy(SIG_DFL);
+    ::sigaction(SIGUSR2, &byDefault, nullptr);
+}
+
+TEST(SignalDispositions, NumbersOutsideTheTableAreRefused) {
+    platform::SignalDispositions dispositions;
+    EXPECT_FALSE(dispositions.TakeOver(0, OursDisposition()));
+    EXPECT_FALSE(dispositions.TakeOver(platform::SignalDispositions::kSlots, OursDisposition()));
+    EXPECT_FALSE(dispositions.Holds(-1));
+    EXPECT_FALSE(dispositions.CallPrevious(500, nullptr, nullptr));
+}
+
+}  // namespace

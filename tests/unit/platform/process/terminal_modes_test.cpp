@@ -1,0 +1,72 @@
+#include "platform/process/terminal_modes.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace {
+
+// The secondary side of a new pty, a terminal of its own; both ends closed at the end.
+class PtyTerminal : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        primary_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(primary_, 0);
+        ASSERT_EQ(::grantpt(primary_), 0);
+        ASSERT_EQ(::unlockpt(primary_), 0);
+        terminal = ::open(::ptsname(primary_), O_RDWR | O_NOCTTY);
+        ASSERT_GE(terminal, 0);
+    }
+    void TearDown() override {
+        ::close(terminal);
+        ::close(primary_);
+    }
+
+    static bool Echoes(int fd) {
+        termios modes{};
+        return ::tcgetattr(fd, &modes) == 0 && (modes.c_lflag & ECHO) != 0;
+    }
+    static void SetEcho(int fd, bool on) {
+        termios modes{};
+        ASSERT_EQ(::tcgetattr(fd, &modes), 0);
+        modes.c_lflag =
+            on ? (modes.c_lflag | ECHO) : (modes.c_lflag & ~static_cast<tcflag_t>(ECHO));
+        ASSERT_EQ(::tcsetattr(fd, TCSANOW, &modes), 0);
+    }
+
+    int terminal = -1;
+
+  private:
+    int primary_ = -1;
+};
+
+TEST_F(PtyTerminal, GivesTheModesFoundBackOnceOnly) {
+    SetEcho(terminal, true);
+    platform::SavedTerminalModes saved;
+    ASSERT_TRUE(saved.Save(terminal));
+    EXPECT_EQ(saved.Descriptor(), terminal);
+    EXPECT_NE(saved.Modes().c_lflag & ECHO, 0U);
+
+    SetEcho(terminal, false);
+    saved.GiveBack(TCSANOW);
+    EXPECT_TRUE(Echoes(terminal));
+
+    SetEcho(terminal, false);
+    saved.GiveBack(TCSANOW);
+    EXPECT_FALSE(Echoes(terminal)) << "what changed after the first give-back stays";
+}
+
+TEST(SavedTerminalModes, KeepsNothingOfWhatIsNoTerminal) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    platform::SavedTerminalModes saved;
+    EXPECT_FALSE(saved.Save(ends[0]));
+    EXPECT_EQ(saved.Descriptor(), -1);
+    saved.GiveBack(TCSANOW);  // nothing kept: nothing done
+    ::close(ends[0]);
+    ::close(ends[1]);
+}
+
+}  // namespace

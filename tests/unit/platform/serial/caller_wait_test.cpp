@@ -1,0 +1,92 @@
+#include "platform/serial/caller_wait.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/screen/local_console.h"
+#include "platform/screen/text_screen.h"
+
+namespace platform {
+namespace {
+
+// A headless console with keys fed in, a pipe standing for the listener
+// (readable: the caller knocks) and a screen with something on it.
+class CallerWaitTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ::setenv("DESIRE_CONSOLE", "none", 1);
+        ASSERT_EQ(::pipe(knock_.data()), 0);
+        while (Console().KeyWaiting()) {
+            Console().ReadKey();
+        }
+        TextScreen& screen = LocalScreen();
+        screen.SetMode(25);
+        for (const char c : std::string("the board's last words")) {
+            screen.PutGlyph(static_cast<std::uint8_t>(c));
+        }
+        screen.SetWindow(1, 3, kScreenColumns, 25);
+        screen.MoveCursor(7, 4);
+        screen.SetAttribute(0x1E);
+        screen.SetCursorVisible(false);
+    }
+    void TearDown() override {
+        ::close(knock_[0]);
+        ::close(knock_[1]);
+    }
+
+    void Knock() { ASSERT_EQ(::write(knock_[1], "x", 1), 1); }
+    [[nodiscard]] int Listener() const { return knock_[0]; }
+
+  private:
+    std::array<int, 2> knock_{-1, -1};
+};
+
+std::vector<std::uint8_t> Cells() {
+    std::vector<std::uint8_t> cells(LocalScreen().CellBytes());
+    LocalScreen().ReadCellBytes(cells);
+    return cells;
+}
+
+TEST_F(CallerWaitTest, AltXOrCtrlCStopsAndOtherKeysAreDropped) {
+    for (const std::string& keys :
+         {std::string{'\0', 45}, std::string{'\x03'}, std::string{'q', '\r', '\0', 59, '\x03'}}) {
+        Console().FeedKeys(keys);
+        EXPECT_EQ(WaitForCaller(Listener(), "a test caller"), CallerWaitEnd::kStopped);
+        EXPECT_FALSE(Console().KeyWaiting()) << "the stop key is taken";
+    }
+}
+
+TEST_F(CallerWaitTest, TheCallerEndsTheWaitAndTheScreenIsAsItWas) {
+    const std::vector<std::uint8_t> before = Cells();
+    const TextScreen& screen = LocalScreen();
+    const TextWindow window = screen.Window();
+    Console().FeedKeys("y");  // a key before the caller: not the caller's, not a stop
+    Knock();
+    EXPECT_EQ(WaitForCaller(Listener(), "a test caller"), CallerWaitEnd::kCallerArrived);
+    EXPECT_FALSE(Console().KeyWaiting());
+    EXPECT_EQ(Cells(), before);
+    EXPECT_EQ(screen.Window(), window);
+    EXPECT_EQ(screen.CursorColumn(), 7);
+    EXPECT_EQ(screen.CursorRow(), 4);
+    EXPECT_EQ(screen.Attribute(), 0x1E);
+    EXPECT_FALSE(screen.CursorVisible());
+}
+
+TEST(CallerWaitNotice, SaysWhatAndHowToStopWithinTheScreensWidth) {
+    const std::string stop = "Alt-X or Ctrl-C stops waiting and ends the door.";
+    EXPECT_EQ(CallerWaitNotice("a caller"),
+              (std::vector<std::string>{"Waiting for a caller.", stop}));
+    const std::vector<std::string> cut =
+        CallerWaitNotice("a telnet caller on " + std::string(300, 'h'));
+    ASSERT_EQ(cut.size(), 2u);
+    EXPECT_EQ(cut[0], "Waiting for a telnet caller on " + std::string(80 - 31, 'h'));
+    EXPECT_EQ(cut[1], stop);
+}
+
+}  // namespace
+}  // namespace platform

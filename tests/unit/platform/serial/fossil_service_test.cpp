@@ -1,0 +1,103 @@
+#include "platform/serial/fossil_service.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/serial/line_waits.h"
+#include "platform/serial/transport.h"
+
+namespace {
+
+using platform::Registers;
+
+Registers Call(std::uint8_t function, std::uint8_t al, std::uint16_t dx) {
+    Registers r;
+    r.ax = platform::Word(function, al);
+    r.dx = dx;
+    platform::Interrupt14(r);
+    return r;
+}
+
+TEST(FossilLineCode, DecodedAsRevisionFiveReadsIt) {
+    struct Case {
+        std::uint8_t code;
+        platform::LineFormat format;
+    };
+    const Case cases[] = {
+        {0xA3, {2400, 8, 'N', 1}}, {0x1F, {19200, 8, 'E', 2}}, {0x2A, {38400, 7, 'O', 1}},
+        {0x50, {300, 5, 'N', 1}},  {0xE7, {9600, 8, 'N', 2}},  {0x8B, {1200, 8, 'O', 1}},
+    };
+    for (const Case& c : cases) {
+        const platform::LineFormat got = platform::DecodeFossilLineCode(c.code);
+        EXPECT_EQ(got.speed, c.format.speed) << int{c.code};
+        EXPECT_EQ(got.dataBits, c.format.dataBits) << int{c.code};
+        EXPECT_EQ(got.parity, c.format.parity) << int{c.code};
+        EXPECT_EQ(got.stopBits, c.format.stopBits) << int{c.code};
+    }
+}
+
+TEST(VirtualFossil, AnswersOnlyWhenTheTransportOpens) {
+    ::setenv("DESIRE_COM3", "/nonexistent/serial", 1);
+    EXPECT_NE(Call(0x04, 0, 2).ax, platform::fossil::kSignature);
+    EXPECT_EQ(Call(0x0C, 0, 2).ax, 0xFFFF) << "an unopened port has nothing waiting";
+    EXPECT_EQ(Call(0x02, 0, 2).ax & 0x8000, 0x8000) << "and reading it does not wait";
+    EXPECT_NE(Call(0x04, 0, 8).ax, platform::fossil::kSignature) << "DX 8 is no port";
+    EXPECT_FALSE(platform::FossilWakes(2).Exists());
+    ::unsetenv("DESIRE_COM3");
+}
+
+TEST(VirtualFossil, ServesTheCallerOnCom2) {
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    ::setenv("DESIRE_COM2", ("fd:" + std::to_string(fds[0])).c_str(), 1);
+    const Registers started = Call(0x04, 0, 1);
+    EXPECT_EQ(started.ax, platform::fossil::kSignature);
+    EXPECT_EQ(started.bx >> 8, 5) << "revision 5";
+    EXPECT_EQ(platform::FossilWakes(1).Descriptor(), fds[0]);
+
+    Call(0x00, 0xA3, 1);
+    Call(0x01, 'o', 1);
+    Call(0x01, 'k', 1);
+    pollfd held{fds[1], POLLIN, 0};
+    EXPECT_EQ(::poll(&held, 1, 0), 0) << "held in the transmit buffer";
+    platform::SendHeldOutput();  // as the program waits
+    char out[2];
+    ASSERT_EQ(::read(fds[1], out, 2), 2);
+    EXPECT_EQ(std::string(out, 2), "ok");
+
+    EXPECT_EQ(Call(0x03, 0, 1).ax & 0x0080, 0x0080) << "carrier detect";
+    ASSERT_EQ(::write(fds[1], "\rz", 2), 2);
+    pollfd poller{fds[0], POLLIN, 0};
+    ::poll(&poller, 1, 2000);
+    EXPECT_EQ(Call(0x0C, 0, 1).ax, '\r');
+    EXPECT_EQ(Call(0x0C, 0, 1).ax, '\r') << "looking does not take it";
+    EXPECT_EQ(Call(0x03, 0, 1).ax & 0x0100, 0x0100) << "data ready";
+    EXPECT_EQ(Call(0x02, 0, 1).ax, '\r');
+    EXPECT_EQ(Call(0x02, 0, 1).ax, 'z');
+    EXPECT_EQ(Call(0x0C, 0, 1).ax, 0xFFFF);
+    Call(0x08, 0, 1);
+
+    // A full buffer goes by itself, the rest when DTR drops: nothing is lost
+    // to the hang-up.
+    for (int i = 0; i < 5000; ++i) {
+        Call(0x01, 'x', 1);
+    }
+    EXPECT_EQ(Call(0x03, 0, 1).ax & 0x4000, 0) << "the transmit buffer is not empty";
+    std::string sent(4096, '\0');
+    ASSERT_EQ(::recv(fds[1], sent.data(), sent.size(), MSG_WAITALL), 4096);
+    EXPECT_EQ(::poll(&held, 1, 0), 0) << "the rest is held";
+    Call(0x06, 0, 1);  // DTR down: the socket hangs up
+    ASSERT_EQ(::recv(fds[1], sent.data(), sent.size(), MSG_WAITALL), 5000 - 4096);
+    EXPECT_EQ(::read(fds[1], out, 1), 0);
+    EXPECT_EQ(Call(0x03, 0, 1).ax & 0x0080, 0) << "carrier gone";
+    EXPECT_EQ(Call(0x02, 0, 1).ax & 0x8000, 0x8000) << "reading a dead line does not hang";
+    ::close(fds[1]);
+    ::unsetenv("DESIRE_COM2");
+}
+
+}  // namespace

@@ -1,0 +1,419 @@
+#include "platform/serial/transport.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using platform::TransportKind;
+using platform::TransportSpec;
+
+struct SpecCase {
+    const char* text;
+    std::optional<TransportSpec> spec;
+};
+
+TransportSpec Spec(TransportKind kind) {
+    TransportSpec spec;
+    spec.kind = kind;
+    return spec;
+}
+
+TEST(ParseTransportSpec, EveryFormAndItsMistakes) {
+    TransportSpec device = Spec(TransportKind::kDevice);
+    device.path = "/dev/ttyUSB0";
+    TransportSpec stdio8 = Spec(TransportKind::kStdio);
+    stdio8.utf8 = true;
+    TransportSpec fd = Spec(TransportKind::kDescriptor);
+    fd.descriptor = 3;
+    TransportSpec telnetFd = Spec(TransportKind::kTelnetDescriptor);
+    telnetFd.descriptor = 7;
+    telnetFd.utf8 = true;
+    TransportSpec listen = Spec(TransportKind::kTelnetListen);
+    listen.address = "127.0.0.1";
+    listen.port = 2323;
+    TransportSpec listen6 = listen;
+    listen6.address = "::1";
+    TransportSpec named = listen;
+    named.address = "localhost";
+
+    const SpecCase cases[] = {
+        {"/dev/ttyUSB0", device},
+        {"stdio", Spec(TransportKind::kStdio)},
+        {"stdio+UTF8", stdio8},
+        {"fd:3", fd},
+        {"telnet:fd:7+utf8", telnetFd},
+        {"telnet-listen:127.0.0.1:2323", listen},
+        {"telnet-listen:[::1]:2323", listen6},
+        {"telnet-listen:localhost:2323", named},
+        {"", std::nullopt},
+        {"+utf8", std::nullopt},
+        {"fd:", std::nullopt},
+        {"fd:x", std::nullopt},
+        {"fd:-1", std::nullopt},
+        {"fd:3x", std::nullopt},
+        {"telnet:fd:", std::nullopt},
+        {"telnet-listen:127.0.0.1", std::nullopt},
+        {"telnet-listen::23", std::nullopt},
+        {"telnet-listen:127.0.0.1:0", std::nullopt},
+        {"telnet-listen:127.0.0.1:65536", std::nullopt},
+    };
+    for (const SpecCase& c : cases) {
+        EXPECT_EQ(platform::ParseTransportSpec(c.text), c.spec) << c.text;
+    }
+}
+
+TEST(TransportTextForPort, EnvironmentOrTheLinuxSerialPort) {
+    ::unsetenv("DESIRE_COM5");
+    EXPECT_EQ(platform::TransportTextForPort(5), "/dev/ttyS4");
+    ::setenv("DESIRE_COM5", "telnet:fd:4", 1);
+    EXPECT_EQ(platform::TransportTextForPort(5), "telnet:fd:4");
+    ::unsetenv("DESIRE_COM5");
+}
+
+TEST(ParseTransportSpec, SaysWhatIsWrong) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "names no line"},
+        {"fd:x", "no descriptor number"},
+        {"telnet-listen:2323", "expected telnet-listen:ADDRESS:PORT"},
+        {"telnet-listen:127.0.0.1:99999", "port 99999 is not 1 to 65535"},
+    };
+    for (const auto& [text, why] : cases) {
+        std::string mistake;
+        EXPECT_EQ(platform::ParseTransportSpec(text, &mistake), std::nullopt) << text;
+        EXPECT_EQ(mistake, why) << text;
+    }
+}
+
+TEST(OpenTransport, WhatDoesNotOpenGivesNothingAndTheReason) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/nonexistent/tty", "No such file or directory"},
+        {"fd:987", "Bad file descriptor"},
+        {"/dev/zero", "not a terminal"},
+        {"/dev/null", "not a terminal"},
+        {"/etc/hostname", "a file, not a line"},
+    };
+    for (const auto& [text, why] : cases) {
+        std::string failure;
+        EXPECT_EQ(platform::OpenTransport(*platform::ParseTransportSpec(text), &failure), nullptr)
+            << text;
+        EXPECT_EQ(failure, why) << text;
+    }
+    std::string failure;
+    EXPECT_EQ(platform::OpenPortTransport(0, &failure), nullptr);
+    EXPECT_EQ(failure, "COM0: no such serial port");
+    EXPECT_EQ(platform::OpenPortTransport(9), nullptr);
+    ::setenv("DESIRE_COM5", "fd:988", 1);
+    EXPECT_EQ(platform::OpenPortTransport(5, &failure), nullptr);
+    EXPECT_EQ(failure, "DESIRE_COM5=fd:988: Bad file descriptor");
+    ::unsetenv("DESIRE_COM5");
+}
+
+TEST(OpenTransport, ATtyHeldByAnotherProgramIsInUse) {
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const std::string name = ::ttyname(slave);
+    auto first = platform::OpenTransport(*platform::ParseTransportSpec(name));
+    ASSERT_NE(first, nullptr);
+    std::string failure;
+    EXPECT_EQ(platform::OpenTransport(*platform::ParseTransportSpec(name), &failure), nullptr);
+    EXPECT_EQ(failure, "Device or resource busy");
+    first.reset();
+    EXPECT_NE(platform::OpenTransport(*platform::ParseTransportSpec(name)), nullptr);
+    ::close(slave);
+    ::close(master);
+}
+
+// Reads from line until want bytes came or two seconds passed.
+std::string ReadSome(platform::Transport& line, std::size_t want) {
+    std::string got;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (got.size() < want && std::chrono::steady_clock::now() < until) {
+        std::uint8_t buffer[64];
+        const std::size_t n = line.Read(buffer);
+        got.append(reinterpret_cast<const char*>(buffer), n);
+        if (n == 0) {
+            pollfd poller{line.Descriptor(), POLLIN, 0};
+            ::poll(&poller, 1, 20);
+        }
+    }
+    return got;
+}
+
+std::string ReadPeer(int fd, std::size_t want) {
+    std::string got;
+    while (got.size() < want) {
+        pollfd poller{fd, POLLIN, 0};
+        if (::poll(&poller, 1, 2000) <= 0) {
+            break;
+        }
+        char buffer[256];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+void WritePeer(int fd, std::string_view bytes) {
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+void Write(platform::Transport& line, std::string_view bytes) {
+    line.Write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+class SocketLine : public testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0); }
+    void TearDown() override {
+        if (fds[1] >= 0) {
+            ::close(fds[1]);
+        }
+    }
+    std::unique_ptr<platform::Transport> Plain() {
+        return platform::DescriptorTransport(fds[0], fds[0], true);
+    }
+    int fds[2] = {-1, -1};
+};
+
+TEST_F(SocketLine, BytesBothWaysAndCarrierUntilThePeerCloses) {
+    auto line = Plain();
+    Write(*line, "out\xFF");
+    EXPECT_EQ(ReadPeer(fds[1], 4), "out\xFF");
+    WritePeer(fds[1], "in");
+    EXPECT_EQ(ReadSome(*line, 2), "in");
+    const platform::ModemStatus modem = line->Modem();
+    EXPECT_TRUE(modem.carrierDetect);
+    EXPECT_TRUE(modem.clearToSend);
+    ::close(fds[1]);
+    fds[1] = -1;
+    EXPECT_FALSE(line->Modem().carrierDetect);
+    std::uint8_t buffer[4];
+    EXPECT_EQ(line->Read(buffer), 0U);
+    Write(*line, "into nothing");  // must not raise SIGPIPE
+}
+
+TEST_F(SocketLine, CallerWhoReadsNothingCostsOneBoundedWaitOnly) {
+    auto line = Plain();
+    const std::string screen(4 << 20, 'x');  // far more than the socket buffers
+    const auto start = std::chrono::steady_clock::now();
+    Write(*line, screen);
+    const auto first = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(first, std::chrono::seconds(9));
+    EXPECT_LT(first, std::chrono::seconds(20));
+    Write(*line, "more");
+    Write(*line, "and more");
+    EXPECT_LT(std::chrono::steady_clock::now() - start - first, std::chrono::seconds(2))
+        << "later writes do not wait the bound again";
+    EXPECT_TRUE(line->Modem().carrierDetect) << "still connected, only not reading";
+}
+
+TEST_F(SocketLine, DtrLowHangsTheSocketUp) {
+    auto line = Plain();
+    line->SetDtr(false);
+    EXPECT_EQ(ReadPeer(fds[1], 1), "") << "the peer reads the end";
+    EXPECT_FALSE(line->Modem().carrierDetect);
+}
+
+TEST_F(SocketLine, Utf8CallerGetsGlyphsAndSendsCodePage437) {
+    auto line = platform::WithUtf8(Plain());
+    Write(*line,
+          "\xC4"
+          "A\x82\x1B[0m");
+    EXPECT_EQ(ReadPeer(fds[1], 10), "\u2500A\u00e9\x1B[0m");
+    WritePeer(fds[1], "x\xC3");  // an é cut in two
+    EXPECT_EQ(ReadSome(*line, 1), "x");
+    WritePeer(fds[1], "\xA9\xE2\x82\xAC\xE2\x96\x91z");  // rest of é, then €, ░, z
+    EXPECT_EQ(ReadSome(*line, 4), "\x82?\xB0z") << "a glyph the PC lacks is '?'";
+}
+
+TEST_F(SocketLine, Utf8CallerTypesNoControlKeysThroughGlyphs) {
+    auto line = platform::WithUtf8(Plain());
+    // § ¶ • ♪ ← ◘ ◙ ⌂ show as PC bytes below 20h (and 7Fh), an overlong
+    // form of CR is no CR: none of them may act as a key.
+    WritePeer(fds[1], "\u00a7\u00b6\u2022\u266a\u2190\u25d8\u25d9\u2302\xC0\x8D|\u00fc\u2593");
+    EXPECT_EQ(ReadSome(*line, 12), "?????????|\x81\xB2");
+}
+
+TEST_F(SocketLine, OversizedTelnetSubnegotiationIsNeverReadAsKeys) {
+    auto line = platform::WithTelnet(Plain());
+    ReadPeer(fds[1], 15);                         // the offer
+    std::string subnegotiation = "\xFF\xFA\x18";  // IAC SB TERMINAL-TYPE
+    subnegotiation += std::string(20000, 'y');
+    subnegotiation += "\xFF\xF0";  // IAC SE
+    std::thread client([&] { WritePeer(fds[1], subnegotiation + "k"); });
+    const std::string got = ReadSome(*line, 1);
+    client.join();
+    EXPECT_EQ(got + ReadSome(*line, 1), "k") << "only the key after the subnegotiation";
+}
+
+TEST_F(SocketLine, TelnetNegotiatesAndCleansBothWays) {
+    auto line = platform::WithTelnet(Plain());
+    // WILL ECHO, WILL SGA, DO SGA, WILL BINARY, DO BINARY.
+    const std::string offer("\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x03\xFF\xFB\x00\xFF\xFD\x00", 15);
+    EXPECT_EQ(ReadPeer(fds[1], offer.size()), offer);
+    Write(*line,
+          "a\xFF"
+          "b");
+    EXPECT_EQ(ReadPeer(fds[1], 4),
+              "a\xFF\xFF"
+              "b");
+    // A NOP, CR NUL and CR LF as clients send them, a doubled IAC.
+    WritePeer(fds[1], std::string("1\xFF\xF1"
+                                  "2\r\0"
+                                  "3\r\n"
+                                  "4\xFF\xFF",
+                                  12));
+    EXPECT_EQ(ReadSome(*line, 7), "12\r3\r4\xFF");
+    WritePeer(fds[1], std::string("\r", 1));
+    EXPECT_EQ(ReadSome(*line, 1), "\r");
+    WritePeer(fds[1], std::string("\0x", 2));  // CR NUL split across reads
+    EXPECT_EQ(ReadSome(*line, 1), "x");
+}
+
+// A line that delivers set bytes in chunks of a set size and keeps what is written.
+class ScriptedLine final : public platform::Transport {
+  public:
+    explicit ScriptedLine(std::vector<std::uint8_t> input) : input_(std::move(input)) {}
+    std::size_t Read(std::span<std::uint8_t> buffer) override {
+        const std::size_t n = std::min(buffer.size(), input_.size() - at_);
+        std::copy_n(input_.begin() + static_cast<std::ptrdiff_t>(at_), n, buffer.begin());
+        at_ += n;
+        return n;
+    }
+    void Write(std::span<const std::uint8_t> bytes) override { written += bytes.size(); }
+    int Descriptor() const override { return -1; }
+    platform::ModemStatus Modem() override { return {true, true, false, at_ < input_.size()}; }
+    void SetDtr(bool) override {}
+    void SetRts(bool) override {}
+    void SetFormat(const platform::LineFormat&) override {}
+    void Drain() override {}
+    std::size_t written = 0;
+
+  private:
+    std::vector<std::uint8_t> input_;
+    std::size_t at_ = 0;
+};
+
+// Whatever a caller sends, through telnet and UTF-8 decoding: every read
+// stays inside its buffer and gives no more bytes than came in.
+TEST(CallerInput, RandomBytesThroughTelnetAndUtf8StayInBounds) {
+    std::mt19937 random(20261222);
+    const std::uint8_t interesting[] = {0xFF, 0xFA, 0xF0, 0xFB, 0xFD, 0x0D, 0x00,
+                                        0x0A, 0xC3, 0xE2, 0xF0, 0x80, 0xBF, 0x41};
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::uint8_t> input(random() % 600);
+        for (std::uint8_t& byte : input) {
+            byte = random() % 2 != 0 ? interesting[random() % std::size(interesting)]
+                                     : static_cast<std::uint8_t>(random());
+        }
+        auto line = platform::WithUtf8(platform::WithTelnet(std::make_unique<ScriptedLine>(input)));
+        std::size_t total = 0;
+        for (int reads = 0; reads < 2000; ++reads) {
+            const std::size_t size = 1 + random() % 40;
+            std::vector<std::uint8_t> buffer(size + 8, 0xEE);
+            const std::size_t got = line->Read(std::span(buffer).first(size));
+            ASSERT_LE(got, size);
+            for (std::size_t i = size; i < buffer.size(); ++i) {
+                ASSERT_EQ(buffer[i], 0xEE) << "written past the buffer";
+            }
+            total += got;
+        }
+        EXPECT_LE(total, input.size());
+        line->Write(std::span(input));
+    }
+}
+
+TEST(TelnetListen, WaitsForOneCallerOnLoopback) {
+    // A free port: the kernel's choice, let go at once.
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
+    socklen_t size = sizeof where;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&where), &size);
+    ::close(probe);
+    const std::uint16_t port = ntohs(where.sin_port);
+
+    int caller = -1;
+    std::thread dialer([&] {
+        for (int attempt = 0; attempt < 100 && caller < 0; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0) {
+                caller = fd;
+            } else {
+                ::close(fd);
+            }
+        }
+    });
+    auto line = platform::OpenTransport(
+        *platform::ParseTransportSpec("telnet-listen:127.0.0.1:" + std::to_string(port)));
+    dialer.join();
+    ASSERT_NE(line, nullptr);
+    ASSERT_GE(caller, 0);
+    EXPECT_EQ(ReadPeer(caller, 15).substr(0, 3), "\xFF\xFB\x01");
+    WritePeer(caller, "k");
+    EXPECT_EQ(ReadSome(*line, 1), "k");
+    ::close(caller);
+    EXPECT_FALSE(line->Modem().carrierDetect);
+}
+
+TEST(PtyLine, RawCarrierUntilTheOtherSideHangsUp) {
+    int master = -1;
+    int slave = -1;
+    char name[128];
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    ::close(slave);
+    auto line = platform::OpenTransport(*platform::ParseTransportSpec(name));
+    ASSERT_NE(line, nullptr);
+    Write(*line, "a\nb");
+    EXPECT_EQ(ReadPeer(master, 3), "a\nb") << "raw: no CR added";
+    WritePeer(master, "\r\x03");
+    EXPECT_EQ(ReadSome(*line, 2), "\r\x03") << "raw: CR and Ctrl-C pass as they are";
+    EXPECT_TRUE(line->Modem().carrierDetect);
+    line->SetFormat({2400, 7, 'E', 2});  // a pty takes it without complaint
+    ::close(master);
+    EXPECT_FALSE(line->Modem().carrierDetect);
+}
+
+TEST(PtyLine, DtrLowLetsGoOfACallerWithoutModemLines) {
+    int master = -1;
+    int slave = -1;
+    char name[128];
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    ::close(slave);
+    auto line = platform::OpenTransport(*platform::ParseTransportSpec(name));
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(line->Modem().carrierDetect);
+    line->SetDtr(false);
+    EXPECT_FALSE(line->Modem().carrierDetect) << "no modem escape is needed to hang up";
+    Write(*line, "after");
+    Write(*line, "x");
+    WritePeer(master, "z");
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    char buffer[16];
+    EXPECT_LE(::read(master, buffer, sizeof buffer), 0) << "nothing reaches a caller let go";
+    ::close(master);
+}
+
+}  // namespace
