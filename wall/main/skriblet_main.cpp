@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/input/door_startup.h"
+#include "kit/door/door_startup.h"
 #include "platform/dos/run_time_error.h"
 #include "wall/contribution_dialog.h"
 #include "wall/door_help.h"

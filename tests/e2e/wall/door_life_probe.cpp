@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/door/door_startup.h"
 #include "kit/input/door_end.h"
-#include "kit/input/door_startup.h"
 #include "platform/dos/run_time_error.h"
 #include "platform/process/program_exit.h"
 

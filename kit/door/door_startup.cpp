@@ -1,4 +1,4 @@
-#include "kit/input/door_startup.h"
+#include "kit/door/door_startup.h"
 
 #include <cstdint>
 #include <memory>
@@ -6,9 +6,9 @@
 #include <string>
 
 #include "kit/comm/port.h"
+#include "kit/door/drop_file_command.h"
+#include "kit/door/drop_file_startup.h"
 #include "kit/input/door_end.h"
-#include "kit/input/drop_file_command.h"
-#include "kit/input/drop_file_startup.h"
 #include "kit/input/key_input.h"
 #include "kit/output/local_terminal.h"
 #include "kit/output/screen_mode.h"

@@ -1,4 +1,4 @@
-#include "kit/input/door_startup.h"
+#include "kit/door/door_startup.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "kit/input/drop_file_startup.h"
+#include "kit/door/drop_file_startup.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "kit/input/door_startup.h"
-#include "kit/input/drop_file_command.h"
+#include "kit/door/door_startup.h"
+#include "kit/door/drop_file_command.h"
 #include "kit/session/clock_text.h"
 #include "kit/session/closing_lines.h"
 #include "kit/session/drop_file_kind.h"

@@ -1,4 +1,4 @@
-#include "kit/input/drop_file_command.h"
+#include "kit/door/drop_file_command.h"
 
 #include <cctype>
 #include <charconv>
