@@ -18,7 +18,7 @@
 #include "bench/kit_line.h"
 #include "kit/comm/port.h"
 #include "kit/output/display_files.h"
-#include "platform/serial/line_waits.h"
+#include "platform/process/line_waits.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <system_error>
 
-#include "platform/screen/cp437.h"
+#include "platform/dos/cp437.h"
 
 namespace field_text {
 namespace {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/screen/cp437.h"
+#include "platform/dos/cp437.h"
 
 namespace platform {
 namespace {

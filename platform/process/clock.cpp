@@ -3,7 +3,7 @@
 #include <ctime>
 #include <thread>
 
-#include "platform/serial/line_waits.h"
+#include "platform/process/line_waits.h"
 
 namespace platform {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen/cp437.h"
-#include "platform/serial/line_waits.h"
+#include "platform/dos/cp437.h"
+#include "platform/process/line_waits.h"
 
 namespace platform {
 namespace {

@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "platform/screen/cp437.h"
+#include "platform/dos/cp437.h"
 
 namespace platform {
 namespace {

@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/process/line_waits.h"
 #include "platform/process/program_exit.h"
 #include "platform/screen/console_view.h"
-#include "platform/serial/line_waits.h"
 
 namespace platform {
 namespace {

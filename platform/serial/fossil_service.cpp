@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/serial/line_waits.h"
+#include "platform/process/line_waits.h"
 #include "platform/serial/transport.h"
 
 namespace platform {

@@ -18,9 +18,9 @@
 #include <thread>
 
 #include "platform/process/end_signals.h"
+#include "platform/process/line_waits.h"
 #include "platform/process/program_exit.h"
 #include "platform/process/terminal_modes.h"
-#include "platform/serial/line_waits.h"
 #include "platform/serial/transport.h"
 
 namespace platform {

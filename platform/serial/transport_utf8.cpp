@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen/cp437.h"
+#include "platform/dos/cp437.h"
 #include "platform/serial/transport.h"
 
 namespace platform {

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "platform/dos/environment.h"
+#include "platform/process/line_waits.h"
 #include "platform/process/wake_source.h"
-#include "platform/serial/line_waits.h"
 #include "platform/serial/pc_ports.h"
 #include "platform/serial/transport.h"
 #include "platform/serial/uart_registers.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/screen/cp437.h"
+#include "platform/dos/cp437.h"
 
 namespace wall_tool {
 namespace {

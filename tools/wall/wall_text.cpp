@@ -1,6 +1,6 @@
 #include "tools/wall/wall_text.h"
 
-#include "platform/screen/cp437.h"
+#include "platform/dos/cp437.h"
 #include "platform/screen/display_renderer.h"
 
 namespace wall_tool {

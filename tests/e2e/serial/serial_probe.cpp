@@ -16,7 +16,7 @@
 #include "kit/comm/port.h"
 #include "kit/session/session_data.h"
 #include "platform/process/end_signals.h"
-#include "platform/serial/line_waits.h"
+#include "platform/process/line_waits.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "kit/comm/uart_driver.h"
-#include "platform/serial/line_waits.h"
+#include "platform/process/line_waits.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "platform/screen/cp437.h"
+#include "platform/dos/cp437.h"
 #include "platform/screen/display_renderer.h"
 #include "tests/unit/platform/screen/display_test_terminal.h"
 

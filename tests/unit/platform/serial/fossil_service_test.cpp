@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/serial/line_waits.h"
+#include "platform/process/line_waits.h"
 #include "platform/serial/transport.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/serial/line_waits.h"
+#include "platform/process/line_waits.h"
 #include "platform/serial/pc_ports.h"
 
 namespace {

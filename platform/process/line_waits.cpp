@@ -1,4 +1,4 @@
-#include "platform/serial/line_waits.h"
+#include "platform/process/line_waits.h"
 
 #include <atomic>
 #include <vector>
