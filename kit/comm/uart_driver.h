@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "kit/comm/port.h"
-#include "platform/serial/pc_ports.h"
 #include "platform/serial/uart_registers.h"
+#include "platform/serial/virtual_pc.h"
 
 inline constexpr std::uint16_t kUartRingPlaces = 8193;  // places 0 to 8192
 inline constexpr std::uint16_t kUartRingLimit = 8192;   // at most this many filled

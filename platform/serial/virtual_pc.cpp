@@ -15,9 +15,9 @@
 #include "platform/dos/environment.h"
 #include "platform/process/line_waits.h"
 #include "platform/process/wake_source.h"
-#include "platform/serial/pc_ports.h"
 #include "platform/serial/transport.h"
 #include "platform/serial/uart_registers.h"
+#include "platform/serial/virtual_pc.h"
 #include "platform/serial/virtual_uart.h"
 
 namespace platform {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/serial/pc_ports.h"
+#include "platform/serial/virtual_pc.h"
 
 namespace comm_test {
 

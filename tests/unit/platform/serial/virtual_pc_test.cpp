@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "platform/process/line_waits.h"
-#include "platform/serial/pc_ports.h"
+#include "platform/serial/virtual_pc.h"
 
 namespace {
 
