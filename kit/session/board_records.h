@@ -1,7 +1,7 @@
 #pragma once
 
 // The board's fixed records (node configuration, the caller's drop record,
-// the node status record) and the kit's in-memory session record.
+// the node status record) and the string table's entries.
 //
 // Each file record lists its fields, with their offsets, in VisitFields;
 // record_codec decodes and encodes through that list. Runs of bytes the kit
@@ -143,47 +143,10 @@ struct NodeRecord {
     std::uint8_t nodeFlagValue = 0;
 };
 
-// Where the last key came from, as SessionState.lastKeySource records it.
-inline constexpr std::uint8_t kKeyFromKeyboard = 1;
-inline constexpr std::uint8_t kKeyFromPort = 2;
-
-// The kit's per-session state; never stored in a file.
-struct SessionState {
-    std::uint8_t nodeNumber = 0;
-    Flag pageMode = 0;
-    std::uint8_t linesSincePause = 0;
-    std::uint8_t localRows = 0;
-    Flag timeWarned = 0;
-    std::int32_t timeLeftAtStart = 0;
-    EventRecord nextEvent;
-    EventRecord lastEvent;
-    std::uint8_t statusPage = 0;
-    std::uint8_t lastKeySource = 0;  // kKeyFromKeyboard or kKeyFromPort
-    std::uint16_t lastMinute = 0;
-    Text warningTail;
-    Flag forceLogoff = 0;
-    Flag stopListing = 0;
-    CountedString<8> lastActivity;
-    Flag screenBlanked = 0;
-    Flag displayStop = 0;
-    std::uint8_t statusCycle = 0;
-};
-
 // One entry of the string table: 256 bytes, a length byte and 255 characters.
 using StringTableEntry = Text;
 template <std::size_t Entries>
 using StringTableBlock = std::array<StringTableEntry, Entries>;
-
-// The session record: the blocks of the session, each allocated on its own at
-// start-up and kept in place until the session ends.
-struct DoorSession {
-    std::vector<Text> mciList;                           // texts for the information macros
-    std::unique_ptr<SessionState> state;                 // allocated second
-    std::unique_ptr<StringTableBlock<50>> stringBlock1;  // entries 1 to 50
-    std::unique_ptr<StringTableBlock<49>> stringBlock2;  // entries 51 to 99
-    std::unique_ptr<StringTableBlock<51>> stringBlock3;  // entries 100 to 150
-    std::unique_ptr<StringTableBlock<50>> stringBlock4;  // entries 151 to 200
-};
 
 namespace board_records_detail {
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "kit/session/board_records.h"
+#include "kit/session/session_record.h"
 #include "kit/text/counted_string.h"
 
 // The bits of EventRecord::flags.

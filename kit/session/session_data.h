@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "kit/session/board_records.h"
+#include "kit/session/session_record.h"
 
 // The node's configuration, from CONFIG.<node>.
 extern BoardConfig boardConfig;
