@@ -4,6 +4,7 @@
 
 #include "kit/output/display_files.h"
 #include "kit/output/local_terminal.h"
+#include "kit/output/page_pause.h"
 #include "kit/output/print_routines.h"
 #include "kit/output/screen_save.h"
 #include "kit/session/session_data.h"

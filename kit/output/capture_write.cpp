@@ -1,4 +1,4 @@
-#include "kit/output/print_routines.h"
+#include "kit/output/capture_write.h"
 #include "kit/session/capture_file.h"
 
 // The print routines decide from captureOn whether to capture; these only

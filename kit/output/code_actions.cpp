@@ -1,6 +1,7 @@
 #include "kit/output/code_actions.h"
 
 #include "kit/comm/port.h"
+#include "kit/output/page_pause.h"
 #include "kit/output/print_routines.h"
 #include "platform/process/clock.h"
 

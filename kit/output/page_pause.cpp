@@ -1,3 +1,5 @@
+#include "kit/output/page_pause.h"
+
 #include "kit/output/key_source.h"
 #include "kit/output/print_routines.h"
 #include "kit/session/session_data.h"

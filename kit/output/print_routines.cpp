@@ -1,8 +1,10 @@
 #include "kit/output/print_routines.h"
 
 #include "kit/comm/port.h"
+#include "kit/output/capture_write.h"
 #include "kit/output/expand_codes.h"
 #include "kit/output/local_terminal.h"
+#include "kit/output/page_pause.h"
 #include "kit/session/session_data.h"
 #include "kit/text/text_functions.h"
 #include "platform/screen/text_screen.h"

@@ -39,17 +39,5 @@ void CursorTo(std::int16_t x, std::int16_t y);
 // Moves n columns left, prints n blanks and moves n columns left again.
 void EraseLeft(std::uint8_t n);
 
-// The press-a-key pause: string table entry 71, one key, the prompt wiped.
-void PauseForKey();
-
-// The page-full prompt: string table entry 72, an answer of up to two
-// characters; "NS" turns the page pause off, "N" sets stopListing.
-void MorePrompt();
-
 // Every character of text, in order, into the local terminal.
 void ShowLocal(const Text& text);
-
-// Appends text (with a CR LF for the second) to the open capture file;
-// nothing when no capture file is open.
-void CaptureWrite(const Text& text);
-void CaptureWriteLn(const Text& text);

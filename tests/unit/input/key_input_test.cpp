@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/input/sysop_keys.h"
+#include "kit/output/page_pause.h"
 #include "kit/output/print_routines.h"
 #include "kit/session/capture_file.h"
 #include "kit/session/session_data.h"

@@ -9,6 +9,7 @@
 
 #include "kit/output/code_actions.h"
 #include "kit/output/expand_codes.h"
+#include "kit/output/page_pause.h"
 #include "tests/unit/output/print_fixture.h"
 
 namespace output_test {

@@ -1,0 +1,10 @@
+#pragma once
+
+// The capture file's side of the print routines.
+
+#include "kit/text/counted_string.h"
+
+// Appends text (with a CR LF for the second) to the open capture file;
+// nothing when no capture file is open.
+void CaptureWrite(const Text& text);
+void CaptureWriteLn(const Text& text);

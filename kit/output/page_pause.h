@@ -1,0 +1,11 @@
+#pragma once
+
+// The two pauses of the print routines, each asking the caller through the
+// string table.
+
+// The press-a-key pause: string table entry 71, one key, the prompt wiped.
+void PauseForKey();
+
+// The page-full prompt: string table entry 72, an answer of up to two
+// characters; "NS" turns the page pause off, "N" sets stopListing.
+void MorePrompt();
