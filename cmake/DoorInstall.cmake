@@ -14,7 +14,9 @@ foreach(page skriblet skriblet-board skriblet-wall)
 endforeach()
 
 # The string table of language 1, written from its text form by the board tool.
+# Ninja makes an output's directory itself; Makefiles do not.
 set(default_strings ${PROJECT_BINARY_DIR}/share/STRS1.DAT)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/share)
 add_custom_command(OUTPUT ${default_strings}
   COMMAND boardfile write strings ${PROJECT_SOURCE_DIR}/sample/STRS1.txt ${default_strings}
   DEPENDS boardfile ${PROJECT_SOURCE_DIR}/sample/STRS1.txt
