@@ -35,11 +35,12 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME skriblet)
 set(CPACK_PACKAGE_CONTACT "skriblet sysops <skriblet@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "wall of one-line contributions: a door for the dESiRE BBS")
+# The extended description, one string: CPack puts the summary above it and
+# indents its lines (separate arguments would join with ";").
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n"
-    " Callers of the board see a framed wall of the last 15 one-line\n"
-    " contributions and may add one of their own. With a tool for the\n"
-    " board's record files and one for the wall.")
+    "Callers of the board see a framed wall of the last 15 one-line\n\
+contributions and may add one of their own. With a tool for the\n\
+board's record files and one for the wall.")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

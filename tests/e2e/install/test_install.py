@@ -104,24 +104,42 @@ def test_the_installed_door_runs_on_a_board_made_from_the_installed_files(prefix
         board.remove()
 
 
-def test_the_debian_package_holds_the_install_and_depends_on_its_libraries():
+@pytest.fixture(scope="module")
+def package():
     with tempfile.TemporaryDirectory(prefix="skriblet-deb-") as out:
         subprocess.run(["cpack", "-G", "DEB", "--config", str(BUILD / "CPackConfig.cmake"),
                         "-B", out], check=True, stdout=subprocess.DEVNULL)
         architecture = subprocess.run(["dpkg", "--print-architecture"], capture_output=True,
                                       check=True).stdout.decode().strip()
-        package = pathlib.Path(out) / f"skriblet_{VERSION}_{architecture}.deb"
-        assert package.exists(), os.listdir(out)
-        listing = subprocess.run(["dpkg-deb", "-c", str(package)], capture_output=True,
-                                 check=True).stdout.decode()
-        files = {line.split()[-1].removeprefix(".") for line in listing.splitlines()}
-        for path in INSTALLED:
-            assert f"/usr/{path}" in files, path
-        assert all(path.startswith("/usr/") for path in files)
-        depends = subprocess.run(["dpkg-deb", "-f", str(package), "Depends"], capture_output=True,
-                                 check=True).stdout.decode()
-        names = {item.split()[0] for item in depends.strip().split(", ")}
-        assert {"libc6", "libstdc++6", "libtinfo6", "libtelnet2"} <= names, depends
-        assert subprocess.run(["dpkg-deb", "-f", str(package), "Package", "Version"],
-                              capture_output=True, check=True).stdout.decode() == \
-            f"Package: skriblet\nVersion: {VERSION}\n"
+        path = pathlib.Path(out) / f"skriblet_{VERSION}_{architecture}.deb"
+        assert path.exists(), os.listdir(out)
+        yield path
+
+
+def control_field(package, name):
+    return subprocess.run(["dpkg-deb", "-f", str(package), name], capture_output=True,
+                          check=True).stdout.decode()
+
+
+def test_the_debian_package_holds_the_install_and_depends_on_its_libraries(package):
+    listing = subprocess.run(["dpkg-deb", "-c", str(package)], capture_output=True,
+                             check=True).stdout.decode()
+    files = {line.split()[-1].removeprefix(".") for line in listing.splitlines()}
+    for path in INSTALLED:
+        assert f"/usr/{path}" in files, path
+    assert all(path.startswith("/usr/") for path in files)
+    depends = control_field(package, "Depends")
+    names = {item.split()[0] for item in depends.strip().split(", ")}
+    assert {"libc6", "libstdc++6", "libtinfo6", "libtelnet2"} <= names, depends
+    assert subprocess.run(["dpkg-deb", "-f", str(package), "Package", "Version"],
+                          capture_output=True, check=True).stdout.decode() == \
+        f"Package: skriblet\nVersion: {VERSION}\n"
+
+
+def test_the_debian_package_description_is_its_summary_over_indented_prose(package):
+    summary, *extended = control_field(package, "Description").splitlines()
+    assert summary == "wall of one-line contributions: a door for the dESiRE BBS"
+    assert extended and all(line.startswith(" ") for line in extended), extended
+    prose = " ".join(line.strip() for line in extended)
+    assert prose.startswith("Callers of the board see a framed wall"), prose
+    assert ";" not in prose and summary not in prose, prose
