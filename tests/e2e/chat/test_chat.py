@@ -112,3 +112,25 @@ def test_split_chat_gives_each_side_a_window(board, door):
     door.expect(THANKS)
     assert door.wait() == 0
     assert "  Sysop ended splitchat.\r\n" in log(board)
+
+
+def test_split_chat_on_the_sample_board_draws_its_frame_over_a_cleared_screen():
+    board = Board("line")
+    door = Door(board, remote=True)
+    try:
+        door.expect(ADD)
+        sysop(door, F3)
+        door.expect("Sample Caller")
+        door.pump(0.3)
+        lines = door.lines()
+        rule = lines[0]
+        assert rule.startswith("-=-=#=-=") and len(rule) == 79, lines
+        assert lines[10].startswith(rule[:59] + "Sample Sysop"), lines
+        assert lines[21].startswith(rule[:59] + "Sample Caller"), lines
+        assert not any(line.strip() for line in lines[1:10] + lines[11:21]), lines
+        sysop(door, F1)
+        door.expect(THANKS)
+        assert door.wait() == 0
+    finally:
+        door.close()
+        board.remove()
