@@ -208,16 +208,19 @@ class WallCommand {
         }
         const std::vector<PictureLine> lines = RowLines(*records);
         std::vector<WallRecordBytes> kept;
+        std::string shown;
         for (std::size_t k = 0; k < records->size(); ++k) {
             if (chosen.contains(k + 1)) {
-                out_ << (dryRun ? "would remove " : "removed ") << NumberedLine(k + 1, lines[k]);
+                shown += (dryRun ? "would remove " : "removed ") + NumberedLine(k + 1, lines[k]);
             } else {
                 kept.push_back((*records)[k]);
             }
         }
+        // Only a wall really replaced is reported as "removed": a store that fails ends here.
         if (!dryRun) {
             ReplaceWallLocked(path, wallName_, kept);
         }
+        out_ << shown;
         return Flushed();
     }
 

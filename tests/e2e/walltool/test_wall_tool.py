@@ -156,3 +156,15 @@ def test_the_web_page_shows_each_row_in_its_colours_in_a_browser(door_dir):
     for (line, column), want in expected.items():
         got = colour(line, column)
         assert all(abs(a - b) <= 3 for a, b in zip(got, want)), (line, column, got, want)
+
+
+def test_remove_from_a_write_protected_wall_reports_nothing_removed(door_dir):
+    wall = door_dir / "SKRIBLET.DAT"
+    rows = row("@X0F@X4E", "Ann", "@X0F@X1B", "hi") + row("@X0F@X4E", "Bob", "@X0F@X1B", "yo")
+    wall.write_bytes(rows)
+    wall.chmod(0o444)
+    result = tool("remove", "1", cwd=door_dir)
+    assert result.returncode == 5, result
+    assert b"removed" not in result.stdout, result.stdout
+    assert b"access denied" in result.stderr + result.stdout, result
+    assert wall.read_bytes() == rows
