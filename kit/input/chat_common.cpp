@@ -5,6 +5,7 @@
 
 #include "kit/comm/port.h"
 #include "kit/input/door_end.h"
+#include "kit/input/escape_sequence.h"
 #include "kit/input/key_wait.h"
 #include "kit/input/watchdog.h"
 #include "kit/output/print_routines.h"
@@ -51,7 +52,11 @@ std::optional<std::uint8_t> KeyOfTheSequence() {
 
 std::uint8_t CallerChatKey(std::uint8_t key) {
     if (key == kEscape && KeyOfTheSequence() == '[') {
-        KeyOfTheSequence();
+        std::optional<std::uint8_t> next = KeyOfTheSequence();
+        for (int taken = 0; next && IsSequenceParameter(*next) && taken < kMaxSequenceParameters;
+             ++taken) {
+            next = KeyOfTheSequence();
+        }
     }
     return key == kEscape ? 0 : key;
 }

@@ -1,5 +1,6 @@
 #include "kit/input/key_input.h"
 
+#include "kit/input/escape_sequence.h"
 #include "kit/input/key_wait.h"
 #include "kit/input/line_input.h"
 #include "kit/input/sysop_keys.h"
@@ -39,6 +40,10 @@ std::uint8_t DoorGetKey() {
             SwallowKey(key);
             if (key == '[') {
                 SwallowKey(key);
+                for (int taken = 0; IsSequenceParameter(key) && taken < kMaxSequenceParameters;
+                     ++taken) {
+                    SwallowKey(key);
+                }
             }
             key = 0;
         } else if (LastKeySource() == kKeyFromKeyboard && key == 0) {

@@ -61,17 +61,21 @@ TEST_P(EscapeTest, TheWholeSequenceIsConsumedAndGivesZero) {
     EXPECT_EQ(port.incoming.size(), c.callerLeft + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequences, EscapeTest,
-                         ::testing::Values(EscapeCase{"EscapeThenALetter",
-                                                      "\x1B"
-                                                      "a",
-                                                      "", 0},
-                                           EscapeCase{"EscapeBracketAndAnything", "\x1B[x", "", 0},
-                                           EscapeCase{"CursorUp", "\x1B[A", "", 0},
-                                           EscapeCase{"OnlyTwoAfterTheBracketRule", "\x1B[AB", "",
-                                                      1},
-                                           EscapeCase{"EscapeEscape", "\x1B\x1B", "", 0}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, EscapeTest,
+    ::testing::Values(EscapeCase{"EscapeThenALetter",
+                                 "\x1B"
+                                 "a",
+                                 "", 0},
+                      EscapeCase{"EscapeBracketAndAnything", "\x1B[x", "", 0},
+                      EscapeCase{"CursorUp", "\x1B[A", "", 0},
+                      EscapeCase{"OnlyTwoAfterTheBracketRule", "\x1B[AB", "", 1},
+                      EscapeCase{"EscapeEscape", "\x1B\x1B", "", 0},
+                      EscapeCase{"FunctionKeyF5", "\x1B[15~", "", 0},
+                      EscapeCase{"HomeThenALetter", "\x1B[1~a", "", 1},
+                      EscapeCase{"ShiftedArrow", "\x1B[1;2A", "", 0},
+                      EscapeCase{"EndlessDigitsAreBounded", "\x1B[11111111111111111111", "", 3}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(KeyInputTest, AKeyOfEitherSideCompletesTheCallersSequence) {
     // The caller's Escape is read first; then only the sysop has a key.

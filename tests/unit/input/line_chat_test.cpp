@@ -275,16 +275,34 @@ TEST_F(LineChatRunTest, CallerControlCharacterDropsTheSysopCharacterOfThePass) {
     EXPECT_EQ(port.sent.find("\x07"), std::string::npos);
 }
 
-TEST_F(LineChatRunTest, CallerEscapeEndsNothingAndItsSequenceTypesNothing) {
-    // Both sides' keys wait at once: the caller's arrow key (ESC [ A) comes
-    // first and is no character; the sysop's letter still counts.
-    Step("x", "\x1b[A");
+struct CallerSequence {
+    const char* name;
+    const char* bytes;
+};
+
+void PrintTo(const CallerSequence& sequence, std::ostream* os) {
+    *os << sequence.name;
+}
+
+class LineChatSequenceTest : public LineChatRunTest,
+                             public ::testing::WithParamInterface<CallerSequence> {};
+
+TEST_P(LineChatSequenceTest, CallerEscapeEndsNothingAndItsSequenceTypesNothing) {
+    // Both sides' keys wait at once: the caller's key sequence comes first and
+    // is no character; the sysop's letter still counts.
+    Step("x", GetParam().bytes);
     Step({}, "y");
     Step(kF1);
     LineChat(1);
     EXPECT_EQ(Row(2).substr(0, 2), "xy");
     EXPECT_NE(Log().find("ended"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(CallerKeys, LineChatSequenceTest,
+                         ::testing::Values(CallerSequence{"CursorUp", "\x1b[A"},
+                                           CallerSequence{"FunctionKeyF5", "\x1b[15~"},
+                                           CallerSequence{"CtrlLeft", "\x1b[1;5D"}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(LineChatRunTest, SysopKeysServedInsideTheChat) {
     Step(chat_test::Extended(31) + chat_test::Extended(65) + "a");  // Alt-S flips, F7 does not
