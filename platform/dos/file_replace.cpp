@@ -66,8 +66,10 @@ std::optional<FileLock> FileLock::TryFor(const std::string& path,
     FileHandle lock(
         ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666));
     if (!lock.IsOpen()) {
-        reason = "cannot open the lock file " + lockPath + ": " + std::strerror(errno);
-        return std::nullopt;
+        // As for the door's own store: a lock that cannot be made is the
+        // run-time error naming the file, not a lock someone else holds.
+        RequireDirectoryOf(path, path);
+        FailWith(errno, path);
     }
     constexpr std::chrono::milliseconds kPoll{20};
     const auto giveUp = std::chrono::steady_clock::now() + patience;

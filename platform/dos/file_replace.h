@@ -35,7 +35,8 @@ class FileLock {
     // file as the sysop wrote it; path when empty).
     explicit FileLock(const std::string& path, std::string_view shownName = {});
     // The lock when it can be had within patience; nothing when someone else
-    // holds it all that time or the lock file cannot be made (why in reason).
+    // holds it all that time (why in reason). A lock file that cannot be made
+    // ends the program as the blocking form does.
     static std::optional<FileLock> TryFor(const std::string& path,
                                           std::chrono::milliseconds patience, std::string& reason);
     FileLock(FileLock&&) = default;

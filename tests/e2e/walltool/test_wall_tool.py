@@ -104,6 +104,19 @@ def test_remove_gives_up_on_a_wall_locked_for_longer_than_five_seconds(door_dir)
     assert wall.read_bytes() == row("@X0F@X4E", "Ann", "@X0F@X1B", "hi")
 
 
+def test_remove_where_no_lock_can_be_made_is_the_doors_access_error(door_dir):
+    # A directory under the lock's name stands for any lock file that cannot
+    # be made (a read-only door directory): as for the door, error 5.
+    wall = door_dir / "SKRIBLET.DAT"
+    wall.write_bytes(row("@X0F@X4E", "Ann", "@X0F@X1B", "hi"))
+    (door_dir / "SKRIBLET.DAT.lck").mkdir()
+    result = tool("remove", "1", cwd=door_dir)
+    assert result.returncode == 5, result.stderr
+    assert b"SKRIBLET.DAT" in result.stderr
+    assert b"removed" not in result.stdout
+    assert wall.read_bytes() == row("@X0F@X4E", "Ann", "@X0F@X1B", "hi")
+
+
 # The page's grid: cell (line, column) is 10 by 20 pixels, the first at 10, 10.
 def cell_centre(line, column):
     return 10 + 10 * column + 5, 10 + 20 * line + 10
