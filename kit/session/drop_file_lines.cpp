@@ -1,9 +1,11 @@
 #include "kit/session/drop_file_lines.h"
 
+#include <algorithm>
 #include <charconv>
 #include <system_error>
 
 #include "kit/text/text_functions.h"
+#include "platform/dos/cp437.h"
 
 namespace {
 
@@ -31,6 +33,22 @@ std::string ProblemLine(std::string_view fileName, const DropFileProblem& proble
     return line + ": " + problem.what;
 }
 
+namespace {
+
+// Boards on today's systems write names in UTF-8, older ones in code page
+// 437. A line that is well-formed UTF-8 beyond ASCII is taken as UTF-8 (two
+// or more code page 437 letters rarely make valid UTF-8); any other as 437.
+std::string AsCp437(std::string line) {
+    const bool beyondAscii = std::any_of(
+        line.begin(), line.end(), [](char c) { return static_cast<std::uint8_t>(c) >= 0x80; });
+    if (!beyondAscii) {
+        return line;
+    }
+    return platform::Utf8ToCp437Or(line, '?').value_or(std::move(line));
+}
+
+}  // namespace
+
 DropFileLines::DropFileLines(std::string_view bytes) {
     const std::size_t end = bytes.find(kCtrlZ);
     if (end != std::string_view::npos) {
@@ -40,10 +58,11 @@ DropFileLines::DropFileLines(std::string_view bytes) {
     while (start < bytes.size()) {
         const std::size_t stop = bytes.find_first_of("\r\n", start);
         if (stop == std::string_view::npos) {
-            lines_.emplace_back(WithoutTrailingBlanks(bytes.substr(start)));
+            lines_.push_back(AsCp437(std::string(WithoutTrailingBlanks(bytes.substr(start)))));
             break;
         }
-        lines_.emplace_back(WithoutTrailingBlanks(bytes.substr(start, stop - start)));
+        lines_.push_back(
+            AsCp437(std::string(WithoutTrailingBlanks(bytes.substr(start, stop - start)))));
         start = stop + 1;
         if (bytes[stop] == '\r' && start < bytes.size() && bytes[start] == '\n') {
             ++start;

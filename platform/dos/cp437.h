@@ -25,5 +25,8 @@ void AppendUtf8(std::string& out, char32_t c);
 // UTF-8 text as code page 437 bytes; nothing when a character has no byte or
 // the UTF-8 is malformed.
 std::optional<std::string> Utf8ToCp437(std::string_view utf8);
+// The same, with unmapped in place of a character that has no byte; nothing
+// only when the UTF-8 is malformed.
+std::optional<std::string> Utf8ToCp437Or(std::string_view utf8, char unmapped);
 
 }  // namespace platform

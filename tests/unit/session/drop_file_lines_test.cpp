@@ -45,6 +45,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, DropFileLineEnds,
                                                   {"a", "b"}},
                                          LineCase{"", {}}, LineCase{"\r\n", {""}}));
 
+struct NameCase {
+    const char* name;
+    std::string bytes;
+    std::string line;  // in code page 437
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DropFileNames : public testing::TestWithParam<NameCase> {};
+
+TEST_P(DropFileNames, ReadInCodePage437) {
+    EXPECT_EQ(AllLines(GetParam().bytes), std::vector<std::string>{GetParam().line});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DropFileNames,
+    testing::Values(NameCase{"Utf8Letters", "J\xC3\xBCrgen \xC3\x84pfel\r\n", "J\x81rgen \x8Epfel"},
+                    NameCase{"Cp437Letters", "J\x81rgen \x8Epfel\r\n", "J\x81rgen \x8Epfel"},
+                    NameCase{"Utf8WithoutAByteIsAQuestionMark", "5 \xE2\x82\xAC\r\n", "5 ?"},
+                    NameCase{"Utf8CutShortIsCp437", "ab\xC3\r\n", "ab\xC3"},
+                    NameCase{"AsciiAsItIs", "Sysop One\r\n", "Sysop One"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 TEST(DropFileLines, LineOutsideTheFileIsNothing) {
     const DropFileLines lines("one\r\ntwo\r\n");
     EXPECT_EQ(lines.Line(2), "two");
