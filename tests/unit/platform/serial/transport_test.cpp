@@ -378,12 +378,22 @@ TEST(TelnetListen, WaitsForOneCallerOnLoopback) {
     EXPECT_FALSE(line->Modem().carrierDetect);
 }
 
-TEST(PtyLine, RawCarrierUntilTheOtherSideHangsUp) {
-    int master = -1;
+// Opens a pty and lets go of its slave: the line opens that by name and the
+// test keeps the master as the caller's end. Empty when no pty could be had.
+std::string OpenPtyMaster(int& master) {
     int slave = -1;
     char name[128];
-    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+        return {};
+    }
     ::close(slave);
+    return name;
+}
+
+TEST(PtyLine, RawCarrierUntilTheOtherSideHangsUp) {
+    int master = -1;
+    const std::string name = OpenPtyMaster(master);
+    ASSERT_FALSE(name.empty());
     auto line = platform::OpenTransport(*platform::ParseTransportSpec(name));
     ASSERT_NE(line, nullptr);
     Write(*line, "a\nb");
@@ -398,10 +408,8 @@ TEST(PtyLine, RawCarrierUntilTheOtherSideHangsUp) {
 
 TEST(PtyLine, DtrLowLetsGoOfACallerWithoutModemLines) {
     int master = -1;
-    int slave = -1;
-    char name[128];
-    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-    ::close(slave);
+    const std::string name = OpenPtyMaster(master);
+    ASSERT_FALSE(name.empty());
     auto line = platform::OpenTransport(*platform::ParseTransportSpec(name));
     ASSERT_NE(line, nullptr);
     ASSERT_TRUE(line->Modem().carrierDetect);
