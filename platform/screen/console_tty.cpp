@@ -14,10 +14,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "platform/dos/dos_file.h"
 #include "platform/dos/environment.h"
 #include "platform/process/program_exit.h"
+#include "platform/process/ready_read.h"
 #include "platform/process/signal_dispositions.h"
 #include "platform/process/terminal_modes.h"
 
@@ -384,25 +386,12 @@ std::size_t ConsoleTty::ReadAvailable(std::span<std::uint8_t> buffer) {
     if (gone_ || buffer.empty()) {
         return 0;
     }
-    pollfd ready{input_, POLLIN, 0};
-    if (::poll(&ready, 1, 0) <= 0) {
-        return 0;
-    }
-    if ((ready.revents & POLLIN) == 0) {
-        if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-            gone_ = true;
-        }
-        return 0;
-    }
-    const ssize_t count = ::read(input_, buffer.data(), buffer.size());
-    if (count > 0) {
-        return static_cast<std::size_t>(count);
-    }
-    // Readable yet nothing read: the terminal hung up (EOF, or EIO from a closed pty).
-    if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+    const std::optional<std::size_t> count = ReadIfReady(input_, buffer);
+    if (!count) {
         gone_ = true;
+        return 0;
     }
-    return 0;
+    return *count;
 }
 
 }  // namespace platform

@@ -15,11 +15,13 @@
 #include <chrono>
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "platform/process/end_signals.h"
 #include "platform/process/line_waits.h"
 #include "platform/process/program_exit.h"
+#include "platform/process/ready_read.h"
 #include "platform/process/terminal_modes.h"
 #include "platform/serial/transport.h"
 
@@ -128,26 +130,12 @@ class DescriptorLine final : public Transport {
         if (gone_ || buffer.empty()) {
             return 0;
         }
-        pollfd poller{input_, POLLIN, 0};
-        if (::poll(&poller, 1, 0) <= 0) {
-            return 0;
-        }
-        if ((poller.revents & POLLIN) == 0) {
-            if ((poller.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-                gone_ = true;
-            }
-            return 0;
-        }
-        const ssize_t got = ::read(input_, buffer.data(), buffer.size());
-        if (got > 0) {
-            return static_cast<std::size_t>(got);
-        }
-        // If the pty's other side is closed, reading fails with EIO; a
-        // socket or pipe reads 0. Either way the caller is gone.
-        if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        const std::optional<std::size_t> got = ReadIfReady(input_, buffer);
+        if (!got) {
             gone_ = true;
+            return 0;
         }
-        return 0;
+        return *got;
     }
 
     void Write(std::span<const std::uint8_t> bytes) override {
