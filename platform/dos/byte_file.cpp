@@ -35,22 +35,13 @@ std::optional<ByteFileReader> ByteFileReader::Open(std::string_view name, DosErr
 
 void ByteFileReader::Fill() {
     std::array<char, kChunk> chunk{};
-    for (;;) {
-        const ssize_t n = ::read(file_.fd(), chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            RunTimeError(DosError::diskReadError, name_);
-        }
-        if (n == 0) {
-            atEnd_ = true;
-            return;
-        }
-        buffer_.assign(chunk.data(), static_cast<std::size_t>(n));
-        position_ = 0;
+    const std::size_t n = ReadChunk(file_.fd(), chunk, name_);
+    if (n == 0) {
+        atEnd_ = true;
         return;
     }
+    buffer_.assign(chunk.data(), n);
+    position_ = 0;
 }
 
 std::optional<std::uint8_t> ByteFileReader::Peek() {

@@ -169,6 +169,19 @@ bool IsRegularFile(int fd) {
     return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+std::size_t ReadChunk(int fd, std::span<char> chunk, std::string_view name) {
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            RunTimeError(DosError::diskReadError, name);
+        }
+        return static_cast<std::size_t>(n);
+    }
+}
+
 bool WriteAllBytes(int fd, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -253,22 +266,13 @@ std::optional<TextFileReader> TextFileReader::Open(std::string_view name, DosErr
 
 void TextFileReader::Fill() {
     char chunk[4096];
-    for (;;) {
-        const ssize_t n = ::read(file_.fd(), chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            RunTimeError(DosError::diskReadError, name_);
-        }
-        if (n == 0) {
-            endOfText_ = true;
-            return;
-        }
-        buffer_.assign(chunk, static_cast<std::size_t>(n));
-        position_ = 0;
+    const std::size_t n = ReadChunk(file_.fd(), chunk, name_);
+    if (n == 0) {
+        endOfText_ = true;
         return;
     }
+    buffer_.assign(chunk, n);
+    position_ = 0;
 }
 
 std::optional<char> TextFileReader::Peek() {

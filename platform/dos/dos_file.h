@@ -29,6 +29,10 @@ std::string ResolveDosPath(std::string_view name);
 // when they could not all be written (a full disk, a lost device).
 bool WriteAllBytes(int fd, std::span<const std::uint8_t> bytes);
 
+// Reads the next chunk of descriptor fd into chunk, again after an
+// interruption; 0 at the end. A failed read is the run-time error for name.
+std::size_t ReadChunk(int fd, std::span<char> chunk, std::string_view name);
+
 // True when the name is an existing regular file (directories do not count).
 bool FileExists(std::string_view name);
 

@@ -136,15 +136,9 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) 
     }
     const FileHandle file(fd);
     std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[4096];
+    char chunk[4096];
     for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            RunTimeError(DosError::diskReadError, path);
-        }
+        const std::size_t n = ReadChunk(fd, chunk, path);
         if (n == 0) {
             return bytes;
         }
