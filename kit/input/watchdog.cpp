@@ -24,7 +24,6 @@ using namespace event_flags;
 
 constexpr std::int32_t kWarningSeconds = 180;
 constexpr std::int16_t kWarningString = 200;
-constexpr std::uint8_t kIncomingCallPage = 16;
 constexpr int kAlarmPasses = 10;
 constexpr int kAlarmToneHertz = 100;
 constexpr int kBeepToneHertz = 1000;

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr std::uint16_t kRowWidth = platform::kScreenColumns;
-constexpr std::uint8_t kIncomingCallPage = 16;
 
 std::uint8_t RowAttribute() {
     return static_cast<std::uint8_t>(boardConfig.statusColourText +

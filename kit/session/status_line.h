@@ -9,6 +9,9 @@
 
 #include "kit/text/counted_string.h"
 
+// The second row's page that tells the sysop a call is coming in.
+inline constexpr std::uint8_t kIncomingCallPage = 16;
+
 // Redraws both rows from the records when DropRecord.statusLineOn is set,
 // leaving the text window at rows 3 to localRows with the cursor and the text
 // colour as they were.
