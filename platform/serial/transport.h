@@ -54,6 +54,22 @@ class Transport {
     virtual void Drain() = 0;
 };
 
+// A transport that changes the bytes of another (telnet, UTF-8) and hands
+// everything else to it unchanged.
+class WrappingTransport : public Transport {
+  public:
+    [[nodiscard]] int Descriptor() const override { return inner_->Descriptor(); }
+    ModemStatus Modem() override { return inner_->Modem(); }
+    void SetDtr(bool on) override { inner_->SetDtr(on); }
+    void SetRts(bool on) override { inner_->SetRts(on); }
+    void SetFormat(const LineFormat& format) override { inner_->SetFormat(format); }
+    void Drain() override { inner_->Drain(); }
+
+  protected:
+    explicit WrappingTransport(std::unique_ptr<Transport> inner) : inner_(std::move(inner)) {}
+    std::unique_ptr<Transport> inner_;
+};
+
 // What DESIRE_COMn may name.
 enum class TransportKind { kDevice, kStdio, kDescriptor, kTelnetDescriptor, kTelnetListen };
 

@@ -26,9 +26,9 @@ const telnet_telopt_t kOptions[] = {
     {-1, 0, 0},
 };
 
-class TelnetLine final : public Transport {
+class TelnetLine final : public WrappingTransport {
   public:
-    explicit TelnetLine(std::unique_ptr<Transport> inner) : inner_(std::move(inner)) {
+    explicit TelnetLine(std::unique_ptr<Transport> inner) : WrappingTransport(std::move(inner)) {
         telnet_ = telnet_init(kOptions, &TelnetLine::OnEvent, 0, this);
         if (telnet_ != nullptr) {
             std::lock_guard lock(mutex_);
@@ -70,13 +70,6 @@ class TelnetLine final : public Transport {
             telnet_send(telnet_, reinterpret_cast<const char*>(bytes.data()), bytes.size());
         }
     }
-
-    int Descriptor() const override { return inner_->Descriptor(); }
-    ModemStatus Modem() override { return inner_->Modem(); }
-    void SetDtr(bool on) override { inner_->SetDtr(on); }
-    void SetRts(bool on) override { inner_->SetRts(on); }
-    void SetFormat(const LineFormat& format) override { inner_->SetFormat(format); }
-    void Drain() override { inner_->Drain(); }
 
   private:
     static void OnEvent(telnet_t*, telnet_event_t* event, void* self) {
@@ -137,7 +130,6 @@ class TelnetLine final : public Transport {
         }
     }
 
-    std::unique_ptr<Transport> inner_;
     telnet_t* telnet_ = nullptr;
     std::mutex mutex_;
     std::deque<std::uint8_t> incoming_;

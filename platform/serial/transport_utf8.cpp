@@ -44,9 +44,9 @@ std::uint8_t CallerByte(char32_t c) {
     return c >= 0x80 && cp437 && *cp437 >= 0x80 ? *cp437 : static_cast<std::uint8_t>('?');
 }
 
-class Utf8Line final : public Transport {
+class Utf8Line final : public WrappingTransport {
   public:
-    explicit Utf8Line(std::unique_ptr<Transport> inner) : inner_(std::move(inner)) {}
+    explicit Utf8Line(std::unique_ptr<Transport> inner) : WrappingTransport(std::move(inner)) {}
 
     std::size_t Read(std::span<std::uint8_t> buffer) override {
         std::lock_guard lock(mutex_);
@@ -73,13 +73,6 @@ class Utf8Line final : public Transport {
             std::span(reinterpret_cast<const std::uint8_t*>(encoded.data()), encoded.size()));
     }
 
-    int Descriptor() const override { return inner_->Descriptor(); }
-    ModemStatus Modem() override { return inner_->Modem(); }
-    void SetDtr(bool on) override { inner_->SetDtr(on); }
-    void SetRts(bool on) override { inner_->SetRts(on); }
-    void SetFormat(const LineFormat& format) override { inner_->SetFormat(format); }
-    void Drain() override { inner_->Drain(); }
-
   private:
     // Each decoded byte takes the place of at least one byte read, so out
     // never passes the buffer's end.
@@ -101,7 +94,6 @@ class Utf8Line final : public Transport {
         }
     }
 
-    std::unique_ptr<Transport> inner_;
     std::mutex mutex_;
     std::vector<std::uint8_t> pending_;
 };
