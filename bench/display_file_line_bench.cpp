@@ -18,6 +18,7 @@
 #include "bench/kit_line.h"
 #include "kit/comm/port.h"
 #include "kit/output/display_files.h"
+#include "kit/output/door.h"
 #include "platform/process/line_waits.h"
 
 namespace {
@@ -53,36 +54,38 @@ double MegabytesPerSecond(std::uint64_t bytes, Clock::time_point start, Clock::t
     return static_cast<double>(bytes) / 1e6 / std::chrono::duration<double>(end - start).count();
 }
 
-// Each driver and far side on a port of its own: a line opens once per program.
-FarSide& LineFor(std::uint8_t driver, std::uint8_t port, Far kind) {
+// Each driver and far side on a port of its own: a line opens once per program
+// (the drivers keep it open between doors).
+FarSide& LineFor(Door& door, std::uint8_t driver, std::uint8_t port, Far kind) {
     static FarSide* sides[9] = {};
-    kit_line::SetUpSession(driver, port);
+    kit_line::SetUpSession(door, driver, port);
     if (sides[port] == nullptr) {
         sides[port] = new FarSide(port, kind);  // lives as long as the program's line
-        PortOpen();
+        PortOpen(door.line);
     } else if (driver == 2) {
-        PortOpen();  // the UART driver serves one port at a time
+        PortOpen(door.line);  // the UART driver serves one port at a time
     }
     return *sides[port];
 }
 
 void ShowBigFile(benchmark::State& state, std::uint8_t driver, std::uint8_t port, Far kind) {
     const Text name(DisplayFile().string());
-    FarSide& far = LineFor(driver, port, kind);
+    Door door;
+    FarSide& far = LineFor(door, driver, port, kind);
     far.Settle();
-    double door = 0;
-    double cat = 0;
+    double doorSpeed = 0;
+    double catSpeed = 0;
     for (auto _ : state) {
-        Session->state->pageMode = 0;
+        door.session.record->state->pageMode = 0;
         std::uint64_t before = far.Received();
         auto start = Clock::now();
-        if (!ShowDisplayFile(name)) {
+        if (!ShowDisplayFile(door, name)) {
             state.SkipWithError("the display file did not open");
             return;
         }
         platform::SendHeldOutput();
         far.Settle();
-        door = MegabytesPerSecond(far.Received() - before, start, far.LastByteAt());
+        doorSpeed = MegabytesPerSecond(far.Received() - before, start, far.LastByteAt());
 
         // cat through the same line, the door's end of it as its stdout.
         before = far.Received();
@@ -96,11 +99,11 @@ void ShowBigFile(benchmark::State& state, std::uint8_t driver, std::uint8_t port
         int status = 0;
         ::waitpid(pid, &status, 0);
         far.Settle();
-        cat = MegabytesPerSecond(far.Received() - before, start, far.LastByteAt());
+        catSpeed = MegabytesPerSecond(far.Received() - before, start, far.LastByteAt());
         state.SetIterationTime(std::chrono::duration<double>(far.LastByteAt() - start).count());
     }
-    state.counters["door_MB_per_s"] = door;
-    state.counters["cat_MB_per_s"] = cat;
+    state.counters["door_MB_per_s"] = doorSpeed;
+    state.counters["cat_MB_per_s"] = catSpeed;
 }
 
 BENCHMARK_CAPTURE(ShowBigFile, FossilToPty, 1, 1, Far::kPty)->UseManualTime()->Iterations(3);

@@ -13,10 +13,11 @@
 #include <string>
 
 #include "kit/comm/port.h"
+#include "kit/output/door.h"
 #include "kit/output/local_terminal.h"
 #include "kit/output/print_routines.h"
 #include "kit/session/local_window.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "platform/screen/display_renderer.h"
 #include "platform/screen/text_screen.h"
 
@@ -38,33 +39,24 @@ class DiscardingPort final : public ComPort {
     std::uint64_t bytes = 0;
 };
 
-DiscardingPort port;
-
-void SetUpSession() {
-    ResetSessionData();
-    Session = std::make_unique<DoorSession>();
-    Session->state = std::make_unique<SessionState>();
-    Session->state->localRows = 25;
-    Session->state->pageMode = 0;  // no page-full prompt in the way
-    NodeNumber = 1;
-    boardConfig.baudRate = 38400;
-    boardConfig.portDriver = 2;
-    boardConfig.screen25 = 1;
-    boardConfig.boardName = "The Wall Board";
-    dropRecord.screenLines = 24;
-    dropRecord.emulation = "ANS";
-    dropRecord.userName = "JOHN DOE";
-    dropRecord.timeLeft = 1800;
-    dropRecord.calls = 1234;
-    UseComPort(&port);
+void SetUpSession(Door& door, DiscardingPort& port) {
+    door.session.record = std::make_unique<DoorSession>();
+    door.session.record->state = std::make_unique<SessionState>();
+    door.session.record->state->localRows = 25;
+    door.session.record->state->pageMode = 0;  // no page-full prompt in the way
+    door.session.nodeNumber = 1;
+    door.session.config.baudRate = 38400;
+    door.session.config.portDriver = 2;
+    door.session.config.screen25 = 1;
+    door.session.config.boardName = "The Wall Board";
+    door.session.drop.screenLines = 24;
+    door.session.drop.emulation = "ANS";
+    door.session.drop.userName = "JOHN DOE";
+    door.session.drop.timeLeft = 1800;
+    door.session.drop.calls = 1234;
+    door.line.UseDriver(&port);
     platform::LocalScreen().SetMode(25);
-    ResetTerminalState();
-    SetLocalTextWindow();
-}
-
-void TearDownSession() {
-    UseComPort(nullptr);
-    ResetSessionData();
+    SetLocalTextWindow(door.session);
 }
 
 // A wall row and a greeting as the door prints them: colours, macros, fields.
@@ -84,22 +76,25 @@ std::int64_t TextBytes() {
 }
 
 void DoorWriteLnHeadless(benchmark::State& state) {
-    SetUpSession();
+    DiscardingPort port;
+    Door door;
+    SetUpSession(door, port);
     for (auto _ : state) {
         for (const Text& line : kLines) {
-            DoorWriteLn(line);
+            DoorWriteLn(door, line);
         }
     }
     benchmark::DoNotOptimize(port.bytes);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * TextBytes());
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(std::size(kLines)));
-    TearDownSession();
 }
 BENCHMARK(DoorWriteLnHeadless);
 
 void DoorWriteLnRendered(benchmark::State& state) {
-    SetUpSession();
+    DiscardingPort port;
+    Door door;
+    SetUpSession(door, port);
     const platform::RenderTarget target;
     std::optional<platform::ScreenFrame> drawn;
     std::string out;
@@ -107,7 +102,7 @@ void DoorWriteLnRendered(benchmark::State& state) {
     int lines = 0;
     for (auto _ : state) {
         for (const Text& line : kLines) {
-            DoorWriteLn(line);
+            DoorWriteLn(door, line);
             if (++lines == kLinesPerScreen) {
                 lines = 0;
                 const platform::ScreenFrame next = platform::LocalScreen().Frame();
@@ -126,19 +121,19 @@ void DoorWriteLnRendered(benchmark::State& state) {
         static_cast<double>(state.iterations()) * static_cast<double>(std::size(kLines));
     state.counters["terminal bytes per line"] =
         benchmark::Counter(static_cast<double>(rendered) / linesPrinted);
-    TearDownSession();
 }
 BENCHMARK(DoorWriteLnRendered);
 
 void DoorWriteShortText(benchmark::State& state) {
-    SetUpSession();
+    DiscardingPort port;
+    Door door;
+    SetUpSession(door, port);
     const Text text("@X0Cx");
     for (auto _ : state) {
-        DoorWrite(text);
+        DoorWrite(door, text);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(text.size()));
-    TearDownSession();
 }
 BENCHMARK(DoorWriteShortText);
 

@@ -21,9 +21,10 @@
 #include <string>
 #include <thread>
 
+#include "kit/output/door.h"
 #include "kit/output/local_terminal.h"
 #include "kit/session/local_window.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "platform/screen/text_screen.h"
 
 namespace kit_line {
@@ -109,28 +110,26 @@ class FarSide {
 
 // A modem node at 38400 bits per second on the given driver (1 FOSSIL, 2
 // UART) and port, an ANSI caller, page pause off.
-inline void SetUpSession(std::uint8_t driver, std::uint8_t port) {
-    ResetSessionData();
-    Session = std::make_unique<DoorSession>();
-    Session->state = std::make_unique<SessionState>();
-    Session->state->localRows = 25;
-    Session->state->pageMode = 0;
-    NodeNumber = 1;
-    boardConfig.baudRate = 38400;
-    boardConfig.portDriver = driver;
-    boardConfig.portNumber = port;
-    boardConfig.dataBits = 8;
-    boardConfig.parity = 'N';
-    boardConfig.stopBits = 1;
-    boardConfig.screen25 = 1;
-    boardConfig.boardName = "The Wall Board";
-    dropRecord.screenLines = 24;
-    dropRecord.emulation = "ANS";
-    dropRecord.userName = "JOHN DOE";
-    dropRecord.calls = 1234;
+inline void SetUpSession(Door& door, std::uint8_t driver, std::uint8_t port) {
+    door.session.record = std::make_unique<DoorSession>();
+    door.session.record->state = std::make_unique<SessionState>();
+    door.session.record->state->localRows = 25;
+    door.session.record->state->pageMode = 0;
+    door.session.nodeNumber = 1;
+    door.session.config.baudRate = 38400;
+    door.session.config.portDriver = driver;
+    door.session.config.portNumber = port;
+    door.session.config.dataBits = 8;
+    door.session.config.parity = 'N';
+    door.session.config.stopBits = 1;
+    door.session.config.screen25 = 1;
+    door.session.config.boardName = "The Wall Board";
+    door.session.drop.screenLines = 24;
+    door.session.drop.emulation = "ANS";
+    door.session.drop.userName = "JOHN DOE";
+    door.session.drop.calls = 1234;
     platform::LocalScreen().SetMode(25);
-    ResetTerminalState();
-    SetLocalTextWindow();
+    SetLocalTextWindow(door.session);
 }
 
 }  // namespace kit_line

@@ -20,10 +20,11 @@
 #include "bench/kit_line.h"
 #include "kit/comm/port.h"
 #include "kit/comm/uart_driver.h"
+#include "kit/output/door.h"
 #include "kit/output/local_terminal.h"
 #include "kit/output/print_routines.h"
 #include "kit/session/local_window.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "platform/screen/text_screen.h"
 
 namespace {
@@ -38,17 +39,19 @@ const Text kLines[] = {
     Text("@X0A\xB0\xB1\xB2\xDB Code page 437 bytes go out as they are \xDB\xB2\xB1\xB0"),
 };
 
-// Each driver and far side on a port of its own: a line opens once per program.
+// Each driver and far side on a port of its own: a line opens once per program
+// (the drivers keep it open between doors).
 void PrintThrough(benchmark::State& state, std::uint8_t driver, std::uint8_t port, Far kind) {
     static FarSide* sides[9] = {};
+    Door door;
     if (sides[port] == nullptr) {
         sides[port] = new FarSide(port, kind);  // lives as long as the program's line
-        SetUpSession(driver, port);
-        PortOpen();
+        SetUpSession(door, driver, port);
+        PortOpen(door.line);
     } else {
-        SetUpSession(driver, port);
+        SetUpSession(door, driver, port);
         if (driver == 2) {
-            PortOpen();  // the UART driver serves one port at a time
+            PortOpen(door.line);  // the UART driver serves one port at a time
         }
     }
     FarSide& far = *sides[port];
@@ -56,7 +59,7 @@ void PrintThrough(benchmark::State& state, std::uint8_t driver, std::uint8_t por
     const std::uint64_t before = far.Received();
     for (auto _ : state) {
         for (const Text& line : kLines) {
-            DoorWriteLn(line);
+            DoorWriteLn(door, line);
         }
     }
     far.Settle();

@@ -7,9 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "kit/output/door.h"
 #include "kit/output/local_terminal.h"
 #include "kit/session/local_window.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "platform/screen/text_screen.h"
 
 namespace {
@@ -28,26 +29,25 @@ std::string MixedScreenful() {
     return text;
 }
 
-void SetUpSession() {
-    ResetSessionData();
-    Session = std::make_unique<DoorSession>();
-    Session->state = std::make_unique<SessionState>();
-    Session->state->localRows = 25;
-    Session->state->statusPage = 1;
-    boardConfig.screen25 = 1;
-    dropRecord.screenLines = 24;
-    dropRecord.statusLineOn = 1;
+void SetUpSession(Door& door) {
+    door.session.record = std::make_unique<DoorSession>();
+    door.session.record->state = std::make_unique<SessionState>();
+    door.session.record->state->localRows = 25;
+    door.session.record->state->statusPage = 1;
+    door.session.config.screen25 = 1;
+    door.session.drop.screenLines = 24;
+    door.session.drop.statusLineOn = 1;
     platform::LocalScreen().SetMode(25);
-    ResetTerminalState();
-    SetLocalTextWindow();
+    SetLocalTextWindow(door.session);
 }
 
 void BM_TerminalPutScreenful(benchmark::State& state) {
-    SetUpSession();
+    Door door;
+    SetUpSession(door);
     const std::string text = MixedScreenful();
     for (auto _ : state) {
         for (const char c : text) {
-            TerminalPut(c);
+            TerminalPut(door, c);
         }
         benchmark::DoNotOptimize(platform::LocalScreen().Revision());
     }
@@ -61,14 +61,15 @@ void BM_TerminalPutScreenful(benchmark::State& state) {
 BENCHMARK(BM_TerminalPutScreenful);
 
 void BM_TerminalPutPlainText(benchmark::State& state) {
-    SetUpSession();
+    Door door;
+    SetUpSession(door);
     const std::string line(79, 'x');
     for (auto _ : state) {
         for (const char c : line) {
-            TerminalPut(c);
+            TerminalPut(door, c);
         }
-        TerminalPut('\r');
-        TerminalPut('\n');
+        TerminalPut(door, '\r');
+        TerminalPut(door, '\n');
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 81);
 }
@@ -77,10 +78,11 @@ BENCHMARK(BM_TerminalPutPlainText);
 // ESC [ 2 J alone: a mode switch and the status rows redrawn, whose memory
 // figure reads /proc on every draw.
 void BM_TerminalPutClearScreen(benchmark::State& state) {
-    SetUpSession();
+    Door door;
+    SetUpSession(door);
     for (auto _ : state) {
         for (const char c : std::string_view("\x1B[2J")) {
-            TerminalPut(c);
+            TerminalPut(door, c);
         }
     }
 }

@@ -5,11 +5,11 @@
 #include "kit/input/line_input.h"
 #include "kit/output/print_routines.h"
 #include "wall/colour_codes.h"
+#include "wall/wall_dialog.h"
 #include "wall/wall_prompts.h"
 #include "wall/wall_random.h"
 #include "wall/wall_screen.h"
 #include "wall/wall_settings.h"
-#include "wall/wall_state.h"
 
 namespace {
 
@@ -33,65 +33,66 @@ bool IsNo(const CountedString<1>& answer) {
     return answer == "n" || answer == "N";
 }
 
-void DrawPalette() {
-    DrawScreenHeader(ScreenVariant::plain);
+void DrawPalette(WallDialog& wall) {
+    DrawScreenHeader(wall, ScreenVariant::plain);
     // The frame line before it leaves the frame colour active.
-    DoorWriteLn(Text(kPaletteLine1) + FrameColour() + "!");
-    DoorWriteLn(FrameColour() + kPaletteLine2 + FrameColour() + "\xAD");
-    DoorWriteLn(FrameColour() + kPaletteLine3 + FrameColour() + "!");
-    DrawWallFooter(ScreenVariant::plain);
-    DoorWriteLn(PromptColour());
+    DoorWriteLn(wall.door, Text(kPaletteLine1) + FrameColour(wall) + "!");
+    DoorWriteLn(wall.door, FrameColour(wall) + kPaletteLine2 + FrameColour(wall) + "\xAD");
+    DoorWriteLn(wall.door, FrameColour(wall) + kPaletteLine3 + FrameColour(wall) + "!");
+    DrawWallFooter(wall, ScreenVariant::plain);
+    DoorWriteLn(wall.door, PromptColour(wall));
 }
 
 // The satisfaction question; true when the caller wants to start over.
-bool AskSatisfied(std::string_view question) {
-    DoorWrite(Text(question) + PromptBracketColour());
+bool AskSatisfied(WallDialog& wall, std::string_view question) {
+    DoorWrite(wall.door, Text(question) + PromptBracketColour(wall));
     Text keys("(");
-    keys += PromptKeyColour();
+    keys += PromptKeyColour(wall);
     keys += "Y";
-    keys += PromptBracketColour();
+    keys += PromptBracketColour(wall);
     keys += "/";
-    keys += PromptKeyColour();
+    keys += PromptKeyColour(wall);
     keys += "n";
-    keys += PromptBracketColour();
+    keys += PromptBracketColour(wall);
     keys += ")";
-    keys += PromptColour();
+    keys += PromptColour(wall);
     keys += "? ";
-    keys += PromptKeyColour();
-    DoorWrite(keys);
-    ChoiceAnswer = DoorReadLine(1);
-    return IsNo(ChoiceAnswer);
+    keys += PromptKeyColour(wall);
+    DoorWrite(wall.door, keys);
+    wall.choiceAnswer = DoorReadLine(wall.door, 1);
+    return IsNo(wall.choiceAnswer);
 }
 
-void RandomColours() {
-    SeedWallRandomFromClock();
-    const int handleNumber = WallRandom(kRandomColours) + 1;
-    const int commentNumber = WallRandom(kRandomColours) + 1;
-    NewEntry.HandleColour = MakeColourCodes(handleNumber);
-    NewEntry.CommentColour = MakeColourCodes(commentNumber);
-    DoorWrite(PromptColour() + "Color of your handle: ");
-    PrintNameLine(Text(NewEntry.HandleColour), handleNumber);
-    DoorWrite(PromptColour() + "Color of your comment: ");
-    PrintNameLine(Text(NewEntry.CommentColour), commentNumber);
-    DoorWriteLn("");
+void RandomColours(WallDialog& wall) {
+    SeedWallRandomFromClock(wall);
+    const int handleNumber = WallRandom(wall, kRandomColours) + 1;
+    const int commentNumber = WallRandom(wall, kRandomColours) + 1;
+    wall.newEntry.HandleColour = MakeColourCodes(handleNumber);
+    wall.newEntry.CommentColour = MakeColourCodes(commentNumber);
+    DoorWrite(wall.door, PromptColour(wall) + "Color of your handle: ");
+    PrintNameLine(wall, Text(wall.newEntry.HandleColour), handleNumber);
+    DoorWrite(wall.door, PromptColour(wall) + "Color of your comment: ");
+    PrintNameLine(wall, Text(wall.newEntry.CommentColour), commentNumber);
+    DoorWriteLn(wall.door, "");
 }
 
 // Asks for one colour key and applies the colour rule to it.
-ColourSetting ChosenColour(std::string_view question, const ColourSetting& defaultColour) {
-    DoorWrite(PromptColour() + question + PromptBracketColour());
-    const Text answer = DoorReadLine(1);
-    DoorWrite(" ");
+ColourSetting ChosenColour(WallDialog& wall, std::string_view question,
+                           const ColourSetting& defaultColour) {
+    DoorWrite(wall.door, PromptColour(wall) + question + PromptBracketColour(wall));
+    const Text answer = DoorReadLine(wall.door, 1);
+    DoorWrite(wall.door, " ");
     const ColourChoice choice = ApplyColourRule(answer, defaultColour);
     if (choice.emptyAnswer) {
-        EraseLeft(1);  // the echoed blank
+        EraseLeft(wall.door, 1);  // the echoed blank
         if (choice.nameLine) {
-            PrintNameLine(Text(choice.code), *choice.nameLine);
+            PrintNameLine(wall, Text(choice.code), *choice.nameLine);
         }
-        EraseLeft(2);
+        EraseLeft(wall.door, 2);
     } else {
-        EraseLeft(2);  // the typed key and the blank
+        EraseLeft(wall.door, 2);  // the typed key and the blank
         if (choice.nameLine) {
-            PrintNameLine(Text(choice.code), *choice.nameLine);
+            PrintNameLine(wall, Text(choice.code), *choice.nameLine);
         }
     }
     return choice.code;
@@ -99,42 +100,42 @@ ColourSetting ChosenColour(std::string_view question, const ColourSetting& defau
 
 }  // namespace
 
-void PreviewEntry() {
-    if (IsYes(AnonymousAnswer)) {
-        DoorWrite(NewEntry.HandleColour + kAnonymousRow + FrameColour() + ":");
+void PreviewEntry(WallDialog& wall) {
+    if (IsYes(wall.anonymousAnswer)) {
+        DoorWrite(wall.door, wall.newEntry.HandleColour + kAnonymousRow + FrameColour(wall) + ":");
     } else {
-        DoorWrite(NewEntry.HandleColour + NewEntry.Handle);
-        for (std::size_t n = NewEntry.Handle.size(); n < WallEntry::handleWidth; ++n) {
-            DoorWrite(" ");
+        DoorWrite(wall.door, wall.newEntry.HandleColour + wall.newEntry.Handle);
+        for (std::size_t n = wall.newEntry.Handle.size(); n < WallEntry::handleWidth; ++n) {
+            DoorWrite(wall.door, " ");
         }
-        DoorWrite(FrameColour() + ":");
+        DoorWrite(wall.door, FrameColour(wall) + ":");
     }
-    DoorWriteLn(NewEntry.CommentColour + NewEntry.Comment);
+    DoorWriteLn(wall.door, wall.newEntry.CommentColour + wall.newEntry.Comment);
 }
 
-void ChooseColours() {
+void ChooseColours(WallDialog& wall) {
     for (;;) {
-        DrawPalette();
-        const bool random =
-            AskYesNo("Do You Want To Use Random Colors ", PromptDefault::no, ChoiceAnswer);
-        EraseLeft(60);
+        DrawPalette(wall);
+        const bool random = AskYesNo(wall, "Do You Want To Use Random Colors ", PromptDefault::no,
+                                     wall.choiceAnswer);
+        EraseLeft(wall.door, 60);
         if (random) {
-            RandomColours();
-            PreviewEntry();
-            DoorWriteLn(PromptColour());
-            if (!AskSatisfied("Are You Satisfied With These Colors? ")) {
+            RandomColours(wall);
+            PreviewEntry(wall);
+            DoorWriteLn(wall.door, PromptColour(wall));
+            if (!AskSatisfied(wall, "Are You Satisfied With These Colors? ")) {
                 return;
             }
             continue;
         }
-        NewEntry.HandleColour =
-            ChosenColour("Choose color of your handle: ", DefaultHandleColour());
-        NewEntry.CommentColour =
-            ChosenColour("Choose color of your comment: ", DefaultCommentColour());
-        DoorWriteLn("");
-        PreviewEntry();
-        DoorWriteLn(PromptColour());
-        if (!AskSatisfied("Are You Satisfied With These Colors ")) {
+        wall.newEntry.HandleColour =
+            ChosenColour(wall, "Choose color of your handle: ", DefaultHandleColour(wall));
+        wall.newEntry.CommentColour =
+            ChosenColour(wall, "Choose color of your comment: ", DefaultCommentColour(wall));
+        DoorWriteLn(wall.door, "");
+        PreviewEntry(wall);
+        DoorWriteLn(wall.door, PromptColour(wall));
+        if (!AskSatisfied(wall, "Are You Satisfied With These Colors ")) {
             return;
         }
     }

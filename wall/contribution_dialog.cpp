@@ -6,8 +6,9 @@
 
 #include "kit/input/door_end.h"
 #include "kit/input/line_input.h"
+#include "kit/output/door.h"
 #include "kit/output/print_routines.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "kit/text/text_functions.h"
 #include "platform/dos/dos_file.h"
 #include "platform/process/program_exit.h"
@@ -15,10 +16,10 @@
 #include "wall/colour_chooser.h"
 #include "wall/contribution_filter.h"
 #include "wall/exclusion.h"
+#include "wall/wall_dialog.h"
 #include "wall/wall_prompts.h"
 #include "wall/wall_screen.h"
 #include "wall/wall_settings.h"
-#include "wall/wall_state.h"
 #include "wall/wall_store.h"
 
 namespace {
@@ -27,101 +28,103 @@ constexpr std::string_view kAnonymous = "Anonymous";
 constexpr std::string_view kAnonymousRow = "Anonymous      ";
 constexpr std::uint8_t kWipeQuestion = 60;
 
-[[noreturn]] void SayGoodbye() {
-    if (!AddAnswer.empty()) {
-        EraseLeft(1);
+[[noreturn]] void SayGoodbye(WallDialog& wall) {
+    if (!wall.addAnswer.empty()) {
+        EraseLeft(wall.door, 1);
     }
-    DoorWriteLn(PromptColour() + "No!");
-    DoorWriteLn("@X0DTHANX FOR USiNG SKRIBLET BY MoRDaX");
-    DoorWriteLn("");
-    DoorShutdown();
+    DoorWriteLn(wall.door, PromptColour(wall) + "No!");
+    DoorWriteLn(wall.door, "@X0DTHANX FOR USiNG SKRIBLET BY MoRDaX");
+    DoorWriteLn(wall.door, "");
+    DoorShutdown(wall.door);
     platform::EndProgram(0);
 }
 
 // Handle, prefix and the row's handle for this pass.
-void TakeHandle(bool anonymous) {
+void TakeHandle(WallDialog& wall, bool anonymous) {
     if (anonymous) {
-        CopyPrefix = CallerHandle + ": ";
-        CallerHandle = kAnonymous;
+        wall.copyPrefix = wall.callerHandle + ": ";
+        wall.callerHandle = kAnonymous;
     } else {
-        CallerHandle.Truncate(WallEntry::handleWidth);
-        CopyPrefix = CallerHandle + ": ";
+        wall.callerHandle.Truncate(WallEntry::handleWidth);
+        wall.copyPrefix = wall.callerHandle + ": ";
     }
-    NewEntry.Handle = CallerHandle;
+    wall.newEntry.Handle = wall.callerHandle;
 }
 
 // Draws the input row under the wall and reads the comment into it.
-void ReadComment(bool anonymous) {
-    const char border = WallRowCount % 2 == 0 ? kBorderOdd : kBorderEven;
+void ReadComment(WallDialog& wall, bool anonymous) {
+    const char border = wall.rowCount % 2 == 0 ? kBorderOdd : kBorderEven;
     if (anonymous) {
-        DoorWrite(FrameColour() + border + DefaultHandleColour() + kAnonymousRow + FrameColour() +
-                  ":");
+        DoorWrite(wall.door, FrameColour(wall) + border + DefaultHandleColour(wall) +
+                                 kAnonymousRow + FrameColour(wall) + ":");
     } else {
-        DoorWrite(FrameColour() + border + DefaultHandleColour() + NewEntry.Handle);
-        for (std::size_t n = NewEntry.Handle.size(); n < WallEntry::handleWidth; ++n) {
-            DoorWrite(" ");
+        DoorWrite(wall.door,
+                  FrameColour(wall) + border + DefaultHandleColour(wall) + wall.newEntry.Handle);
+        for (std::size_t n = wall.newEntry.Handle.size(); n < WallEntry::handleWidth; ++n) {
+            DoorWrite(wall.door, " ");
         }
-        DoorWrite(FrameColour() + ":");
+        DoorWrite(wall.door, FrameColour(wall) + ":");
     }
-    CursorRight(61);
-    DoorWrite(Text(std::string_view(&border, 1)));  // closes the row in column 79
-    CursorLeft(62);
-    DoorWrite(DefaultCommentColour() + " ");
-    EraseLeft(1);
-    NewEntry.Comment = CleanCallerText(CountedString<61>(DoorReadLineLn(61)));
+    CursorRight(wall.door, 61);
+    DoorWrite(wall.door, Text(std::string_view(&border, 1)));  // closes the row in column 79
+    CursorLeft(wall.door, 62);
+    DoorWrite(wall.door, DefaultCommentColour(wall) + " ");
+    EraseLeft(wall.door, 1);
+    wall.newEntry.Comment = CleanCallerText(CountedString<61>(DoorReadLineLn(wall.door, 61)));
 }
 
-void StoreContribution() {
+void StoreContribution(WallDialog& wall) {
     // The copy keeps the comment as typed, before the filter and the blank fill.
     std::optional<TextCopyLine> copy;
-    if (TextCopyOn) {
-        copy = TextCopyOf();
+    if (wall.settings.textCopyOn) {
+        copy = TextCopyOf(wall);
     }
-    FilterContribution(NewEntry, CopyPrefix);
-    NewEntry.Comment = FitText(Text(NewEntry.Comment), WallEntry::commentWidth, true);
-    DoorWrite("@CLS@");
-    AppendEntry(WallFileName.view(), NewEntry, copy);
+    FilterContribution(wall.newEntry, wall.copyPrefix);
+    wall.newEntry.Comment = FitText(Text(wall.newEntry.Comment), WallEntry::commentWidth, true);
+    DoorWrite(wall.door, "@CLS@");
+    AppendEntry(wall, wall.settings.wallFileName.view(), wall.newEntry, copy);
 }
 
 // Steps up to the satisfaction question; true when the caller is satisfied.
-bool RunPass(std::string_view nodeArgument) {
-    ReadCallerHandle(nodeArgument);
-    ShowWall(WallFileName.view());
-    if (!AskYesNo("Do You Want To Add Something Vital ", PromptDefault::no, AddAnswer)) {
-        SayGoodbye();
+bool RunPass(WallDialog& wall, std::string_view nodeArgument) {
+    ReadCallerHandle(wall, nodeArgument);
+    ShowWall(wall, wall.settings.wallFileName.view());
+    if (!AskYesNo(wall, "Do You Want To Add Something Vital ", PromptDefault::no, wall.addAnswer)) {
+        SayGoodbye(wall);
     }
-    CheckExcluded();
-    EraseLeft(kWipeQuestion);
+    CheckExcluded(wall);
+    EraseLeft(wall.door, kWipeQuestion);
     const bool anonymous =
-        AskYesNo("Do You Want To Be Anonymous ", PromptDefault::no, AnonymousAnswer);
-    EraseLeft(kWipeQuestion);
-    TakeHandle(anonymous);
-    ReadComment(anonymous);
-    DoorWriteLn("");
-    if (AskYesNo("Do You Want To Change The Colors ", PromptDefault::no, ChoiceAnswer)) {
-        ChooseColours();
+        AskYesNo(wall, "Do You Want To Be Anonymous ", PromptDefault::no, wall.anonymousAnswer);
+    EraseLeft(wall.door, kWipeQuestion);
+    TakeHandle(wall, anonymous);
+    ReadComment(wall, anonymous);
+    DoorWriteLn(wall.door, "");
+    if (AskYesNo(wall, "Do You Want To Change The Colors ", PromptDefault::no, wall.choiceAnswer)) {
+        ChooseColours(wall);
     } else {
-        NewEntry.HandleColour = DefaultHandleColour();
-        NewEntry.CommentColour = DefaultCommentColour();
+        wall.newEntry.HandleColour = DefaultHandleColour(wall);
+        wall.newEntry.CommentColour = DefaultCommentColour(wall);
     }
-    EraseLeft(kWipeQuestion);
-    return AskYesNo("Are You Satisfied With Your Contribution ", PromptDefault::yes, ChoiceAnswer);
+    EraseLeft(wall.door, kWipeQuestion);
+    return AskYesNo(wall, "Are You Satisfied With Your Contribution ", PromptDefault::yes,
+                    wall.choiceAnswer);
 }
 
 }  // namespace
 
-std::string DropFileName(std::string_view nodeArgument) {
-    return boardConfig.nodeDir.str() + "\\DesDoor." + std::string(nodeArgument);
+std::string DropFileName(WallDialog& wall, std::string_view nodeArgument) {
+    return wall.door.session.config.nodeDir.str() + "\\DesDoor." + std::string(nodeArgument);
 }
 
-void ReadCallerHandle(std::string_view nodeArgument) {
-    if (StartedFromDropFile) {
+void ReadCallerHandle(WallDialog& wall, std::string_view nodeArgument) {
+    if (wall.door.session.startedFromDropFile) {
         // Another board's drop file was read at start-up; it has no DesDoor record.
-        CallerHandleAsRead = dropRecord.userName;
-        CallerHandle = CleanCallerText(CallerHandleAsRead);
+        wall.callerHandleAsRead = wall.door.session.drop.userName;
+        wall.callerHandle = CleanCallerText(wall.callerHandleAsRead);
         return;
     }
-    const std::string name = DropFileName(nodeArgument);
+    const std::string name = DropFileName(wall, nodeArgument);
     platform::DosError error = platform::DosError::none;
     std::optional<platform::RecordFile> file =
         platform::RecordFile::Open(name, DropRecord::recordSize, platform::OpenMode::read, error);
@@ -130,25 +133,25 @@ void ReadCallerHandle(std::string_view nodeArgument) {
     }
     std::array<std::uint8_t, DropRecord::recordSize> record{};
     file->Read(record);  // a drop file shorter than its record ends the door (100)
-    CallerHandleAsRead = CountedString<30>::FromRecord(record);
-    CallerHandle = CleanCallerText(CallerHandleAsRead);
+    wall.callerHandleAsRead = CountedString<30>::FromRecord(record);
+    wall.callerHandle = CleanCallerText(wall.callerHandleAsRead);
 }
 
-TextCopyLine TextCopyOf() {
-    return {TextCopyName.view(), CopyPrefix + NewEntry.Comment};
+TextCopyLine TextCopyOf(WallDialog& wall) {
+    return {wall.settings.textCopyName.view(), wall.copyPrefix + wall.newEntry.Comment};
 }
 
-void ContributionDialog(std::string_view nodeArgument) {
+void ContributionDialog(WallDialog& wall, std::string_view nodeArgument) {
     // A caller who is not satisfied sees the wall again and starts over, as
     // often as wanted, without the passes piling up.
-    while (!RunPass(nodeArgument)) {
+    while (!RunPass(wall, nodeArgument)) {
     }
-    StoreContribution();
+    StoreContribution(wall);
 }
 
-void RunWall(std::string_view nodeArgument) {
-    ReadWallSettings();
+void RunWall(WallDialog& wall, std::string_view nodeArgument) {
+    wall.settings = ReadWallSettings();
     for (;;) {
-        ContributionDialog(nodeArgument);
+        ContributionDialog(wall, nodeArgument);
     }
 }

@@ -10,21 +10,23 @@
 #include "kit/text/counted_string.h"
 #include "wall/wall_store.h"
 
+struct WallDialog;
+
 // nodeArgument: the door's first command-line word, the drop file's extension.
 // Runs after DoorStartup and never returns.
-[[noreturn]] void RunWall(std::string_view nodeArgument);
+[[noreturn]] void RunWall(WallDialog& wall, std::string_view nodeArgument);
 
 // One pass of the dialog; returns after a contribution is stored.
-void ContributionDialog(std::string_view nodeArgument);
+void ContributionDialog(WallDialog& wall, std::string_view nodeArgument);
 
 // nodeDir + "\DesDoor." + the node argument.
-std::string DropFileName(std::string_view nodeArgument);
+std::string DropFileName(WallDialog& wall, std::string_view nodeArgument);
 
-// Reads the handle from the drop file's first record into CallerHandleAsRead,
-// and cleaned of "@" and control bytes into CallerHandle. A missing or short
+// Reads the handle from the drop file's first record into callerHandleAsRead,
+// and cleaned of "@" and control bytes into callerHandle. A missing or short
 // drop file ends the door with the run-time error naming it. A session started
 // from another board's drop file takes the handle that file gave.
-void ReadCallerHandle(std::string_view nodeArgument);
+void ReadCallerHandle(WallDialog& wall, std::string_view nodeArgument);
 
-// The text copy's line for the contribution: CopyPrefix and the comment as typed.
-TextCopyLine TextCopyOf();
+// The text copy's line for the contribution: copyPrefix and the comment as typed.
+TextCopyLine TextCopyOf(WallDialog& wall);

@@ -7,9 +7,9 @@
 #include "kit/output/print_routines.h"
 #include "platform/dos/dos_file.h"
 #include "platform/process/program_exit.h"
+#include "wall/wall_dialog.h"
 #include "wall/wall_screen.h"
 #include "wall/wall_settings.h"
-#include "wall/wall_state.h"
 
 Exclusion ReadExclusion(std::string_view exclusionFile, const Text& handleAsRead,
                         const Text& cleanHandle) {
@@ -36,14 +36,14 @@ Exclusion ReadExclusion(std::string_view exclusionFile, const Text& handleAsRead
     return result;
 }
 
-void CheckExcluded(std::string_view exclusionFile) {
+void CheckExcluded(WallDialog& wall, std::string_view exclusionFile) {
     const Exclusion exclusion =
-        ReadExclusion(exclusionFile, Text(CallerHandleAsRead), Text(CallerHandle));
+        ReadExclusion(exclusionFile, Text(wall.callerHandleAsRead), Text(wall.callerHandle));
     if (!exclusion.excluded) {
         return;
     }
-    DrawScreenHeader(ScreenVariant::plain);
-    DoorWriteLn(exclusion.message);
-    DoorShutdown();
+    DrawScreenHeader(wall, ScreenVariant::plain);
+    DoorWriteLn(wall.door, exclusion.message);
+    DoorShutdown(wall.door);
     platform::EndProgram(0);
 }

@@ -8,6 +8,8 @@
 
 #include "kit/text/counted_string.h"
 
+struct WallDialog;
+
 inline constexpr std::string_view kExclusionFile = "SKRIBLET.XLD";
 
 struct Exclusion {
@@ -23,4 +25,4 @@ Exclusion ReadExclusion(std::string_view exclusionFile, const Text& handleAsRead
 // Returns when the caller is not excluded; otherwise shows the title screen
 // and the sysop's message and ends the door with exit code 0. Read afresh at
 // every call, so the sysop may change the file while callers are on line.
-void CheckExcluded(std::string_view exclusionFile = kExclusionFile);
+void CheckExcluded(WallDialog& wall, std::string_view exclusionFile = kExclusionFile);

@@ -3,25 +3,26 @@
 #include "kit/input/line_input.h"
 #include "kit/output/print_routines.h"
 #include "wall/colour_codes.h"
+#include "wall/wall_dialog.h"
 #include "wall/wall_settings.h"
 
-Text YesNoPromptText(std::string_view question, PromptDefault defaultAnswer) {
+Text YesNoPromptText(WallDialog& wall, std::string_view question, PromptDefault defaultAnswer) {
     const bool yes = defaultAnswer == PromptDefault::yes;
-    Text prompt(PromptColour());
+    Text prompt(PromptColour(wall));
     prompt += question;
-    prompt += PromptBracketColour();
+    prompt += PromptBracketColour(wall);
     prompt += "(";
-    prompt += PromptKeyColour();
+    prompt += PromptKeyColour(wall);
     prompt += yes ? "Y" : "y";
-    prompt += PromptBracketColour();
+    prompt += PromptBracketColour(wall);
     prompt += "/";
-    prompt += PromptKeyColour();
+    prompt += PromptKeyColour(wall);
     prompt += yes ? "n" : "N";
-    prompt += PromptBracketColour();
+    prompt += PromptBracketColour(wall);
     prompt += ")";
-    prompt += PromptColour();
+    prompt += PromptColour(wall);
     prompt += "? ";
-    prompt += PromptKeyColour();
+    prompt += PromptKeyColour(wall);
     return prompt;
 }
 
@@ -32,12 +33,13 @@ bool CountsAsYes(const Text& answer, PromptDefault defaultAnswer) {
     return !(answer == "n" || answer == "N");
 }
 
-bool AskYesNo(std::string_view question, PromptDefault defaultAnswer, CountedString<1>& answer) {
-    DoorWrite(YesNoPromptText(question, defaultAnswer));
-    answer = DoorReadLine(1);
+bool AskYesNo(WallDialog& wall, std::string_view question, PromptDefault defaultAnswer,
+              CountedString<1>& answer) {
+    DoorWrite(wall.door, YesNoPromptText(wall, question, defaultAnswer));
+    answer = DoorReadLine(wall.door, 1);
     return CountsAsYes(Text(answer), defaultAnswer);
 }
 
-void PrintNameLine(const Text& colourCode, int colourNumber) {
-    DoorWriteLn(colourCode + ColourName(colourNumber) + PromptColour());
+void PrintNameLine(WallDialog& wall, const Text& colourCode, int colourNumber) {
+    DoorWriteLn(wall.door, colourCode + ColourName(colourNumber) + PromptColour(wall));
 }

@@ -8,10 +8,12 @@
 
 #include "kit/text/counted_string.h"
 
+struct WallDialog;
+
 enum class PromptDefault { no, yes };
 
 // The whole prompt as printed, e.g. 'Question (y/N)? ' once expanded.
-Text YesNoPromptText(std::string_view question, PromptDefault defaultAnswer);
+Text YesNoPromptText(WallDialog& wall, std::string_view question, PromptDefault defaultAnswer);
 
 // A default-no question counts as yes only for "y" and "Y"; a default-yes
 // one as no only for "n" and "N". Anything else, empty too, is the default.
@@ -19,7 +21,8 @@ bool CountsAsYes(const Text& answer, PromptDefault defaultAnswer);
 
 // Prints the prompt, reads one character into answer and says whether it
 // counts as yes.
-bool AskYesNo(std::string_view question, PromptDefault defaultAnswer, CountedString<1>& answer);
+bool AskYesNo(WallDialog& wall, std::string_view question, PromptDefault defaultAnswer,
+              CountedString<1>& answer);
 
 // A name line: the colour's name in that colour, then the prompt colour.
-void PrintNameLine(const Text& colourCode, int colourNumber);
+void PrintNameLine(WallDialog& wall, const Text& colourCode, int colourNumber);

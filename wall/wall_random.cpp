@@ -3,32 +3,24 @@
 #include <random>
 
 #include "platform/process/clock.h"
+#include "wall/wall_dialog.h"
 
-namespace {
-
-std::minstd_rand& Generator() {
-    static std::minstd_rand generator;  // the fixed start state
-    return generator;
-}
-
-}  // namespace
-
-int WallRandom(int range) {
+int WallRandom(WallDialog& wall, int range) {
     if (range < 1) {
         return 0;
     }
     std::uniform_int_distribution<int> draw(0, range - 1);
-    return draw(Generator());
+    return draw(wall.random);
 }
 
-void SeedWallRandom(std::uint32_t seed) {
-    Generator().seed(seed);
+void SeedWallRandom(WallDialog& wall, std::uint32_t seed) {
+    wall.random.seed(seed);
 }
 
-void SeedWallRandomFromClock() {
+void SeedWallRandomFromClock(WallDialog& wall) {
     const platform::LocalTime now = platform::Now();
     const auto ticks = static_cast<std::uint32_t>(
         ((now.hour * 60 + now.minute) * 60 + now.second) * 1000 + now.millisecond);
     // minstd refuses a zero state; one past midnight's first tick is as good a seed.
-    SeedWallRandom(ticks + 1U);
+    SeedWallRandom(wall, ticks + 1U);
 }

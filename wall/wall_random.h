@@ -6,9 +6,11 @@
 
 #include <cstdint>
 
-// A uniform draw from 0 to range - 1 (0 for a range below 1).
-int WallRandom(int range);
+struct WallDialog;
 
-void SeedWallRandom(std::uint32_t seed);
+// A uniform draw from 0 to range - 1 (0 for a range below 1).
+int WallRandom(WallDialog& wall, int range);
+
+void SeedWallRandom(WallDialog& wall, std::uint32_t seed);
 // Seeds the generator from the clock's hours, minutes, seconds and milliseconds.
-void SeedWallRandomFromClock();
+void SeedWallRandomFromClock(WallDialog& wall);

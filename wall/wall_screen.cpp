@@ -5,11 +5,10 @@
 #include "kit/output/print_routines.h"
 #include "kit/text/text_functions.h"
 #include "wall/caller_text.h"
+#include "wall/wall_dialog.h"
 #include "wall/wall_random.h"
 #include "wall/wall_settings.h"
 #include "wall/wall_store.h"
-
-std::int16_t WallRowCount = 0;
 
 namespace {
 
@@ -28,31 +27,31 @@ constexpr std::string_view kWallUnderTitle = "--------.--------";
 constexpr std::string_view kWallBottom = "--------^--------";
 
 // '=-=#=-=' in the accent, frame and mark colours.
-Text AccentGroup() {
+Text AccentGroup(WallDialog& wall) {
     Text group;
-    group += FrameAccentColour();
+    group += FrameAccentColour(wall);
     group += "=";
-    group += FrameColour();
+    group += FrameColour(wall);
     group += "-";
-    group += FrameAccentColour();
+    group += FrameAccentColour(wall);
     group += "=";
-    group += FrameMarkColour();
+    group += FrameMarkColour(wall);
     group += "#";
-    group += FrameAccentColour();
+    group += FrameAccentColour(wall);
     group += "=";
-    group += FrameColour();
+    group += FrameColour(wall);
     group += "-";
-    group += FrameAccentColour();
+    group += FrameAccentColour(wall);
     group += "=";
     return group;
 }
 
-void PrintLine(const std::vector<Text>& pieces) {
+void PrintLine(WallDialog& wall, const std::vector<Text>& pieces) {
     for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
-        DoorWrite(pieces[i]);
+        DoorWrite(wall.door, pieces[i]);
     }
     if (!pieces.empty()) {
-        DoorWriteLn(pieces.back());
+        DoorWriteLn(wall.door, pieces.back());
     }
 }
 
@@ -62,34 +61,35 @@ char BorderOfRow(std::int16_t row) {
 
 }  // namespace
 
-std::vector<Text> FrameLinePieces(char left, std::string_view middle, char right) {
-    const Text group = AccentGroup();
+std::vector<Text> FrameLinePieces(WallDialog& wall, char left, std::string_view middle,
+                                  char right) {
+    const Text group = AccentGroup(wall);
     return {
-        FrameColour() + left,           group, FrameColour() + middle,         group,
-        FrameColour() + kSixteenDashes, group, FrameColour() + kSixteenDashes, group,
-        FrameColour() + right,
+        FrameColour(wall) + left,           group, FrameColour(wall) + middle,         group,
+        FrameColour(wall) + kSixteenDashes, group, FrameColour(wall) + kSixteenDashes, group,
+        FrameColour(wall) + right,
     };
 }
 
-Text TitleLine() {
-    Text line(TitleColour());
+Text TitleLine(WallDialog& wall) {
+    Text line(TitleColour(wall));
     line += kShadeBlock;
     line += FitText(Text(kTitle), kTitleWidth, true);
     line += kShadeBlock;
     return line;
 }
 
-std::vector<Text> SeedRowPieces() {
+std::vector<Text> SeedRowPieces(WallDialog& wall) {
     return {
-        FrameColour() + "!@X0F",
-        FitText(Text(kSeedHandle), WallEntry::handleWidth, true) + FrameColour(),
+        FrameColour(wall) + "!@X0F",
+        FitText(Text(kSeedHandle), WallEntry::handleWidth, true) + FrameColour(wall),
         Text(":@X0A"),
-        FitText(Text(kMotto), WallEntry::commentWidth, true) + FrameColour(),
+        FitText(Text(kMotto), WallEntry::commentWidth, true) + FrameColour(wall),
         Text("!"),
     };
 }
 
-std::vector<Text> WallRowPieces(const WallEntry& entry, std::int16_t row) {
+std::vector<Text> WallRowPieces(WallDialog& wall, const WallEntry& entry, std::int16_t row) {
     const char border = BorderOfRow(row);
     const Text handle = CleanCallerText(entry.Handle);
     Text padded(handle);
@@ -97,34 +97,34 @@ std::vector<Text> WallRowPieces(const WallEntry& entry, std::int16_t row) {
         padded += ' ';
     }
     return {
-        FrameColour() + border + ColourCodesOnly(entry.HandleColour.view()),
-        padded + FrameColour(),
+        FrameColour(wall) + border + ColourCodesOnly(entry.HandleColour.view()),
+        padded + FrameColour(wall),
         Text(":"),
         ColourCodesOnly(entry.CommentColour.view()) + CleanCallerText(entry.Comment) +
-            FrameColour(),
+            FrameColour(wall),
         Text(std::string_view(&border, 1)),
     };
 }
 
-bool ShowsSeedRow(bool wallExisted, std::size_t records) {
+bool ShowsSeedRow(WallDialog& wall, bool wallExisted, std::size_t records) {
     if (!wallExisted || records == 0) {
         return true;
     }
-    return WallRandom(kSeedDraws) == kSeedDrawShown;
+    return WallRandom(wall, kSeedDraws) == kSeedDrawShown;
 }
 
-std::vector<std::vector<Text>> HeaderLinePieces(ScreenVariant variant) {
+std::vector<std::vector<Text>> HeaderLinePieces(WallDialog& wall, ScreenVariant variant) {
     return {
-        FrameLinePieces('.', kSeventeenDashes, '.'),
-        {TitleLine()},
-        FrameLinePieces(':', variant == ScreenVariant::wall ? kWallUnderTitle : kSeventeenDashes,
-                        ':'),
+        FrameLinePieces(wall, '.', kSeventeenDashes, '.'),
+        {TitleLine(wall)},
+        FrameLinePieces(wall, ':',
+                        variant == ScreenVariant::wall ? kWallUnderTitle : kSeventeenDashes, ':'),
     };
 }
 
-std::vector<Text> FooterLinePieces(ScreenVariant variant) {
-    return FrameLinePieces('`', variant == ScreenVariant::wall ? kWallBottom : kSeventeenDashes,
-                           '\'');
+std::vector<Text> FooterLinePieces(WallDialog& wall, ScreenVariant variant) {
+    return FrameLinePieces(wall, '`',
+                           variant == ScreenVariant::wall ? kWallBottom : kSeventeenDashes, '\'');
 }
 
 std::int16_t NextRowCount(std::int16_t count) {
@@ -134,41 +134,42 @@ std::int16_t NextRowCount(std::int16_t count) {
                              : static_cast<std::int16_t>(count - 1);
 }
 
-std::vector<std::vector<Text>> WallScreenPieces(std::span<const WallRecordBytes> records,
+std::vector<std::vector<Text>> WallScreenPieces(WallDialog& wall,
+                                                std::span<const WallRecordBytes> records,
                                                 bool seedRow) {
-    std::vector<std::vector<Text>> lines = HeaderLinePieces(ScreenVariant::wall);
+    std::vector<std::vector<Text>> lines = HeaderLinePieces(wall, ScreenVariant::wall);
     if (seedRow) {
-        lines.push_back(SeedRowPieces());
+        lines.push_back(SeedRowPieces(wall));
     }
     std::int16_t row = 0;
     for (const WallRecordBytes& record : records) {
         row = NextRowCount(row);
-        lines.push_back(WallRowPieces(DecodeWallEntry(record), row));
+        lines.push_back(WallRowPieces(wall, DecodeWallEntry(record), row));
     }
-    lines.push_back(FooterLinePieces(ScreenVariant::wall));
+    lines.push_back(FooterLinePieces(wall, ScreenVariant::wall));
     return lines;
 }
 
-void DrawScreenHeader(ScreenVariant variant) {
-    DoorWrite("@CLS@");
-    for (const std::vector<Text>& line : HeaderLinePieces(variant)) {
-        PrintLine(line);
+void DrawScreenHeader(WallDialog& wall, ScreenVariant variant) {
+    DoorWrite(wall.door, "@CLS@");
+    for (const std::vector<Text>& line : HeaderLinePieces(wall, variant)) {
+        PrintLine(wall, line);
     }
 }
 
-void DrawWallFooter(ScreenVariant variant) {
-    PrintLine(FooterLinePieces(variant));
+void DrawWallFooter(WallDialog& wall, ScreenVariant variant) {
+    PrintLine(wall, FooterLinePieces(wall, variant));
 }
 
-void ShowWall(std::string_view wallFileName) {
-    const std::vector<WallRecordBytes> records = OpenWall(wallFileName);
-    const bool seedRow = ShowsSeedRow(WallExisted, records.size());
-    DoorWrite("@CLS@");
-    for (const std::vector<Text>& line : WallScreenPieces(records, seedRow)) {
-        PrintLine(line);
+void ShowWall(WallDialog& wall, std::string_view wallFileName) {
+    const std::vector<WallRecordBytes> records = OpenWall(wall, wallFileName);
+    const bool seedRow = ShowsSeedRow(wall, wall.wallExisted, records.size());
+    DoorWrite(wall.door, "@CLS@");
+    for (const std::vector<Text>& line : WallScreenPieces(wall, records, seedRow)) {
+        PrintLine(wall, line);
     }
-    WallRowCount = 0;
+    wall.rowCount = 0;
     for (std::size_t k = 0; k < records.size(); ++k) {
-        WallRowCount = NextRowCount(WallRowCount);
+        wall.rowCount = NextRowCount(wall.rowCount);
     }
 }

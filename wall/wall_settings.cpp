@@ -6,11 +6,6 @@
 #include "kit/text/text_functions.h"
 #include "platform/dos/dos_file.h"
 
-Text WallFileName = kDefaultWallFile;
-Text TextCopyName;
-bool TextCopyOn = false;
-WallColourSet WallColours = DefaultWallColours();
-
 namespace {
 
 // The white-on-black code every colour setting starts with.
@@ -47,13 +42,10 @@ WallColourSet DefaultWallColours() {
             "@X0F@X02", "@X0F@X06", "@X0F@X09", "@X0F@X03"};
 }
 
-void ReadWallSettings(std::string_view settingsFile) {
-    WallFileName = kDefaultWallFile;
-    TextCopyName.Clear();
-    TextCopyOn = false;
-    WallColours = DefaultWallColours();
+WallSettings ReadWallSettings(std::string_view settingsFile) {
+    WallSettings settings;
     if (!CanOpenFile(Text(settingsFile))) {
-        return;
+        return settings;
     }
     platform::DosError error = platform::DosError::none;
     std::optional<platform::TextFileReader> file =
@@ -66,18 +58,19 @@ void ReadWallSettings(std::string_view settingsFile) {
 
     const Text wallName = FileNameOf(next_line());
     if (!wallName.empty()) {
-        WallFileName = wallName;
+        settings.wallFileName = wallName;
     }
-    TextCopyName = FileNameOf(next_line());
-    TextCopyOn = !TextCopyName.empty();
+    settings.textCopyName = FileNameOf(next_line());
+    settings.textCopyOn = !settings.textCopyName.empty();
 
     for (std::size_t k = 0; k < kWallColourCount; ++k) {
         ColourSetting line(next_line());  // only the first 8 characters are read
         if (k == static_cast<std::size_t>(WallColour::title)) {
             line = CheckedTitle(line);
         }
-        WallColours[k] = WithLead(line);
+        settings.colours[k] = WithLead(line);
     }
+    return settings;
 }
 
 bool CanOpenFile(const Text& name) {

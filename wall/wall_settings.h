@@ -32,49 +32,20 @@ enum class WallColour : std::size_t {
 inline constexpr std::size_t kWallColourCount = 9;
 using WallColourSet = std::array<ColourSetting, kWallColourCount>;
 
-extern Text WallFileName;
-extern Text TextCopyName;
-extern bool TextCopyOn;
-extern WallColourSet WallColours;
-
-inline const ColourSetting& ColourOf(WallColour which) {
-    return WallColours[static_cast<std::size_t>(which)];
-}
-inline const ColourSetting& FrameColour() {
-    return ColourOf(WallColour::frame);
-}
-inline const ColourSetting& FrameAccentColour() {
-    return ColourOf(WallColour::frameAccent);
-}
-inline const ColourSetting& FrameMarkColour() {
-    return ColourOf(WallColour::frameMark);
-}
-inline const ColourSetting& TitleColour() {
-    return ColourOf(WallColour::title);
-}
-inline const ColourSetting& PromptColour() {
-    return ColourOf(WallColour::prompt);
-}
-inline const ColourSetting& PromptBracketColour() {
-    return ColourOf(WallColour::promptBracket);
-}
-inline const ColourSetting& PromptKeyColour() {
-    return ColourOf(WallColour::promptKey);
-}
-inline const ColourSetting& DefaultHandleColour() {
-    return ColourOf(WallColour::defaultHandle);
-}
-inline const ColourSetting& DefaultCommentColour() {
-    return ColourOf(WallColour::defaultComment);
-}
-
 // The colours without a settings file.
 WallColourSet DefaultWallColours();
 
-// Fills the settings from the named file (SKRIBLET.INI for the door), or the
+struct WallSettings {
+    Text wallFileName{kDefaultWallFile};
+    Text textCopyName;
+    bool textCopyOn = false;
+    WallColourSet colours = DefaultWallColours();
+};
+
+// The settings from the named file (SKRIBLET.INI for the door), or the
 // defaults when it cannot be opened. An empty first line keeps the default
 // wall file name: the door always has a wall to store into.
-void ReadWallSettings(std::string_view settingsFile = kWallSettingsFile);
+WallSettings ReadWallSettings(std::string_view settingsFile = kWallSettingsFile);
 
 // True when a file of that name opens for reading; the open is undone. An
 // empty name, a directory or a missing file give false.

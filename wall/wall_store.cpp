@@ -6,8 +6,7 @@
 
 #include "platform/dos/file_replace.h"
 #include "wall/text_copy.h"
-
-bool WallExisted = false;
+#include "wall/wall_dialog.h"
 
 namespace {
 
@@ -15,9 +14,10 @@ namespace {
 constexpr std::size_t kKeptOnStore = kWallRecords - 1;
 
 // Reads the wall, making it empty when there is none.
-std::vector<WallRecordBytes> ReadWall(const std::string& path, std::string_view wallFileName) {
+std::vector<WallRecordBytes> ReadWall(WallDialog& wall, const std::string& path,
+                                      std::string_view wallFileName) {
     std::optional<std::vector<std::uint8_t>> bytes = platform::ReadWholeFile(path);
-    WallExisted = bytes.has_value();
+    wall.wallExisted = bytes.has_value();
     if (!bytes) {
         platform::MakeEmptyFileIfMissing(path, wallFileName);
         return {};
@@ -57,22 +57,22 @@ void ReplaceWallLocked(const std::string& path, std::string_view wallFileName,
     platform::ReplaceFile(path, bytes);
 }
 
-std::vector<WallRecordBytes> OpenWall(std::string_view wallFileName) {
-    return ReadWall(WallPath(wallFileName), wallFileName);
+std::vector<WallRecordBytes> OpenWall(WallDialog& wall, std::string_view wallFileName) {
+    return ReadWall(wall, WallPath(wallFileName), wallFileName);
 }
 
-void TrimWall(std::string_view wallFileName) {
+void TrimWall(WallDialog& wall, std::string_view wallFileName) {
     const std::string path = WallPath(wallFileName);
     const platform::FileLock lock(path, wallFileName);
-    const std::vector<WallRecordBytes> records = ReadWall(path, wallFileName);
+    const std::vector<WallRecordBytes> records = ReadWall(wall, path, wallFileName);
     ReplaceWallLocked(path, wallFileName, LastOf(records, kKeptOnStore));
 }
 
-void AppendEntry(std::string_view wallFileName, const WallEntry& entry,
+void AppendEntry(WallDialog& wall, std::string_view wallFileName, const WallEntry& entry,
                  const std::optional<TextCopyLine>& copy) {
     const std::string path = WallPath(wallFileName);
     const platform::FileLock lock(path, wallFileName);
-    const std::vector<WallRecordBytes> records = ReadWall(path, wallFileName);
+    const std::vector<WallRecordBytes> records = ReadWall(wall, path, wallFileName);
     // Trimming and appending in one replacement: no moment shows a wall without the new row.
     std::vector<WallRecordBytes> stored;
     const std::span<const WallRecordBytes> kept = records.size() >= kWallRecords

@@ -17,16 +17,15 @@
 #include "kit/text/counted_string.h"
 #include "wall/wall_entry.h"
 
+struct WallDialog;
+
 // Records the wall keeps after a store.
 inline constexpr std::size_t kWallRecords = 15;
-
-// Set by OpenWall: the wall file was there (true) or has just been made empty.
-extern bool WallExisted;
 
 // The wall's whole records as stored (a shorter tail is not read). A missing
 // wall file is made empty; one that is there but cannot be read stops the
 // door with the run-time error instead of being replaced.
-std::vector<WallRecordBytes> OpenWall(std::string_view wallFileName);
+std::vector<WallRecordBytes> OpenWall(WallDialog& wall, std::string_view wallFileName);
 
 // The file a wall name stands for, a symbolic link followed: every store
 // locks (platform::FileLock) and replaces that file.
@@ -42,7 +41,7 @@ void ReplaceWallLocked(const std::string& path, std::string_view wallFileName,
                        std::span<const WallRecordBytes> records);
 
 // Cuts the wall back to its last 14 records.
-void TrimWall(std::string_view wallFileName);
+void TrimWall(WallDialog& wall, std::string_view wallFileName);
 
 // The sysop's text copy line that goes with a stored entry.
 struct TextCopyLine {
@@ -55,5 +54,5 @@ struct TextCopyLine {
 // copy's line is added under the same lock, after the wall: nodes storing at
 // once leave both in the same order, and a store cut short can leave the
 // copy one line behind the wall, never ahead of it.
-void AppendEntry(std::string_view wallFileName, const WallEntry& entry,
+void AppendEntry(WallDialog& wall, std::string_view wallFileName, const WallEntry& entry,
                  const std::optional<TextCopyLine>& copy = std::nullopt);

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "kit/comm/no_line.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "platform/process/clock.h"
 
 namespace {
@@ -31,35 +31,53 @@ platform::Registers& Call(std::uint8_t function, std::uint8_t al, std::uint8_t p
     return registers;
 }
 
-class FossilPort final : public ComPort {
-  public:
-    void Open() override {
-        // The driver is loaded for the board's line, at the board's speed.
-        platform::LockFossilSpeed(PortDx(Port()), Speed());
-        FossilStart(Port());
-        FossilSetLine(Port(), Speed(), boardConfig.dataBits, boardConfig.parity,
-                      boardConfig.stopBits);
-    }
-    void Close() override {}
-    void SendText(const Text& text) override { FossilSend(Port(), text); }
-    void SendLine(const Text& text) override { FossilSendLine(Port(), text); }
-    bool CharReady() override { return FossilCharReady(Port()); }
-    std::uint8_t ReadChar() override { return FossilReadChar(Port()); }
-    bool Carrier() override { return FossilCarrier(Port()); }
-    bool Ring() override { return FossilRing(Port()); }
-    void Flush() override { FossilFlush(Port()); }
-    void Hangup() override { FossilHangup(Port()); }
-    platform::WakeSource Wakes() const override { return platform::FossilWakes(PortDx(Port())); }
-
-  private:
-    static std::uint8_t Port() { return boardConfig.portNumber; }
-    // The whole configured speed: the line code table decides what it becomes.
-    static std::uint32_t Speed() {
-        return boardConfig.baudRate > 0 ? static_cast<std::uint32_t>(boardConfig.baudRate) : 0;
-    }
-};
-
 }  // namespace
+
+void FossilPort::Open() {
+    // The driver is loaded for the board's line, at the board's speed.
+    platform::LockFossilSpeed(PortDx(Port()), Speed());
+    FossilStart(Port());
+    const BoardConfig& config = session_.config;
+    FossilSetLine(Port(), Speed(), config.dataBits, config.parity, config.stopBits);
+}
+
+void FossilPort::SendText(const Text& text) {
+    FossilSend(Port(), text);
+}
+void FossilPort::SendLine(const Text& text) {
+    FossilSendLine(Port(), text);
+}
+bool FossilPort::CharReady() {
+    return FossilCharReady(Port());
+}
+std::uint8_t FossilPort::ReadChar() {
+    return FossilReadChar(Port());
+}
+bool FossilPort::Carrier() {
+    return FossilCarrier(Port());
+}
+bool FossilPort::Ring() {
+    return FossilRing(Port());
+}
+void FossilPort::Flush() {
+    FossilFlush(Port());
+}
+void FossilPort::Hangup() {
+    FossilHangup(Port());
+}
+platform::WakeSource FossilPort::Wakes() const {
+    return platform::FossilWakes(PortDx(Port()));
+}
+
+std::uint8_t FossilPort::Port() const {
+    return session_.config.portNumber;
+}
+
+std::uint32_t FossilPort::Speed() const {
+    // The whole configured speed: the line code table decides what it becomes.
+    const std::int32_t baud = session_.config.baudRate;
+    return baud > 0 ? static_cast<std::uint32_t>(baud) : 0;
+}
 
 const platform::Registers& FossilRegisters() {
     return registers;
@@ -168,9 +186,4 @@ void FossilHangup(std::uint8_t port) {
             return;
         }
     }
-}
-
-ComPort& FossilComPort() {
-    static FossilPort port;
-    return port;
 }

@@ -37,5 +37,27 @@ void FossilSendLine(std::uint8_t port, const Text& text);
 // DTR down for 600 ms; while the carrier stays, up to three times "+++" and "ATH0".
 void FossilHangup(std::uint8_t port);
 
-// The port interface served by the routines above, for the configured port.
-ComPort& FossilComPort();
+struct Session;
+
+// The port interface served by the routines above, for the session's
+// configured port and speed.
+class FossilPort final : public ComPort {
+  public:
+    explicit FossilPort(const Session& session) : session_(session) {}
+    void Open() override;
+    void Close() override {}
+    void SendText(const Text& text) override;
+    void SendLine(const Text& text) override;
+    bool CharReady() override;
+    std::uint8_t ReadChar() override;
+    bool Carrier() override;
+    bool Ring() override;
+    void Flush() override;
+    void Hangup() override;
+    [[nodiscard]] platform::WakeSource Wakes() const override;
+
+  private:
+    [[nodiscard]] std::uint8_t Port() const;
+    [[nodiscard]] std::uint32_t Speed() const;
+    const Session& session_;
+};

@@ -1,96 +1,90 @@
 #include "kit/comm/port.h"
 
 #include "kit/comm/fossil_driver.h"
+#include "kit/comm/line.h"
 #include "kit/comm/uart_driver.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 
 namespace {
-
-ComPort* driverInPlace = nullptr;
 
 constexpr std::uint8_t kFossilDriver = 1;
 constexpr std::uint8_t kUartDriver = 2;
 
-// The driver to pass a call to, or nullptr when no port is in use.
-ComPort* Driver() {
-    if (!PortInUse()) {
-        return nullptr;
-    }
-    if (driverInPlace != nullptr) {
-        return driverInPlace;
-    }
-    return boardConfig.portDriver == kFossilDriver ? &FossilComPort() : &UartComPort();
-}
-
 }  // namespace
 
-void UseComPort(ComPort* driver) {
-    driverInPlace = driver;
+ComPort* Line::Driver() {
+    if (!PortInUse(*this)) {
+        return nullptr;
+    }
+    if (driverInPlace_ != nullptr) {
+        return driverInPlace_;
+    }
+    return session.config.portDriver == kFossilDriver ? static_cast<ComPort*>(&fossil) : &uart;
 }
 
-bool PortInUse() {
-    const bool knownDriver =
-        boardConfig.portDriver == kFossilDriver || boardConfig.portDriver == kUartDriver;
-    return boardConfig.baudRate != 0 && knownDriver;
+bool PortInUse(Line& line) {
+    const bool knownDriver = line.session.config.portDriver == kFossilDriver ||
+                             line.session.config.portDriver == kUartDriver;
+    return line.session.config.baudRate != 0 && knownDriver;
 }
 
-platform::WakeSource PortWakes() {
-    const ComPort* driver = Driver();
+platform::WakeSource PortWakes(Line& line) {
+    const ComPort* driver = line.Driver();
     return driver != nullptr ? driver->Wakes() : platform::WakeSource();
 }
 
-void PortOpen() {
-    if (ComPort* driver = Driver()) {
+void PortOpen(Line& line) {
+    if (ComPort* driver = line.Driver()) {
         driver->Open();
     }
 }
 
-void PortClose() {
-    if (ComPort* driver = Driver()) {
+void PortClose(Line& line) {
+    if (ComPort* driver = line.Driver()) {
         driver->Close();
     }
 }
 
-void PortSendText(const Text& text) {
-    if (ComPort* driver = Driver()) {
+void PortSendText(Line& line, const Text& text) {
+    if (ComPort* driver = line.Driver()) {
         driver->SendText(text);
     }
 }
 
-void PortSendLine(const Text& text) {
-    if (ComPort* driver = Driver()) {
+void PortSendLine(Line& line, const Text& text) {
+    if (ComPort* driver = line.Driver()) {
         driver->SendLine(text);
     }
 }
 
-bool PortCharReady() {
-    ComPort* driver = Driver();
+bool PortCharReady(Line& line) {
+    ComPort* driver = line.Driver();
     return driver != nullptr && driver->CharReady();
 }
 
-std::uint8_t PortReadChar() {
-    ComPort* driver = Driver();
+std::uint8_t PortReadChar(Line& line) {
+    ComPort* driver = line.Driver();
     return driver != nullptr ? driver->ReadChar() : 0;
 }
 
-bool PortCarrier() {
-    ComPort* driver = Driver();
+bool PortCarrier(Line& line) {
+    ComPort* driver = line.Driver();
     return driver != nullptr && driver->Carrier();
 }
 
-bool PortRing() {
-    ComPort* driver = Driver();
+bool PortRing(Line& line) {
+    ComPort* driver = line.Driver();
     return driver != nullptr && driver->Ring();
 }
 
-void PortFlush() {
-    if (ComPort* driver = Driver()) {
+void PortFlush(Line& line) {
+    if (ComPort* driver = line.Driver()) {
         driver->Flush();
     }
 }
 
-void PortHangup() {
-    if (ComPort* driver = Driver()) {
+void PortHangup(Line& line) {
+    if (ComPort* driver = line.Driver()) {
         driver->Hangup();
     }
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class Line;
 #include "kit/text/counted_string.h"
 #include "platform/process/wake_source.h"
 
@@ -31,23 +32,19 @@ class ComPort {
     [[nodiscard]] virtual platform::WakeSource Wakes() const { return {}; }
 };
 
-// Puts driver in place of the configured one (tests); nullptr: the driver the
-// configuration names again. The port does not own it.
-void UseComPort(ComPort* driver);
-
 // A port is in use: a speed is configured and the driver number is 1 or 2.
-[[nodiscard]] bool PortInUse();
+[[nodiscard]] bool PortInUse(Line& line);
 
 // The wake source of the driver in use; none with no port in use.
-[[nodiscard]] platform::WakeSource PortWakes();
+[[nodiscard]] platform::WakeSource PortWakes(Line& line);
 
-void PortOpen();
-void PortClose();
-void PortSendText(const Text& text);
-void PortSendLine(const Text& text);
-[[nodiscard]] bool PortCharReady();
-[[nodiscard]] std::uint8_t PortReadChar();
-[[nodiscard]] bool PortCarrier();
-[[nodiscard]] bool PortRing();
-void PortFlush();
-void PortHangup();
+void PortOpen(Line& line);
+void PortClose(Line& line);
+void PortSendText(Line& line, const Text& text);
+void PortSendLine(Line& line, const Text& text);
+[[nodiscard]] bool PortCharReady(Line& line);
+[[nodiscard]] std::uint8_t PortReadChar(Line& line);
+[[nodiscard]] bool PortCarrier(Line& line);
+[[nodiscard]] bool PortRing(Line& line);
+void PortFlush(Line& line);
+void PortHangup(Line& line);

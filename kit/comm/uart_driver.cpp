@@ -4,7 +4,7 @@
 #include <string>
 
 #include "kit/comm/no_line.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "kit/text/text_functions.h"
 #include "platform/process/clock.h"
 #include "platform/serial/uart_registers.h"
@@ -50,46 +50,61 @@ void WaitWhileCarrier(Condition done, int steps) {
     }
 }
 
-class UartPort final : public ComPort {
-  public:
-    void Open() override {
-        const auto speed =
-            boardConfig.baudRate > 0 ? static_cast<std::uint32_t>(boardConfig.baudRate) : 0;
-        UartOpen(boardConfig.portNumber, speed,
-                 static_cast<std::uint16_t>(TextToInt(boardConfig.uartBase)), boardConfig.uartIrq,
-                 static_cast<std::uint16_t>(TextToInt(boardConfig.uartVector)),
-                 boardConfig.dataBits, boardConfig.parity, boardConfig.stopBits);
-        // A chip with no line behind it would show a caller who never types.
-        if (const std::string why = platform::ComLineFailure(Uart().base); !why.empty()) {
-            UartClose();
-            EndForNoLine({}, why);
-        }
-    }
-    void Close() override { UartClose(); }
-    void SendText(const Text& text) override {
-        for (const char ch : text.view()) {
-            UartSendChar(static_cast<std::uint8_t>(ch));
-        }
-    }
-    void SendLine(const Text& text) override {
-        SendText(text);
-        UartSendChar('\n');
-        UartSendChar('\r');
-    }
-    bool CharReady() override {
-        // Taken before the test, so an interrupt after it still wakes the next wait.
-        platform::TakeInterruptWakes();
-        return UartCharReady();
-    }
-    std::uint8_t ReadChar() override { return UartReadChar(); }
-    bool Carrier() override { return UartCarrier(); }
-    bool Ring() override { return UartRing(); }
-    void Flush() override { UartPurge(); }
-    void Hangup() override { UartHangup(); }
-    platform::WakeSource Wakes() const override { return platform::InterruptWakes(); }
-};
-
 }  // namespace
+
+void UartPort::Open() {
+    const BoardConfig& config = session_.config;
+    const auto speed = config.baudRate > 0 ? static_cast<std::uint32_t>(config.baudRate) : 0;
+    UartOpen(config.portNumber, speed, static_cast<std::uint16_t>(TextToInt(config.uartBase)),
+             config.uartIrq, static_cast<std::uint16_t>(TextToInt(config.uartVector)),
+             config.dataBits, config.parity, config.stopBits);
+    // A chip with no line behind it would show a caller who never types.
+    if (const std::string why = platform::ComLineFailure(Uart().base); !why.empty()) {
+        UartClose();
+        EndForNoLine({}, why);
+    }
+}
+
+void UartPort::Close() {
+    UartClose();
+}
+
+void UartPort::SendText(const Text& text) {
+    for (const char ch : text.view()) {
+        UartSendChar(static_cast<std::uint8_t>(ch));
+    }
+}
+
+void UartPort::SendLine(const Text& text) {
+    SendText(text);
+    UartSendChar('\n');
+    UartSendChar('\r');
+}
+
+bool UartPort::CharReady() {
+    // Taken before the test, so an interrupt after it still wakes the next wait.
+    platform::TakeInterruptWakes();
+    return UartCharReady();
+}
+
+std::uint8_t UartPort::ReadChar() {
+    return UartReadChar();
+}
+bool UartPort::Carrier() {
+    return UartCarrier();
+}
+bool UartPort::Ring() {
+    return UartRing();
+}
+void UartPort::Flush() {
+    UartPurge();
+}
+void UartPort::Hangup() {
+    UartHangup();
+}
+platform::WakeSource UartPort::Wakes() const {
+    return platform::InterruptWakes();
+}
 
 UartState& Uart() {
     return state;
@@ -269,9 +284,4 @@ void UartHangup() {
     platform::PortOut(Register(kModemControl), 0x00);
     platform::Delay(kHangupPulse);
     platform::PortOut(Register(kModemControl), kDtrRts);
-}
-
-ComPort& UartComPort() {
-    static UartPort port;
-    return port;
 }

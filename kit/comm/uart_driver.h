@@ -64,5 +64,25 @@ void UartHangup();
 // The handler UartOpen installs on the port's interrupt vector.
 void UartReceiveInterrupt();
 
-// The port interface served by the routines above, for the configured port.
-ComPort& UartComPort();
+struct Session;
+
+// The port interface served by the routines above, for the session's
+// configured port, chip and format.
+class UartPort final : public ComPort {
+  public:
+    explicit UartPort(const Session& session) : session_(session) {}
+    void Open() override;
+    void Close() override;
+    void SendText(const Text& text) override;
+    void SendLine(const Text& text) override;
+    bool CharReady() override;
+    std::uint8_t ReadChar() override;
+    bool Carrier() override;
+    bool Ring() override;
+    void Flush() override;
+    void Hangup() override;
+    [[nodiscard]] platform::WakeSource Wakes() const override;
+
+  private:
+    const Session& session_;
+};

@@ -10,6 +10,7 @@
 #include "kit/door/drop_file_startup.h"
 #include "kit/input/door_end.h"
 #include "kit/input/key_input.h"
+#include "kit/output/door.h"
 #include "kit/output/local_terminal.h"
 #include "kit/output/screen_mode.h"
 #include "kit/session/board_files.h"
@@ -17,7 +18,7 @@
 #include "kit/session/clock_text.h"
 #include "kit/session/closing_lines.h"
 #include "kit/session/local_window.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "kit/session/status_line.h"
 #include "kit/session/string_table.h"
 #include "kit/text/text_functions.h"
@@ -27,8 +28,6 @@
 #include "platform/process/program_exit.h"
 #include "platform/screen/local_console.h"
 #include "platform/screen/text_screen.h"
-
-StartupCursor startupCursor;
 
 namespace {
 
@@ -54,26 +53,26 @@ std::string WithoutTrailingBackslash(std::string directory) {
     return directory;
 }
 
-void AllocateSession() {
-    Session = std::make_unique<DoorSession>();
-    Session->mciList.clear();
-    Session->state = std::make_unique<SessionState>();
-    Session->stringBlock1 = std::make_unique<StringTableBlock<50>>();
-    Session->stringBlock2 = std::make_unique<StringTableBlock<49>>();
-    Session->stringBlock3 = std::make_unique<StringTableBlock<51>>();
-    Session->stringBlock4 = std::make_unique<StringTableBlock<50>>();
+void AllocateSession(Door& door) {
+    door.session.record = std::make_unique<DoorSession>();
+    door.session.record->mciList.clear();
+    door.session.record->state = std::make_unique<SessionState>();
+    door.session.record->stringBlock1 = std::make_unique<StringTableBlock<50>>();
+    door.session.record->stringBlock2 = std::make_unique<StringTableBlock<49>>();
+    door.session.record->stringBlock3 = std::make_unique<StringTableBlock<51>>();
+    door.session.record->stringBlock4 = std::make_unique<StringTableBlock<50>>();
 }
 
-void SetStartingState() {
-    SessionState& state = *Session->state;
-    state.nodeNumber = dropRecord.nodeNumber;
+void SetStartingState(Door& door) {
+    SessionState& state = *door.session.record->state;
+    state.nodeNumber = door.session.drop.nodeNumber;
     state.timeWarned = 0;
     state.nextEvent = EventRecord{};
     state.nextEvent.time = "00:00";
     state.nextEvent.flags = 1;
     state.lastEvent = EventRecord{};
     state.lastEvent.time = "xx:xx";
-    state.localRows = boardConfig.screen25 != 0 ? 25 : 50;
+    state.localRows = door.session.config.screen25 != 0 ? 25 : 50;
     state.linesSincePause = 1;
     state.statusPage = 1;
     state.forceLogoff = 0;
@@ -85,9 +84,9 @@ void SetStartingState() {
     state.lastMinute = kNoClockMinute;
     state.screenBlanked = 0;
     state.warningTail.Clear();
-    state.timeLeftAtStart = dropRecord.timeLeft;
-    if (boardConfig.baudRate == 0) {
-        dropRecord.localMode = 1;  // no modem: whatever the drop file said
+    state.timeLeftAtStart = door.session.drop.timeLeft;
+    if (door.session.config.baudRate == 0) {
+        door.session.drop.localMode = 1;  // no modem: whatever the drop file said
     }
 }
 
@@ -101,10 +100,10 @@ void TakeOverConsole() {
 
 }  // namespace
 
-void DoorStartup(std::span<const std::string_view> words) {
-    ResetTerminalState();
+void DoorStartup(Door& door, std::span<const std::string_view> words) {
+    ResetTerminalState(door);
     if (IsDropFileCommandLine(words)) {
-        DoorStartupFromDropFile(words);
+        DoorStartupFromDropFile(door, words);
         return;
     }
 
@@ -126,55 +125,55 @@ void DoorStartup(std::span<const std::string_view> words) {
                     " does not exist!");
     }
 
-    NodeNumber = node;
-    QuickMode = words.size() > 1 && UpperCase(Text(words[1])) == "QUICK";
+    door.session.nodeNumber = node;
+    door.session.quickMode = words.size() > 1 && UpperCase(Text(words[1])) == "QUICK";
 
-    OpenDoorSession([] {
-        ReadBoardConfig();
-        ReadDropFile();
-        if (!QuickMode) {
-            LoadStringTable();
+    OpenDoorSession(door, [&door] {
+        ReadBoardConfig(door.session);
+        ReadDropFile(door.session);
+        if (!door.session.quickMode) {
+            LoadStringTable(door.session);
         }
     });
 }
 
-void OpenDoorSession(const std::function<void()>& readRecords) {
+void OpenDoorSession(Door& door, const std::function<void()>& readRecords) {
     TakeOverConsole();
-    AllocateSession();
-    InstallKeyInput();
+    AllocateSession(door);
+    InstallKeyInput(door);
 
     readRecords();
-    SetStartingState();
-    DoorPrepareLastWord();
+    SetStartingState(door);
+    DoorPrepareLastWord(door);
 
-    PortOpen();
-    if (dropRecord.captureOn != 0) {
-        OpenCaptureFile();
+    PortOpen(door.line);
+    if (door.session.drop.captureOn != 0) {
+        OpenCaptureFile(door.session);
     }
 
     // The board leaves the local screen in the mode its configuration names.
-    SetScreenMode();
+    SetScreenMode(door);
     platform::TextScreen& screen = platform::LocalScreen();
     // A 50-row layout that the sysop's terminal (or, without one, the screen)
     // cannot show runs in 25 rows, the screen too.
     const int shownRows = platform::Console().TerminalRows().value_or(screen.Rows());
-    if (Session->state->localRows > shownRows + 1) {
-        Session->state->localRows = 25;
-        boardConfig.screen25 = 1;
-        boardConfig.screen50 = 0;
-        SetScreenMode();
+    if (door.session.record->state->localRows > shownRows + 1) {
+        door.session.record->state->localRows = 25;
+        door.session.config.screen25 = 1;
+        door.session.config.screen50 = 0;
+        SetScreenMode(door);
     }
-    startupCursor = StartupCursor{screen.CursorColumn(), screen.CursorRow()};
-    DrawStatusLine();
+    door.console.startupCursor = StartupCursor{screen.CursorColumn(), screen.CursorRow()};
+    DrawStatusLine(door.session);
 
-    SetLocalTextWindow();
+    SetLocalTextWindow(door.session);
     // Back where the cursor was, counted in the window; a row above the
     // window leaves it where the status rows put it.
-    const int windowRow = startupCursor.row - (FirstWindowRow() - 1);
+    const int windowRow = door.console.startupCursor.row - (FirstWindowRow(door.session) - 1);
     if (windowRow >= 1) {
-        screen.MoveCursor(startupCursor.column, windowRow);
+        screen.MoveCursor(door.console.startupCursor.column, windowRow);
     }
 
     // An end signal that came while starting ends the session before the door begins.
-    DoorCheckEndSignal();
+    DoorCheckEndSignal(door);
 }

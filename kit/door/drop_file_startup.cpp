@@ -6,12 +6,13 @@
 
 #include "kit/door/door_startup.h"
 #include "kit/door/drop_file_command.h"
+#include "kit/output/door.h"
 #include "kit/session/clock_text.h"
 #include "kit/session/closing_lines.h"
 #include "kit/session/drop_file_kind.h"
 #include "kit/session/english_strings.h"
 #include "kit/session/foreign_session.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "kit/session/string_table.h"
 #include "platform/dos/byte_file.h"
 #include "platform/dos/dos_file.h"
@@ -66,20 +67,20 @@ std::string PortVariable(int port) {
     return "DESIRE_COM" + std::to_string(port);
 }
 
-void LoadStrings() {
-    if (QuickMode) {
+void LoadStrings(Door& door) {
+    if (door.session.quickMode) {
         return;
     }
-    if (platform::FileExists(StringTableFileName())) {
-        LoadStringTable();
+    if (platform::FileExists(StringTableFileName(door.session))) {
+        LoadStringTable(door.session);
     } else {
-        LoadEnglishStrings();
+        LoadEnglishStrings(door.session);
     }
 }
 
 }  // namespace
 
-void DoorStartupFromDropFile(std::span<const std::string_view> words) {
+void DoorStartupFromDropFile(Door& door, std::span<const std::string_view> words) {
     const DropFileCommandReading command = ReadDropFileCommand(words);
     if (command.problem) {
         std::vector<std::string> lines{"skriblet: " + *command.problem};
@@ -121,12 +122,12 @@ void DoorStartupFromDropFile(std::span<const std::string_view> words) {
         platform::SetEnvironmentDefault(variable, session.portTransport);
     }
 
-    NodeNumber = session.drop.nodeNumber;
-    QuickMode = command.command.quick;
-    StartedFromDropFile = true;
-    OpenDoorSession([&session] {
-        boardConfig = session.config;
-        dropRecord = session.drop;
-        LoadStrings();
+    door.session.nodeNumber = session.drop.nodeNumber;
+    door.session.quickMode = command.command.quick;
+    door.session.startedFromDropFile = true;
+    OpenDoorSession(door, [&door, &session] {
+        door.session.config = session.config;
+        door.session.drop = session.drop;
+        LoadStrings(door);
     });
 }

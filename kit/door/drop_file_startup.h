@@ -9,4 +9,6 @@
 #include <span>
 #include <string_view>
 
-void DoorStartupFromDropFile(std::span<const std::string_view> words);
+struct Door;
+
+void DoorStartupFromDropFile(Door& door, std::span<const std::string_view> words);

@@ -8,8 +8,9 @@
 #include "kit/input/escape_sequence.h"
 #include "kit/input/key_wait.h"
 #include "kit/input/watchdog.h"
+#include "kit/output/door.h"
 #include "kit/output/print_routines.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "kit/session/string_table.h"
 #include "kit/text/text_functions.h"
 #include "platform/process/clock.h"
@@ -25,8 +26,10 @@ constexpr std::chrono::milliseconds kSequenceStep{1};
 
 }  // namespace
 
-Text ChatColour(ChatSide side) {
-    return WordAt(GetString(side == ChatSide::sysop ? kSysopColourString : kCallerColourString), 1);
+Text ChatColour(Door& door, ChatSide side) {
+    return WordAt(
+        GetString(door.session, side == ChatSide::sysop ? kSysopColourString : kCallerColourString),
+        1);
 }
 
 bool IsChatCharacter(std::uint8_t key) {
@@ -38,36 +41,37 @@ namespace {
 // The next key of the caller's sequence: the terminal sends it with the
 // Escape, so it is there at once or within a few milliseconds; a lone Escape
 // leaves the next key alone, and the sysop's keys are never taken.
-std::optional<std::uint8_t> KeyOfTheSequence() {
-    for (auto waited = std::chrono::milliseconds(0); !PortCharReady(); waited += kSequenceStep) {
+std::optional<std::uint8_t> KeyOfTheSequence(Door& door) {
+    for (auto waited = std::chrono::milliseconds(0); !PortCharReady(door.line);
+         waited += kSequenceStep) {
         if (waited >= kSequenceWait) {
             return std::nullopt;
         }
         platform::Delay(kSequenceStep);
     }
-    return WaitKey();
+    return WaitKey(door);
 }
 
 }  // namespace
 
-std::uint8_t CallerChatKey(std::uint8_t key) {
-    if (key == kEscape && KeyOfTheSequence() == '[') {
-        std::optional<std::uint8_t> next = KeyOfTheSequence();
+std::uint8_t CallerChatKey(Door& door, std::uint8_t key) {
+    if (key == kEscape && KeyOfTheSequence(door) == '[') {
+        std::optional<std::uint8_t> next = KeyOfTheSequence(door);
         for (int taken = 0; next && IsSequenceParameter(*next) && taken < kMaxSequenceParameters;
              ++taken) {
-            next = KeyOfTheSequence();
+            next = KeyOfTheSequence(door);
         }
     }
     return key == kEscape ? 0 : key;
 }
 
-std::optional<std::uint8_t> TakeCallerKey() {
-    if (dropRecord.localMode != 0 || !PortCharReady()) {
+std::optional<std::uint8_t> TakeCallerKey(Door& door) {
+    if (door.session.drop.localMode != 0 || !PortCharReady(door.line)) {
         return std::nullopt;
     }
-    const std::uint8_t key = WaitKey();
-    if (Session->state->lastKeySource == kKeyFromPort) {
-        return CallerChatKey(key);
+    const std::uint8_t key = WaitKey(door);
+    if (door.session.record->state->lastKeySource == kKeyFromPort) {
+        return CallerChatKey(door, key);
     }
     if (key == 0) {
         platform::Console().ReadKey();  // the scan code of the extended key
@@ -75,14 +79,14 @@ std::optional<std::uint8_t> TakeCallerKey() {
     return std::nullopt;
 }
 
-void WriteTyped(const Text& colour, const Text& typed) {
-    DoorWrite(colour);
-    RawWrite(typed);
+void WriteTyped(Door& door, const Text& colour, const Text& typed) {
+    DoorWrite(door, colour);
+    RawWrite(door, typed);
 }
 
-void ChatIdlePass() {
+void ChatIdlePass(Door& door) {
     // A silent chat still ends when the caller's time is up, as a prompt does.
-    CheckTimeLeft();
-    DoorCheckEndSignal();
-    RunIdlePass();
+    CheckTimeLeft(door);
+    DoorCheckEndSignal(door);
+    RunIdlePass(door);
 }

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "kit/session/session_data.h"
+#include "kit/output/door.h"
+#include "kit/session/session.h"
 #include "kit/text/text_functions.h"
 #include "platform/dos/dos_file.h"
 
@@ -24,15 +25,15 @@ ChatReplacement ReplacementFromLine(const Text& line) {
     };
 }
 
-std::string ChatReplacementFileName() {
-    return boardConfig.systemDir.str() + "\\WORDWRAP.CFG";
+std::string ChatReplacementFileName(Door& door) {
+    return door.session.config.systemDir.str() + "\\WORDWRAP.CFG";
 }
 
-std::vector<ChatReplacement> ReadChatReplacements() {
+std::vector<ChatReplacement> ReadChatReplacements(Door& door) {
     std::vector<ChatReplacement> list;
     platform::DosError error{};
     std::optional<platform::TextFileReader> file =
-        platform::TextFileReader::Open(ChatReplacementFileName(), error);
+        platform::TextFileReader::Open(ChatReplacementFileName(door), error);
     if (!file) {
         return list;
     }

@@ -12,6 +12,8 @@
 
 #include "kit/text/counted_string.h"
 
+struct Door;
+
 inline constexpr std::size_t kMaxChatReplacements = 25;
 inline constexpr std::size_t kReplacementLineLength = 45;
 
@@ -24,7 +26,7 @@ struct ChatReplacement {
 ChatReplacement ReplacementFromLine(const Text& line);
 
 // systemDir\WORDWRAP.CFG.
-std::string ChatReplacementFileName();
+std::string ChatReplacementFileName(Door& door);
 
 // The list from the file; a file that does not open gives an empty list.
-std::vector<ChatReplacement> ReadChatReplacements();
+std::vector<ChatReplacement> ReadChatReplacements(Door& door);

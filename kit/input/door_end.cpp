@@ -1,16 +1,18 @@
 #include "kit/input/door_end.h"
 
 #include <array>
+#include <memory>
 #include <span>
 
 #include "kit/comm/port.h"
+#include "kit/output/door.h"
 #include "kit/output/screen_save.h"
 #include "kit/session/board_files.h"
 #include "kit/session/board_records.h"
 #include "kit/session/capture_file.h"
 #include "kit/session/closing_lines.h"
 #include "kit/session/record_codec.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "kit/text/text_functions.h"
 #include "platform/process/end_signals.h"
 #include "platform/process/program_exit.h"
@@ -24,33 +26,42 @@ constexpr std::uint8_t kEndedAsZero = 27;
 constexpr std::uint8_t kHangUpAndTakeOffHook = 99;
 constexpr std::uint8_t kCallerStaysOnLine = 100;
 
-void ReleaseSession() {
-    if (Session) {
-        Session->stringBlock1.reset();
-        Session->stringBlock2.reset();
-        Session->stringBlock3.reset();
-        Session->stringBlock4.reset();
-        Session->state.reset();
+void ReleaseSession(Door& door) {
+    if (door.session.record) {
+        door.session.record->stringBlock1.reset();
+        door.session.record->stringBlock2.reset();
+        door.session.record->stringBlock3.reset();
+        door.session.record->stringBlock4.reset();
+        door.session.record->state.reset();
     }
-    screenSaveSlot.reset();
-    Session.reset();
+    door.console.screenSave.reset();
+    door.session.record.reset();
 }
 
-void SendModemCommand(const Text& command, std::string_view carriageReturns) {
+void SendModemCommand(Door& door, const Text& command, std::string_view carriageReturns) {
     Text text = command;
     text.Append(carriageReturns);
-    PortSendText(text);
+    PortSendText(door.line, text);
 }
 
 // The node record as WriteNodeStatus(0, empty) leaves it; it also runs
 // inside a signal handler.
-std::size_t IdleNodeRecord(std::span<std::uint8_t> buffer) {
-    if (buffer.size() < NodeRecord::recordSize) {
-        return 0;
+// The node record of an idle node, built from the session when the signal
+// handler asks for it.
+class IdleNodeRecord final : public platform::LastWord {
+  public:
+    explicit IdleNodeRecord(Session& session) : session_(session) {}
+    std::size_t Fill(std::span<std::uint8_t> buffer) const override {
+        if (buffer.size() < NodeRecord::recordSize) {
+            return 0;
+        }
+        BuildNodeStatus(session_, 0, Text(), buffer.first<NodeRecord::recordSize>());
+        return NodeRecord::recordSize;
     }
-    BuildNodeStatus(0, Text(), buffer.first<NodeRecord::recordSize>());
-    return NodeRecord::recordSize;
-}
+
+  private:
+    Session& session_;
+};
 
 }  // namespace
 
@@ -74,37 +85,36 @@ std::string ErrorCodeMessage(std::uint8_t code) {
     }
 }
 
-void DoorShutdown() {
-    if (dropRecord.captureOn != 0) {
-        CloseCaptureFile();
+void DoorShutdown(Door& door) {
+    if (door.session.drop.captureOn != 0) {
+        CloseCaptureFile(door.session);
     }
-    ReleaseSession();
-    PortClose();
+    ReleaseSession(door);
+    PortClose(door.line);
 }
 
-void DoorErrorExit(std::uint8_t code, const Text& reason, bool sendHangupCommand) {
+void DoorErrorExit(Door& door, std::uint8_t code, const Text& reason, bool sendHangupCommand) {
     // A second end met on the way out (a signal, a nested wait) only ends the program.
-    static bool ending = false;
     const int exitCode = code;
-    if (ending) {
+    if (door.console.ending) {
         platform::EndProgram(exitCode);
     }
-    ending = true;
+    door.console.ending = true;
 
     std::uint8_t working = code == kEndedAsZero ? 0 : code;
-    WriteNodeStatus(0, Text());
+    WriteNodeStatus(door.session, 0, Text());
 
-    if (boardConfig.baudRate != 0) {
+    if (door.session.config.baudRate != 0) {
         if (sendHangupCommand || working == kHangUpAndTakeOffHook) {
-            SendModemCommand(boardConfig.hangupCommand, "\r\r");
-            PortHangup();
+            SendModemCommand(door, door.session.config.hangupCommand, "\r\r");
+            PortHangup(door.line);
         } else if (working == kCallerStaysOnLine) {
             working = 0;
         } else {
-            PortHangup();
+            PortHangup(door.line);
         }
         if (working == kHangUpAndTakeOffHook) {
-            SendModemCommand(boardConfig.offhookCommand, "\r");
+            SendModemCommand(door, door.session.config.offhookCommand, "\r");
             working = 0;
         }
     }
@@ -115,13 +125,13 @@ void DoorErrorExit(std::uint8_t code, const Text& reason, bool sendHangupCommand
     WriteClosingLine(RuleLine());
     WriteClosingLine(BulletLine("Closing Comport."));
 
-    PortFlush();
-    PortClose();
+    PortFlush(door.line);
+    PortClose(door.line);
 
-    if (dropRecord.captureOn != 0) {
-        CloseCaptureFile();
+    if (door.session.drop.captureOn != 0) {
+        CloseCaptureFile(door.session);
     }
-    ReleaseSession();
+    ReleaseSession(door);
     RestoreBreakHandlers();
 
     if (!reason.empty()) {
@@ -138,23 +148,26 @@ void RestoreBreakHandlers() {
     platform::ReleaseEndSignals();
 }
 
-void DoorCheckEndSignal() {
+void DoorCheckEndSignal(Door& door) {
     const int endSignal = platform::PendingEndSignal();
     if (endSignal == 0) {
         return;
     }
-    if (endSignal == platform::kHangupSignal && PortInUse() && !platform::StdioBelongsToCaller()) {
+    if (endSignal == platform::kHangupSignal && PortInUse(door.line) &&
+        !platform::StdioBelongsToCaller()) {
         // The door's terminal hung up, and the caller is not on it: the
         // sysop's console is gone, the caller's session goes on without it.
         platform::DismissEndSignal(platform::kHangupSignal);
         return;
     }
     DoorErrorExit(
-        0, endSignal == platform::kHangupSignal ? Text("Lost carrier") : Text("Forced logoff"),
-        true);
+        door, 0,
+        endSignal == platform::kHangupSignal ? Text("Lost carrier") : Text("Forced logoff"), true);
 }
 
-void DoorPrepareLastWord() {
-    platform::SetLastWordFile(boardConfig.nodeDir.str() + "\\NODE." + NodeExtension(),
-                              IdleNodeRecord);
+void DoorPrepareLastWord(Door& door) {
+    door.console.lastWord = std::make_unique<IdleNodeRecord>(door.session);
+    platform::SetLastWordFile(
+        door.session.config.nodeDir.str() + "\\NODE." + NodeExtension(door.session),
+        door.console.lastWord.get());
 }

@@ -12,15 +12,18 @@
 
 #include "kit/text/counted_string.h"
 
+struct Door;
+
 // Closes the capture file, releases the session and closes the port. Writes
 // no node record, no log line, nothing on the console; does not hang up.
-void DoorShutdown();
+void DoorShutdown(Door& door);
 
 // Ends the session with code as the exit code (27 ends with 27 but is
 // otherwise handled as 0). reason, when not empty, is shown as "■ " + reason.
 // sendHangupCommand: send the configuration's hang-up command before
 // dropping the line.
-[[noreturn]] void DoorErrorExit(std::uint8_t code, const Text& reason, bool sendHangupCommand);
+[[noreturn]] void DoorErrorExit(Door& door, std::uint8_t code, const Text& reason,
+                                bool sendHangupCommand);
 
 // The line DoorErrorExit shows for a working code other than 0.
 std::string ErrorCodeMessage(std::uint8_t code);
@@ -35,9 +38,9 @@ void RestoreBreakHandlers();
 // SIGHUP of the door's terminal while the caller is on another line is no
 // end: the sysop's console is gone and the session goes on without it.
 // The door's waits call it; returns when no signal came.
-void DoorCheckEndSignal();
+void DoorCheckEndSignal(Door& door);
 
 // Hands the platform the node record to leave behind should an end signal
 // have to end the program inside its handler. Start-up calls it once the
 // records are read.
-void DoorPrepareLastWord();
+void DoorPrepareLastWord(Door& door);

@@ -4,8 +4,9 @@
 #include "kit/input/key_wait.h"
 #include "kit/input/line_input.h"
 #include "kit/input/sysop_keys.h"
+#include "kit/output/door.h"
 #include "kit/output/key_source.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "kit/session/status_line.h"
 #include "platform/screen/local_console.h"
 
@@ -16,40 +17,40 @@ constexpr std::uint8_t kBell = 7;
 constexpr std::uint8_t kEnter = 13;
 constexpr std::uint8_t kHighestKeyScanCode = 30;
 
-std::uint8_t LastKeySource() {
-    return Session->state->lastKeySource;
+std::uint8_t LastKeySource(Door& door) {
+    return door.session.record->state->lastKeySource;
 }
 
 // The next key of a sequence, from either side; a local extended key is
 // taken whole, so its scan code does not follow as a key of its own.
-void SwallowKey(std::uint8_t& key) {
-    key = WaitKey();
-    if (key == 0 && LastKeySource() == kKeyFromKeyboard) {
+void SwallowKey(Door& door, std::uint8_t& key) {
+    key = WaitKey(door);
+    if (key == 0 && LastKeySource(door) == kKeyFromKeyboard) {
         platform::Console().ReadKey();
     }
 }
 
 }  // namespace
 
-std::uint8_t DoorGetKey() {
-    Session->state->linesSincePause = 1;
+std::uint8_t DoorGetKey(Door& door) {
+    door.session.record->state->linesSincePause = 1;
     while (true) {
-        std::uint8_t key = WaitKey();
+        std::uint8_t key = WaitKey(door);
         AfterSysopKey after = AfterSysopKey::giveKey;
-        if (LastKeySource() == kKeyFromPort && key == kEscape) {
-            SwallowKey(key);
+        if (LastKeySource(door) == kKeyFromPort && key == kEscape) {
+            SwallowKey(door, key);
             if (key == '[') {
-                SwallowKey(key);
+                SwallowKey(door, key);
                 for (int taken = 0; IsSequenceParameter(key) && taken < kMaxSequenceParameters;
                      ++taken) {
-                    SwallowKey(key);
+                    SwallowKey(door, key);
                 }
             }
             key = 0;
-        } else if (LastKeySource() == kKeyFromKeyboard && key == 0) {
+        } else if (LastKeySource(door) == kKeyFromKeyboard && key == 0) {
             const std::uint8_t scanCode = platform::Console().ReadKey();
-            after = ServeSysopKey(scanCode);
-            DrawStatusLine();
+            after = ServeSysopKey(door, scanCode);
+            DrawStatusLine(door.session);
             if (after == AfterSysopKey::giveEnter) {
                 key = kEnter;
             } else {
@@ -65,20 +66,20 @@ std::uint8_t DoorGetKey() {
     }
 }
 
-std::uint8_t ChatGetKey() {
-    Session->state->linesSincePause = 1;
-    const std::uint8_t key = WaitKey();
-    if (LastKeySource() == kKeyFromPort || key != 0) {
+std::uint8_t ChatGetKey(Door& door) {
+    door.session.record->state->linesSincePause = 1;
+    const std::uint8_t key = WaitKey(door);
+    if (LastKeySource(door) == kKeyFromPort || key != 0) {
         return key;
     }
-    const bool endsChat = ServeChatSysopKey(platform::Console().ReadKey());
-    DrawStatusLine();
+    const bool endsChat = ServeChatSysopKey(door, platform::Console().ReadKey());
+    DrawStatusLine(door.session);
     return endsChat ? kEscape : 0;
 }
 
-void InstallKeyInput() {
-    UseKeySource(KeySource{
-        .getKey = [] { return DoorGetKey(); },
-        .readLine = [](std::uint8_t maxLength) { return DoorReadLine(maxLength); },
-    });
+void InstallKeyInput(Door& door) {
+    door.console.keySource = KeySource{
+        .getKey = DoorGetKey,
+        .readLine = [](Door& d, std::uint8_t maxLength) { return DoorReadLine(d, maxLength); },
+    };
 }

@@ -7,7 +7,8 @@
 #include "kit/comm/port.h"
 #include "kit/input/door_end.h"
 #include "kit/input/watchdog.h"
-#include "kit/session/session_data.h"
+#include "kit/output/door.h"
+#include "kit/session/session.h"
 #include "platform/process/clock.h"
 #include "platform/process/end_signals.h"
 #include "platform/screen/local_console.h"
@@ -20,14 +21,9 @@ constexpr int kMillisecondsPerSecond = 1000;
 // The port offers nothing to wait on: it is asked again this soon.
 constexpr std::chrono::milliseconds kPortPollInterval{10};
 
-IdleWait& CurrentIdleWait() {
-    static IdleWait wait;
-    return wait;
-}
-
-void SetKeySource(std::uint8_t source) {
-    if (Session && Session->state) {
-        Session->state->lastKeySource = source;
+void SetKeySource(Door& door, std::uint8_t source) {
+    if (door.session.record && door.session.record->state) {
+        door.session.record->state->lastKeySource = source;
     }
 }
 
@@ -41,25 +37,21 @@ std::chrono::milliseconds UntilTheNextClockMinute() {
                                      millisecond);
 }
 
-void UseIdleWait(IdleWait wait) {
-    CurrentIdleWait() = std::move(wait);
-}
-
-void WaitForInputOrTimeout() {
+void WaitForInputOrTimeout(Door& door) {
     std::vector<platform::WakeSource> wakes;
     if (const platform::WakeSource endSignal = platform::EndSignalWakes(); endSignal.Exists()) {
         wakes.push_back(endSignal);
     }
     std::chrono::milliseconds timeout = UntilTheNextClockMinute();
-    if (const platform::WakeSource port = PortWakes(); port.Exists()) {
+    if (const platform::WakeSource port = PortWakes(door.line); port.Exists()) {
         wakes.push_back(port);
-    } else if (PortInUse()) {
+    } else if (PortInUse(door.line)) {
         timeout = std::min(timeout, kPortPollInterval);
     }
     platform::Console().WaitForInput(timeout, wakes);
 }
 
-std::uint8_t WaitKey() {
+std::uint8_t WaitKey(Door& door) {
     std::int32_t count = 0;
     int lastSeen = 0;  // a minute value, not the current minute
     while (true) {
@@ -68,31 +60,31 @@ std::uint8_t WaitKey() {
             ++count;
             lastSeen = minute;
             if (count > kMinuteChangesAllowed) {
-                DoorErrorExit(0, Text("User timeout"), true);
+                DoorErrorExit(door, 0, Text("User timeout"), true);
             }
         }
-        CheckTimeLeft();
-        if (PortCharReady() && PortCarrier()) {
-            const std::uint8_t key = PortReadChar();
-            SetKeySource(kKeyFromPort);
+        CheckTimeLeft(door);
+        if (PortCharReady(door.line) && PortCarrier(door.line)) {
+            const std::uint8_t key = PortReadChar(door.line);
+            SetKeySource(door, kKeyFromPort);
             return key;
         }
-        if (DoorPoll()) {
+        if (DoorPoll(door)) {
             const std::uint8_t key = platform::Console().ReadKey();
-            SetKeySource(kKeyFromKeyboard);
+            SetKeySource(door, kKeyFromKeyboard);
             return key;
         }
-        DoorCheckEndSignal();
-        RunIdlePass();
+        DoorCheckEndSignal(door);
+        RunIdlePass(door);
     }
 }
 
-void RunIdlePass() {
+void RunIdlePass(Door& door) {
     // A copy: the wait may put another in place while it runs.
-    const IdleWait wait = CurrentIdleWait();
+    const IdleWait wait = door.console.idleWait;
     if (wait) {
         wait();
     } else {
-        WaitForInputOrTimeout();
+        WaitForInputOrTimeout(door);
     }
 }

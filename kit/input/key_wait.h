@@ -12,22 +12,20 @@
 #include <cstdint>
 #include <functional>
 
+struct Door;
+
 // One key as a byte, from the port or the local keyboard (an extended local
 // key is 0; its scan code is the keyboard's next byte). Records the side in
 // SessionState.lastKeySource (kKeyFromKeyboard or kKeyFromPort). Ends the session with
 // "User timeout" when the clock's minute has changed six times in the wait
 // (four to five minutes without a key). May end it through the watchdog.
-std::uint8_t WaitKey();
+std::uint8_t WaitKey(Door& door);
 
-// What a pass that found no key does: by default the console's wait for a
-// local key, the caller's input, an end signal or the next clock minute (a
-// port without a wake source is looked at again after a few milliseconds). Tests put their own
-// in, to move a fake clock and bring keys; an empty function restores the default.
-using IdleWait = std::function<void()>;
-void UseIdleWait(IdleWait wait);
-
-// The default idle wait.
-void WaitForInputOrTimeout();
+// The default idle wait, used while the console's idleWait is empty: the
+// console's wait for a local key, the caller's input, an end signal or the
+// next clock minute (a port without a wake source is looked at again after a
+// few milliseconds).
+void WaitForInputOrTimeout(Door& door);
 
 // How long until the clock's minute changes. Everything the key wait checks
 // or shows changes only then: the inactivity count, the caller's time left
@@ -35,6 +33,6 @@ void WaitForInputOrTimeout();
 // and the status row's minutes.
 [[nodiscard]] std::chrono::milliseconds UntilTheNextClockMinute();
 
-// One idle pass: the wait put in by UseIdleWait, else the default. The chats
+// One idle pass: the console's idleWait when set, else the default. The chats
 // run it too, so everything that waits for a key waits the same way.
-void RunIdlePass();
+void RunIdlePass(Door& door);

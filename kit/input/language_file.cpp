@@ -1,11 +1,12 @@
 #include "kit/input/language_file.h"
 
-#include "kit/session/session_data.h"
+#include "kit/output/door.h"
+#include "kit/session/session.h"
 
-Text LanguageFile(std::string_view name) {
+Text LanguageFile(Door& door, std::string_view name) {
     const std::size_t language =
-        dropRecord.language < BoardConfig::textDirCount ? dropRecord.language : 1;
-    Text file(boardConfig.textDirs[language]);
+        door.session.drop.language < BoardConfig::textDirCount ? door.session.drop.language : 1;
+    Text file(door.session.config.textDirs[language]);
     file.Append('\\');
     file.Append(name);
     return file;

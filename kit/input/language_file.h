@@ -7,6 +7,8 @@
 
 #include "kit/text/counted_string.h"
 
+struct Door;
+
 // textDirs[language] + "\" + name. A language beyond the configuration's
 // table of directories is taken as language 1.
-Text LanguageFile(std::string_view name);
+Text LanguageFile(Door& door, std::string_view name);

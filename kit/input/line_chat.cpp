@@ -9,9 +9,10 @@
 #include "kit/input/line_chat_text.h"
 #include "kit/input/watchdog.h"
 #include "kit/output/display_files.h"
+#include "kit/output/door.h"
 #include "kit/session/activity_log.h"
 #include "kit/session/board_files.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "kit/session/status_line.h"
 
 namespace {
@@ -36,14 +37,14 @@ struct Pass {
 // caller's. The caller's key wins the pass: a character of it replaces the
 // sysop's, any other key of it drops the sysop's. A key that ChatGetKey took
 // from the port (it looks at the port first) is the caller's key of the pass.
-Pass ReadPass() {
+Pass ReadPass(Door& door) {
     Pass pass;
     std::optional<std::uint8_t> callerKey;
-    if (DoorPoll()) {
+    if (DoorPoll(door)) {
         pass.keyCame = true;
-        const std::uint8_t key = ChatGetKey();
-        if (Session->state->lastKeySource == kKeyFromPort) {
-            callerKey = CallerChatKey(key);
+        const std::uint8_t key = ChatGetKey(door);
+        if (door.session.record->state->lastKeySource == kKeyFromPort) {
+            callerKey = CallerChatKey(door, key);
         } else if (key == kEscape) {
             pass.ends = true;
         } else if (IsChatCharacter(key)) {
@@ -51,7 +52,7 @@ Pass ReadPass() {
         }
     }
     if (!callerKey) {
-        callerKey = TakeCallerKey();
+        callerKey = TakeCallerKey(door);
     }
     if (callerKey) {
         pass.keyCame = true;
@@ -65,37 +66,38 @@ Pass ReadPass() {
 
 }  // namespace
 
-void LineChat(std::uint8_t startScreen) {
-    WriteLogLine(Text("Sysop started linechat."));
-    WriteNodeStatus(kChatStatus, Text());
-    LineChatText text(ReadChatReplacements());
-    dropRecord.chatRequest = 0;
-    DrawStatusLine();
-    if (dropRecord.language < 1 || dropRecord.language > kLastLanguage) {
-        dropRecord.language = 1;
+void LineChat(Door& door, std::uint8_t startScreen) {
+    WriteLogLine(door.session, Text("Sysop started linechat."));
+    WriteNodeStatus(door.session, kChatStatus, Text());
+    LineChatText text(door, ReadChatReplacements(door));
+    door.session.drop.chatRequest = 0;
+    DrawStatusLine(door.session);
+    if (door.session.drop.language < 1 || door.session.drop.language > kLastLanguage) {
+        door.session.drop.language = 1;
     }
-    ShowDisplayFile(LanguageFile(startScreen == kSecondStartScreen ? "CHATSTA1" : "CHATSTAR"));
-    Session->state->pageMode = 0;
+    ShowDisplayFile(
+        door, LanguageFile(door, startScreen == kSecondStartScreen ? "CHATSTA1" : "CHATSTAR"));
+    door.session.record->state->pageMode = 0;
 
     ChatSide side = ChatSide::sysop;
-    Text colour = ChatColour(side);
+    Text colour = ChatColour(door, side);
     bool ends = false;
     while (!ends) {
-        const Pass pass = ReadPass();
+        const Pass pass = ReadPass(door);
         ends = pass.ends;
         if (pass.typed) {
             if (pass.typed->side != side) {
                 side = pass.typed->side;
-                colour = ChatColour(side);
+                colour = ChatColour(door, side);
             }
             text.Type(pass.typed->character, colour);
         }
         if (!pass.keyCame) {
-            ChatIdlePass();
+            ChatIdlePass(door);
         }
     }
 
-    ShowDisplayFile(LanguageFile("CHATEND"));
-    Session->state->pageMode = 1;
-    WriteLogLine(Text("Sysop ended linechat."));
+    ShowDisplayFile(door, LanguageFile(door, "CHATEND"));
+    door.session.record->state->pageMode = 1;
+    WriteLogLine(door.session, Text("Sysop ended linechat."));
 }

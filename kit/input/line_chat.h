@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct Door;
+
 // startScreen 2 shows the start screen CHATSTA1, any other value CHATSTAR.
 // Returns when the sysop ends the chat; the session may end inside it.
-void LineChat(std::uint8_t startScreen);
+void LineChat(Door& door, std::uint8_t startScreen);

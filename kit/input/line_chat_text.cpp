@@ -52,27 +52,27 @@ void LineChatText::Wrap() {
     const std::size_t words = WordCount(line_);
     const bool carry = (words > 1 || line_[0] == ' ') && line_[line_.size() - 1] != ' ';
     if (!carry) {
-        DoorWriteLn(Text());
+        DoorWriteLn(door_, Text());
         line_.Clear();
         return;
     }
     const Text word = WordAt(line_, static_cast<std::uint8_t>(words));
-    EraseLeft(Length(word));
-    DoorWriteLn(Text());
+    EraseLeft(door_, Length(word));
+    DoorWriteLn(door_, Text());
     line_ = word;
-    RawWrite(word);  // typed text, so it is not expanded as codes
+    RawWrite(door_, word);  // typed text, so it is not expanded as codes
 }
 
 void LineChatText::Backspace() {
     if (line_.empty()) {
         return;
     }
-    EraseLeft(1);
+    EraseLeft(door_, 1);
     line_.Truncate(line_.size() - 1);
 }
 
 void LineChatText::Enter() {
-    DoorWriteLn(Text());
+    DoorWriteLn(door_, Text());
     line_.Clear();
 }
 
@@ -84,7 +84,7 @@ void LineChatText::Append(std::uint8_t character, const Text& colour) {
     }
     Text shown(colour);
     shown.Append(static_cast<char>(character));
-    DoorWrite(shown);
+    DoorWrite(door_, shown);
     line_.Append(static_cast<char>(character));
     for (const ChatReplacement& entry : replacements_) {
         Replace(entry, colour);
@@ -97,16 +97,16 @@ void LineChatText::Replace(const ChatReplacement& entry, const Text& colour) {
         UpperCase(LastCharacters(line_, length)) != entry.from) {
         return;
     }
-    EraseLeft(static_cast<std::uint8_t>(length));
+    EraseLeft(door_, static_cast<std::uint8_t>(length));
     line_.Truncate(line_.size() - length);
     Text shown(colour);
     shown.Append(entry.to);
     if (entry.to.size() + column() > kLastColumn) {
-        DoorWriteLn(Text());
-        DoorWrite(shown);
+        DoorWriteLn(door_, Text());
+        DoorWrite(door_, shown);
         line_ = entry.to;
     } else {
-        DoorWrite(shown);
+        DoorWrite(door_, shown);
         line_.Append(entry.to);
     }
 }

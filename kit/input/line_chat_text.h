@@ -10,13 +10,15 @@
 #include "kit/input/chat_replacements.h"
 #include "kit/text/counted_string.h"
 
+struct Door;
+
 class LineChatText {
   public:
     // The last column a character may take before the line wraps.
     static constexpr std::size_t kLastColumn = 78;
 
-    explicit LineChatText(std::vector<ChatReplacement> replacements)
-        : replacements_(std::move(replacements)) {}
+    LineChatText(Door& door, std::vector<ChatReplacement> replacements)
+        : door_(door), replacements_(std::move(replacements)) {}
 
     // One character of a chat (32 and above, 13 or 8), shown in colour.
     void Type(std::uint8_t character, const Text& colour);
@@ -32,6 +34,7 @@ class LineChatText {
     void Append(std::uint8_t character, const Text& colour);
     void Replace(const ChatReplacement& entry, const Text& colour);
 
+    Door& door_;
     std::vector<ChatReplacement> replacements_;
     Text line_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kit/input/key_input.h"
+#include "kit/output/door.h"
 #include "kit/output/print_routines.h"
 
 namespace {
@@ -10,18 +11,18 @@ namespace {
 constexpr std::uint8_t kEnter = 13;
 constexpr std::uint8_t kBackspace = 8;
 
-void Echo(char ch) {
-    RawWrite(Text(std::string_view(&ch, 1)));
+void Echo(Door& door, char ch) {
+    RawWrite(door, Text(std::string_view(&ch, 1)));
 }
 
 }  // namespace
 
-Text DoorReadLine(std::int16_t maxLength) {
+Text DoorReadLine(Door& door, std::int16_t maxLength) {
     const auto room =
         static_cast<std::size_t>(std::clamp<int>(maxLength, 0, static_cast<int>(Text::capacity)));
     Text line;
     while (true) {
-        const std::uint8_t key = DoorGetKey();
+        const std::uint8_t key = DoorGetKey(door);
         if (key == 0) {
             continue;  // a key DoorGetKey consumed itself
         }
@@ -31,22 +32,22 @@ Text DoorReadLine(std::int16_t maxLength) {
         if (key == kBackspace) {
             if (!line.empty()) {
                 line.Truncate(line.size() - 1);
-                Echo('\b');
-                Echo(' ');
-                Echo('\b');
+                Echo(door, '\b');
+                Echo(door, ' ');
+                Echo(door, '\b');
             }
             continue;
         }
         if (line.size() < room) {
             const auto ch = static_cast<char>(key);
             line.Append(ch);
-            Echo(ch);
+            Echo(door, ch);
         }
     }
 }
 
-Text DoorReadLineLn(std::int16_t maxLength) {
-    const Text line = DoorReadLine(maxLength);
-    RawWriteLn(Text());
+Text DoorReadLineLn(Door& door, std::int16_t maxLength) {
+    const Text line = DoorReadLine(door, maxLength);
+    RawWriteLn(door, Text());
     return line;
 }

@@ -9,10 +9,12 @@
 
 #include "kit/text/counted_string.h"
 
+struct Door;
+
 // At most maxLength characters (none for 0 or less; never more than 255).
 // Further characters are neither stored nor echoed; the echo goes through
 // RawWrite, so typed codes are never expanded. Nothing is written for Enter.
-Text DoorReadLine(std::int16_t maxLength);
+Text DoorReadLine(Door& door, std::int16_t maxLength);
 
 // As DoorReadLine, then a line end (RawWriteLn of the empty text).
-Text DoorReadLineLn(std::int16_t maxLength);
+Text DoorReadLineLn(Door& door, std::int16_t maxLength);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "kit/output/door.h"
 #include "platform/process/clock.h"
 #include "platform/screen/text_screen.h"
 
@@ -9,12 +10,7 @@ namespace {
 
 constexpr std::uint8_t kBell = 0x07;
 constexpr std::int64_t kBellSpacingMs = 100;
-constexpr std::int64_t kNoBellYet = -1;
-
-std::uint8_t keyboardFlags = 0;
-bool toneOn = false;
-std::int64_t lastBellMs = kNoBellYet;
-std::uint64_t toneStarts = 0;
+constexpr std::int64_t kNoBellYet = LocalDevices::kNoBellYet;
 
 // Milliseconds since midnight by the kit's clock, so a test's clock sets the pace.
 std::int64_t MillisecondOfDay() {
@@ -28,18 +24,19 @@ void SetBorderColour(std::uint8_t colour) {
     platform::LocalScreen().SetBorderColour(colour);
 }
 
-void SetLockLight(LockLight light, bool on) {
+void SetLockLight(Door& door, LockLight light, bool on) {
     const auto bit = static_cast<std::uint8_t>(light);
-    keyboardFlags = on ? static_cast<std::uint8_t>(keyboardFlags | bit)
-                       : static_cast<std::uint8_t>(keyboardFlags & ~bit);
+    door.console.devices.keyboardFlags =
+        on ? static_cast<std::uint8_t>(door.console.devices.keyboardFlags | bit)
+           : static_cast<std::uint8_t>(door.console.devices.keyboardFlags & ~bit);
 }
 
-std::uint8_t KeyboardFlags() {
-    return keyboardFlags;
+std::uint8_t KeyboardFlags(Door& door) {
+    return door.console.devices.keyboardFlags;
 }
 
-void SetKeyboardFlags(std::uint8_t flags) {
-    keyboardFlags = flags;
+void SetKeyboardFlags(Door& door, std::uint8_t flags) {
+    door.console.devices.keyboardFlags = flags;
 }
 
 void ScreenOff() {
@@ -50,25 +47,26 @@ void ScreenOn() {
     platform::LocalScreen().SetScreenOn(true);
 }
 
-void StartTone(int hertz) {
-    if (toneOn || hertz <= 0) {
+void StartTone(Door& door, int hertz) {
+    if (door.console.devices.toneOn || hertz <= 0) {
         return;
     }
-    toneOn = true;
-    ++toneStarts;
+    door.console.devices.toneOn = true;
+    ++door.console.devices.toneStarts;
     const std::int64_t now = MillisecondOfDay();
     // Across midnight the clock runs backwards: ring then too.
-    if (lastBellMs != kNoBellYet && now >= lastBellMs && now - lastBellMs < kBellSpacingMs) {
+    if (door.console.devices.lastBellMs != kNoBellYet && now >= door.console.devices.lastBellMs &&
+        now - door.console.devices.lastBellMs < kBellSpacingMs) {
         return;
     }
-    lastBellMs = now;
+    door.console.devices.lastBellMs = now;
     platform::LocalScreen().ConsoleWrite(kBell);
 }
 
-void StopTone() {
-    toneOn = false;
+void StopTone(Door& door) {
+    door.console.devices.toneOn = false;
 }
 
-std::uint64_t ToneStarts() {
-    return toneStarts;
+std::uint64_t ToneStarts(Door& door) {
+    return door.console.devices.toneStarts;
 }

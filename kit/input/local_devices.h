@@ -8,16 +8,18 @@
 
 #include <cstdint>
 
+struct Door;
+
 // The bits of the keyboard flag byte that hold the three lock states.
 enum class LockLight : std::uint8_t { scroll = 0x10, num = 0x20, caps = 0x40 };
 
 void SetBorderColour(std::uint8_t colour);
 
 // Sets or clears that lock state's bit; no other bit changes.
-void SetLockLight(LockLight light, bool on);
+void SetLockLight(Door& door, LockLight light, bool on);
 // The keyboard flag byte as the lock states leave it.
-[[nodiscard]] std::uint8_t KeyboardFlags();
-void SetKeyboardFlags(std::uint8_t flags);
+[[nodiscard]] std::uint8_t KeyboardFlags(Door& door);
+void SetKeyboardFlags(Door& door, std::uint8_t flags);
 
 // Stop and restart the local display's refresh: dark, its contents kept.
 void ScreenOff();
@@ -26,7 +28,7 @@ void ScreenOn();
 // A tone of hertz until StopTone. With no speaker, a tone starting rings the
 // terminal's bell, but not again within 100 ms of the last ring, so a tone
 // switched on and off in a tight loop rings once per pass of the loop's caller.
-void StartTone(int hertz);
-void StopTone();
+void StartTone(Door& door, int hertz);
+void StopTone(Door& door);
 // Tones started so far.
-[[nodiscard]] std::uint64_t ToneStarts();
+[[nodiscard]] std::uint64_t ToneStarts(Door& door);

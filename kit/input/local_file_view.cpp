@@ -3,11 +3,12 @@
 #include <string>
 
 #include "kit/output/display_files.h"
+#include "kit/output/door.h"
 #include "kit/output/local_terminal.h"
 #include "kit/output/page_pause.h"
 #include "kit/output/print_routines.h"
 #include "kit/output/screen_save.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "kit/session/string_table.h"
 #include "platform/screen/local_console.h"
 
@@ -19,16 +20,16 @@ constexpr std::size_t kLongestName = 255;
 
 }  // namespace
 
-void LocalFileView() {
-    DoorWriteLn(GetString(kBeforeNameString));
-    SaveScreen(screenSaveSlot);
-    LocalWrite(Text("@X07Enter local filename to view:"));
+void LocalFileView(Door& door) {
+    DoorWriteLn(door, GetString(door.session, kBeforeNameString));
+    SaveScreen(door, door.console.screenSave);
+    LocalWrite(door, Text("@X07Enter local filename to view:"));
     const std::string name = platform::Console().ReadLine(kLongestName);
-    RestoreScreen(screenSaveSlot);
-    DoorWriteLn(GetString(kAfterNameString));
-    if (Session && Session->state) {
-        Session->state->pageMode = 1;
+    RestoreScreen(door, door.console.screenSave);
+    DoorWriteLn(door, GetString(door.session, kAfterNameString));
+    if (door.session.record && door.session.record->state) {
+        door.session.record->state->pageMode = 1;
     }
-    ShowDisplayFile(Text(name));
-    PauseForKey();
+    ShowDisplayFile(door, Text(name));
+    PauseForKey(door);
 }

@@ -9,10 +9,11 @@
 #include "kit/input/sysop_keys.h"
 #include "kit/input/watchdog.h"
 #include "kit/output/display_files.h"
+#include "kit/output/door.h"
 #include "kit/output/print_routines.h"
 #include "kit/session/activity_log.h"
 #include "kit/session/board_files.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "kit/session/status_line.h"
 #include "kit/text/text_functions.h"
 #include "platform/screen/local_console.h"
@@ -31,8 +32,8 @@ constexpr std::int16_t kCallerNameRow = 22;
 
 namespace scan = platform::scan;
 
-void ShowFrame() {
-    ShowDisplayFile(LanguageFile("SPLIT"));
+void ShowFrame(Door& door) {
+    ShowDisplayFile(door, LanguageFile(door, "SPLIT"));
 }
 
 struct Pass {
@@ -43,7 +44,7 @@ struct Pass {
 
 // The sysop's keys, straight from the keyboard: Escape and F1 end the chat,
 // Alt-V, Alt-R and Alt-Q act, other extended keys do nothing.
-void ReadSysopKey(Pass& pass) {
+void ReadSysopKey(Door& door, Pass& pass) {
     const std::uint8_t key = platform::Console().ReadKey();
     pass.side = ChatSide::sysop;
     if (key == kEscape) {
@@ -54,14 +55,14 @@ void ReadSysopKey(Pass& pass) {
                 pass.ends = true;
                 break;
             case scan::kAltV:
-                LocalFileView();
-                ShowFrame();
+                LocalFileView(door);
+                ShowFrame(door);
                 break;
             case scan::kAltR:
-                ShowFrame();
+                ShowFrame(door);
                 break;
             case scan::kAltQ:
-                ToggleCapture();
+                ToggleCapture(door);
                 break;
             default:
                 break;
@@ -73,12 +74,12 @@ void ReadSysopKey(Pass& pass) {
 
 // The caller's key wins the pass: any key of it replaces or drops the
 // sysop's character. The caller's Escape is no character and ends nothing.
-Pass ReadPass() {
+Pass ReadPass(Door& door) {
     Pass pass;
-    if (DoorPoll()) {
-        ReadSysopKey(pass);
+    if (DoorPoll(door)) {
+        ReadSysopKey(door, pass);
     }
-    if (const std::optional<std::uint8_t> key = TakeCallerKey()) {
+    if (const std::optional<std::uint8_t> key = TakeCallerKey(door)) {
         pass.side = ChatSide::caller;
         pass.character.reset();
         if (IsChatCharacter(*key)) {
@@ -90,34 +91,34 @@ Pass ReadPass() {
 
 }  // namespace
 
-void SplitChat() {
-    WriteLogLine(Text("Sysop started splitchat."));
-    WriteNodeStatus(kChatStatus, Text());
-    Session->state->pageMode = 0;
-    dropRecord.chatRequest = 0;
-    DrawStatusLine();
-    ShowFrame();
+void SplitChat(Door& door) {
+    WriteLogLine(door.session, Text("Sysop started splitchat."));
+    WriteNodeStatus(door.session, kChatStatus, Text());
+    door.session.record->state->pageMode = 0;
+    door.session.drop.chatRequest = 0;
+    DrawStatusLine(door.session);
+    ShowFrame(door);
     // The names are shown as they stand: a name is no markup, so a handle
     // such as "@PAUSE@" cannot act as a code.
-    CursorTo(kNameColumn, kSysopNameRow);
-    RawWrite(FitText(Text(boardConfig.sysopName), kNameWidth, true));
-    CursorTo(kNameColumn, kCallerNameRow);
-    RawWrite(FitText(Text(dropRecord.userName), kNameWidth, true));
-    if (dropRecord.language < 1 || dropRecord.language > kLastLanguage) {
-        dropRecord.language = 1;
+    CursorTo(door, kNameColumn, kSysopNameRow);
+    RawWrite(door, FitText(Text(door.session.config.sysopName), kNameWidth, true));
+    CursorTo(door, kNameColumn, kCallerNameRow);
+    RawWrite(door, FitText(Text(door.session.drop.userName), kNameWidth, true));
+    if (door.session.drop.language < 1 || door.session.drop.language > kLastLanguage) {
+        door.session.drop.language = 1;
     }
 
-    SplitChatWindow sysopWindow(2, 10);
-    SplitChatWindow callerWindow(12, 21);
+    SplitChatWindow sysopWindow(door, 2, 10);
+    SplitChatWindow callerWindow(door, 12, 21);
     ChatSide side = ChatSide::caller;
-    Text colour = ChatColour(side);
+    Text colour = ChatColour(door, side);
     bool ends = false;
     while (!ends) {
-        const Pass pass = ReadPass();
+        const Pass pass = ReadPass(door);
         ends = pass.ends;
         if (pass.side && *pass.side != side) {
             side = *pass.side;
-            colour = ChatColour(side);
+            colour = ChatColour(door, side);
         }
         if (pass.character) {
             const bool sysop = side == ChatSide::sysop;
@@ -129,11 +130,11 @@ void SplitChat() {
             }
         }
         if (!pass.side) {
-            ChatIdlePass();
+            ChatIdlePass(door);
         }
     }
 
-    DoorWriteLn(Text("@CLS@"));
-    Session->state->pageMode = 1;
-    WriteLogLine(Text("Sysop ended splitchat."));
+    DoorWriteLn(door, Text("@CLS@"));
+    door.session.record->state->pageMode = 1;
+    WriteLogLine(door.session, Text("Sysop ended splitchat."));
 }

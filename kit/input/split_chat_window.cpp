@@ -2,6 +2,7 @@
 
 #include "kit/input/chat_common.h"
 #include "kit/input/line_chat_text.h"
+#include "kit/output/door.h"
 #include "kit/output/print_routines.h"
 #include "kit/text/text_functions.h"
 
@@ -14,8 +15,8 @@ constexpr std::uint8_t kBlank = ' ';
 // The kit's clearing text: a window row from column 2 to 78.
 constexpr std::uint8_t kClearingWidth = 77;
 
-void GoTo(int column, int row) {
-    CursorTo(static_cast<std::int16_t>(column), static_cast<std::int16_t>(row));
+void GoTo(Door& door, int column, int row) {
+    CursorTo(door, static_cast<std::int16_t>(column), static_cast<std::int16_t>(row));
 }
 
 }  // namespace
@@ -41,7 +42,7 @@ void SplitChatWindow::Backspace() {
         return;
     }
     PlaceCursor();
-    EraseLeft(1);
+    EraseLeft(door_, 1);
     --column_;
     // The character just erased: column 2 holds the line's first one.
     const auto erased = static_cast<std::size_t>(column_ - kFirstColumn);
@@ -71,7 +72,7 @@ void SplitChatWindow::Append(std::uint8_t character, const Text& colour) {
     current_.Append(static_cast<char>(character));
     Text shown(colour);
     shown.Append(static_cast<char>(character));
-    DoorWrite(shown);
+    DoorWrite(door_, shown);
 }
 
 void SplitChatWindow::Wrap(std::uint8_t character, const Text& colour) {
@@ -80,7 +81,7 @@ void SplitChatWindow::Wrap(std::uint8_t character, const Text& colour) {
     if (words > 1 && character != kBlank && current_[current_.size() - 1] != ' ') {
         word = WordAt(current_, static_cast<std::uint8_t>(words));
         PlaceCursor();
-        EraseLeft(static_cast<std::uint8_t>(word.size()));
+        EraseLeft(door_, static_cast<std::uint8_t>(word.size()));
         current_.Truncate(current_.size() - word.size());
     }
     column_ = kFirstColumn;
@@ -89,7 +90,7 @@ void SplitChatWindow::Wrap(std::uint8_t character, const Text& colour) {
     previous_ = current_;
     current_ = word;
     PlaceCursor();
-    WriteTyped(colour, current_);
+    WriteTyped(door_, colour, current_);
     column_ = static_cast<int>(current_.size()) + kFirstColumn;
 }
 
@@ -102,17 +103,17 @@ void SplitChatWindow::ScrollWhenBelow(const Text& colour) {
 void SplitChatWindow::Scroll(const Text& colour) {
     const Text blanks = FitText(Text(" "), kClearingWidth, true);
     for (int row = firstRow_; row <= lastRow_; ++row) {
-        GoTo(kFirstColumn, row);
-        DoorWrite(blanks);
+        GoTo(door_, kFirstColumn, row);
+        DoorWrite(door_, blanks);
     }
-    GoTo(kFirstColumn, firstRow_);
-    WriteTyped(colour, previous_);
-    GoTo(kFirstColumn, firstRow_ + 1);
-    WriteTyped(colour, current_);
+    GoTo(door_, kFirstColumn, firstRow_);
+    WriteTyped(door_, colour, previous_);
+    GoTo(door_, kFirstColumn, firstRow_ + 1);
+    WriteTyped(door_, colour, current_);
     column_ = kFirstColumn;
     row_ = firstRow_ + 2;
 }
 
 void SplitChatWindow::PlaceCursor() const {
-    GoTo(column_, row_);
+    GoTo(door_, column_, row_);
 }

@@ -9,6 +9,8 @@
 
 #include "kit/text/counted_string.h"
 
+struct Door;
+
 class SplitChatWindow {
   public:
     // The column where a line's text starts, and the last one it may reach
@@ -16,8 +18,8 @@ class SplitChatWindow {
     static constexpr int kFirstColumn = 2;
     static constexpr int kLastColumn = 78;
 
-    SplitChatWindow(int firstRow, int lastRow)
-        : firstRow_(firstRow), lastRow_(lastRow), row_(firstRow) {}
+    SplitChatWindow(Door& door, int firstRow, int lastRow)
+        : door_(door), firstRow_(firstRow), lastRow_(lastRow), row_(firstRow) {}
 
     // One character (32 and above, 13 or 8) of this window's side, in colour.
     void Type(std::uint8_t character, const Text& colour);
@@ -41,6 +43,7 @@ class SplitChatWindow {
     void Wrap(std::uint8_t character, const Text& colour);
     void ScrollWhenBelow(const Text& colour);
 
+    Door& door_;
     int firstRow_;
     int lastRow_;
     int column_ = kFirstColumn;

@@ -9,10 +9,11 @@
 #include "kit/input/local_file_view.h"
 #include "kit/input/split_chat.h"
 #include "kit/input/watchdog.h"
+#include "kit/output/door.h"
 #include "kit/output/print_routines.h"
 #include "kit/output/screen_mode.h"
 #include "kit/session/capture_file.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "kit/session/status_line.h"
 #include "kit/text/text_functions.h"
 #include "platform/screen/pc_keys.h"
@@ -26,8 +27,8 @@ constexpr std::int32_t kTimeStep = 300;
 constexpr std::uint8_t kFirstInformationPage = 17;
 constexpr std::uint8_t kLastCycleStep = 5;
 
-SessionState& State() {
-    return *Session->state;
+SessionState& State(Door& door) {
+    return *door.session.record->state;
 }
 
 void Flip(Flag& flag) {
@@ -35,50 +36,50 @@ void Flip(Flag& flag) {
 }
 
 // Shift-F1 to Shift-F10, then Ctrl-F1 to Ctrl-F10, send the sysop's macros in order.
-void SendMacro(std::uint8_t scanCode) {
-    DoorWrite(Text(boardConfig.sysopMacros[scanCode - key::kShiftF1]));
+void SendMacro(Door& door, std::uint8_t scanCode) {
+    DoorWrite(door, Text(door.session.config.sysopMacros[scanCode - key::kShiftF1]));
 }
 
 // The keys both the door's key wait and the chat's serve alike; false when
 // scanCode is none of them.
-bool ServeCommonKey(std::uint8_t scanCode) {
+bool ServeCommonKey(Door& door, std::uint8_t scanCode) {
     if (scanCode >= key::kShiftF1 && scanCode <= key::kCtrlF10) {
-        SendMacro(scanCode);
+        SendMacro(door, scanCode);
         return true;
     }
     if (scanCode >= key::kAlt1 && scanCode <= key::kAlt0) {
-        State().statusPage = static_cast<std::uint8_t>(scanCode - (key::kAlt1 - 1));
+        State(door).statusPage = static_cast<std::uint8_t>(scanCode - (key::kAlt1 - 1));
         return true;
     }
     switch (scanCode) {
         case key::kF10:
-            ToggleStatusRows();
+            ToggleStatusRows(door);
             return true;
         case key::kAltA:
-            SwitchEmulation();
+            SwitchEmulation(door);
             return true;
         case key::kAltC:
-            Flip(dropRecord.statusFlagC);
+            Flip(door.session.drop.statusFlagC);
             return true;
         case key::kAltF:
-            Flip(dropRecord.statusFlagF);
+            Flip(door.session.drop.statusFlagF);
             return true;
         case key::kAltQ:
-            ToggleCapture();
+            ToggleCapture(door);
             return true;
         case key::kAltV:
-            LocalFileView();
+            LocalFileView(door);
             return true;
         case key::kPageUp:
-            AdjustTime(kTimeStep);
+            AdjustTime(door, kTimeStep);
             return true;
         case key::kPageDown:
-            AdjustTime(-kTimeStep);
+            AdjustTime(door, -kTimeStep);
             return true;
         case key::kAltH:
-            DoorErrorExit(0, Text("Sysop hangup."), true);
+            DoorErrorExit(door, 0, Text("Sysop hangup."), true);
         case key::kAltX:
-            DoorErrorExit(100, Text("Sysop exit."), false);
+            DoorErrorExit(door, 100, Text("Sysop exit."), false);
         default:
             return false;
     }
@@ -86,109 +87,110 @@ bool ServeCommonKey(std::uint8_t scanCode) {
 
 }  // namespace
 
-AfterSysopKey ServeSysopKey(std::uint8_t scanCode) {
+AfterSysopKey ServeSysopKey(Door& door, std::uint8_t scanCode) {
     switch (scanCode) {
         case key::kF1:
-            LineChat(1);
+            LineChat(door, 1);
             return AfterSysopKey::giveEnter;
         case key::kF2:
-            LineChat(2);
+            LineChat(door, 2);
             return AfterSysopKey::giveEnter;
         case key::kF3:
-            SplitChat();
+            SplitChat(door);
             return AfterSysopKey::giveEnter;
         case key::kF7:
-            Flip(dropRecord.statusFlagC);
+            Flip(door.session.drop.statusFlagC);
             return AfterSysopKey::waitOn;
         case key::kAltI:
-            NextInformationPage();
+            NextInformationPage(door);
             return AfterSysopKey::waitOn;
         case key::kAltM:
-            ToggleScreenLines();
+            ToggleScreenLines(door);
             return AfterSysopKey::waitOn;
         case key::kAltG:
-            Flip(State().displayStop);
-            DrawStatusLine();
+            Flip(State(door).displayStop);
+            DrawStatusLine(door.session);
             return AfterSysopKey::waitOn;
         case key::kF10:
         case key::kAltA:
         case key::kAltC:
         case key::kAltF:
         case key::kAltQ:
-            ServeCommonKey(scanCode);
+            ServeCommonKey(door, scanCode);
             return AfterSysopKey::waitOn;
         default:
             break;
     }
     if (scanCode >= key::kAlt1 && scanCode <= key::kAlt0) {
-        ServeCommonKey(scanCode);
+        ServeCommonKey(door, scanCode);
         return AfterSysopKey::waitOn;
     }
     // The rest act (or not, like the cursor keys) and hand the door a key.
-    ServeCommonKey(scanCode);
+    ServeCommonKey(door, scanCode);
     return AfterSysopKey::giveKey;
 }
 
-bool ServeChatSysopKey(std::uint8_t scanCode) {
+bool ServeChatSysopKey(Door& door, std::uint8_t scanCode) {
     if (scanCode == key::kF1) {
         return true;
     }
     if (scanCode == key::kAltS) {
-        Flip(dropRecord.statusFlagS);
+        Flip(door.session.drop.statusFlagS);
         return false;
     }
-    ServeCommonKey(scanCode);
+    ServeCommonKey(door, scanCode);
     return false;
 }
 
-void ToggleStatusRows() {
+void ToggleStatusRows(Door& door) {
     platform::TextScreen& screen = platform::LocalScreen();
     const int column = screen.CursorColumn();
     const int row = screen.CursorRow();
     // A position outside the new window is not applied.
-    if (dropRecord.statusLineOn != 0) {
-        dropRecord.statusLineOn = 0;
-        State().linesSincePause = 0;
-        ClearStatusLines();
+    if (door.session.drop.statusLineOn != 0) {
+        door.session.drop.statusLineOn = 0;
+        State(door).linesSincePause = 0;
+        ClearStatusLines(door.session);
         screen.MoveCursor(column, row + 2);
     } else {
-        dropRecord.statusLineOn = 1;
-        State().linesSincePause = 2;
-        DrawStatusLine();
+        door.session.drop.statusLineOn = 1;
+        State(door).linesSincePause = 2;
+        DrawStatusLine(door.session);
         screen.MoveCursor(column, row - 2);
     }
 }
 
-void NextInformationPage() {
-    SessionState& state = State();
+void NextInformationPage(Door& door) {
+    SessionState& state = State(door);
     if (state.statusCycle > kLastCycleStep) {
         state.statusCycle = 0;
         state.statusPage = 1;
     } else {
         state.statusPage = static_cast<std::uint8_t>(state.statusCycle + kFirstInformationPage);
     }
-    DrawStatusLine();
+    DrawStatusLine(door.session);
     ++state.statusCycle;
 }
 
-void ToggleCapture() {
-    Flip(dropRecord.captureOn);
-    if (dropRecord.captureOn != 0) {
-        OpenCaptureFile();
+void ToggleCapture(Door& door) {
+    Flip(door.session.drop.captureOn);
+    if (door.session.drop.captureOn != 0) {
+        OpenCaptureFile(door.session);
     } else {
-        CloseCaptureFile();
+        CloseCaptureFile(door.session);
     }
 }
 
-void SwitchEmulation() {
-    dropRecord.emulation = UpperCase(Text(dropRecord.emulation)) == "ANS" ? "ASC" : "ANS";
+void SwitchEmulation(Door& door) {
+    door.session.drop.emulation =
+        UpperCase(Text(door.session.drop.emulation)) == "ANS" ? "ASC" : "ANS";
 }
 
-void AdjustTime(std::int32_t seconds) {
-    SessionState& state = State();
+void AdjustTime(Door& door, std::int32_t seconds) {
+    SessionState& state = State(door);
     state.timeLeftAtStart = static_cast<std::int32_t>(std::clamp<std::int64_t>(
         std::int64_t{state.timeLeftAtStart} + seconds, std::numeric_limits<std::int32_t>::min(),
         std::numeric_limits<std::int32_t>::max()));
-    CheckTimeLeft();
-    DrawStatusLine();
+    CheckTimeLeft(door);
+    DrawStatusLine(door.session);
 }

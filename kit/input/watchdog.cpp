@@ -9,9 +9,10 @@
 #include "kit/input/language_file.h"
 #include "kit/input/local_devices.h"
 #include "kit/output/display_files.h"
+#include "kit/output/door.h"
 #include "kit/output/print_routines.h"
 #include "kit/session/event_schedule.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "kit/session/status_line.h"
 #include "kit/session/string_table.h"
 #include "kit/text/text_functions.h"
@@ -42,94 +43,97 @@ std::int32_t ClampToInt32(std::int64_t value) {
         value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-void Beep(std::int16_t times) {
+void Beep(Door& door, std::int16_t times) {
     for (std::int16_t i = 0; i < times; ++i) {
         platform::Delay(kBeepPause);
-        StartTone(kBeepToneHertz);
+        StartTone(door, kBeepToneHertz);
         platform::Delay(kBeepLength);
-        StopTone();
+        StopTone(door);
     }
 }
 
-void RunEventWhenDue(SessionState& state, const Text& clockMinute) {
+void RunEventWhenDue(Door& door, SessionState& state, const Text& clockMinute) {
     if (state.nextEvent.time != clockMinute || state.nextEvent.time == state.lastEvent.time) {
         return;
     }
-    RunEventAction();
-    FindNextEvent();
-    DrawStatusLine();
+    RunEventAction(door);
+    FindNextEvent(door.session);
+    DrawStatusLine(door.session);
     if (state.forceLogoff != 0) {
-        ShowDisplayFile(LanguageFile("LOGOFF"));
-        DoorErrorExit(0, Text("Forced logoff"), true);
+        ShowDisplayFile(door, LanguageFile(door, "LOGOFF"));
+        DoorErrorExit(door, 0, Text("Forced logoff"), true);
     }
 }
 
 // The flashing passes run back to back while the ring lasts; a waiting local
 // key makes the current pass the last.
-void FlashForCall() {
+void FlashForCall(Door& door) {
     for (int pass = 1; pass <= kAlarmPasses; ++pass) {
         SetBorderColour(pass % 2 == 0 ? kBorderBright : 0);
-        if (boardConfig.callSound != 0) {
-            StartTone(kAlarmToneHertz);
+        if (door.session.config.callSound != 0) {
+            StartTone(door, kAlarmToneHertz);
         }
         switch (pass % 3) {
             case 1:
-                SetLockLight(LockLight::caps, true);
-                SetLockLight(LockLight::num, false);
+                SetLockLight(door, LockLight::caps, true);
+                SetLockLight(door, LockLight::num, false);
                 break;
             case 2:
-                SetLockLight(LockLight::scroll, true);
-                SetLockLight(LockLight::caps, false);
+                SetLockLight(door, LockLight::scroll, true);
+                SetLockLight(door, LockLight::caps, false);
                 break;
             default:
-                SetLockLight(LockLight::num, true);
-                SetLockLight(LockLight::scroll, false);
+                SetLockLight(door, LockLight::num, true);
+                SetLockLight(door, LockLight::scroll, false);
                 break;
         }
         const bool keyWaiting = platform::Console().KeyWaiting();
-        StopTone();
+        StopTone(door);
         if (keyWaiting) {
             break;
         }
     }
 }
 
-void SoundCallAlarm(SessionState& state) {
+void SoundCallAlarm(Door& door, SessionState& state) {
     state.statusPage = kIncomingCallPage;
-    DrawStatusLine();
-    if (boardConfig.callFlashLeds != 0) {
-        FlashForCall();
+    DrawStatusLine(door.session);
+    if (door.session.config.callFlashLeds != 0) {
+        FlashForCall(door);
     }
     SetBorderColour(0);
-    SetLockLight(LockLight::caps, false);
-    SetLockLight(LockLight::scroll, false);
-    SetLockLight(LockLight::num, false);
+    SetLockLight(door, LockLight::caps, false);
+    SetLockLight(door, LockLight::scroll, false);
+    SetLockLight(door, LockLight::num, false);
 }
 
 }  // namespace
 
-bool DoorPoll() {
-    SessionState& state = *Session->state;
+bool DoorPoll(Door& door) {
+    SessionState& state = *door.session.record->state;
     const bool waiting = platform::Console().KeyWaiting();
 
-    if (boardConfig.baudRate != 0 && !PortCarrier() && dropRecord.localMode == 0) {
-        DoorErrorExit(0, Text("Lost carrier"), true);
+    if (door.session.config.baudRate != 0 && !PortCarrier(door.line) &&
+        door.session.drop.localMode == 0) {
+        DoorErrorExit(door, 0, Text("Lost carrier"), true);
     }
 
     const ClockReading now = ReadClock();
     if (now.minute != state.lastMinute) {
-        RunEventWhenDue(state, ClockText(now));
+        RunEventWhenDue(door, state, ClockText(now));
         state.lastMinute = static_cast<std::uint16_t>(now.minute);
     }
 
-    if (boardConfig.blankerOn != 0 &&
-        SecondsUntil(state.lastActivity, TimeText(ReadClock())) > boardConfig.blankerDelay) {
+    if (door.session.config.blankerOn != 0 &&
+        SecondsUntil(state.lastActivity, TimeText(ReadClock())) >
+            door.session.config.blankerDelay) {
         state.screenBlanked = 1;
         ScreenOff();
     }
 
-    if (dropRecord.localMode != 0 && PortRing() && boardConfig.callAlarm != 0) {
-        SoundCallAlarm(state);
+    if (door.session.drop.localMode != 0 && PortRing(door.line) &&
+        door.session.config.callAlarm != 0) {
+        SoundCallAlarm(door, state);
     }
 
     if (waiting) {
@@ -142,41 +146,41 @@ bool DoorPoll() {
     return waiting;
 }
 
-void CheckTimeLeft() {
-    SessionState& state = *Session->state;
-    const std::int64_t used = SecondsUntil(dropRecord.logonTime, TimeText(ReadClock()));
+void CheckTimeLeft(Door& door) {
+    SessionState& state = *door.session.record->state;
+    const std::int64_t used = SecondsUntil(door.session.drop.logonTime, TimeText(ReadClock()));
     const std::int64_t left = std::int64_t{state.timeLeftAtStart} - used;
-    const std::int32_t shownMinutes = dropRecord.timeLeft / 60;
-    dropRecord.timeLeft = ClampToInt32(left);
-    if (dropRecord.timeLeft / 60 != shownMinutes) {
-        DrawStatusLine();  // the status row's minutes stand as shown until redrawn
+    const std::int32_t shownMinutes = door.session.drop.timeLeft / 60;
+    door.session.drop.timeLeft = ClampToInt32(left);
+    if (door.session.drop.timeLeft / 60 != shownMinutes) {
+        DrawStatusLine(door.session);  // the status row's minutes stand as shown until redrawn
     }
     if (left < 1) {
-        ShowTextFile(LanguageFile("NOTIME"));
-        DoorErrorExit(0, Text("Usertime expired"), true);
+        ShowTextFile(door, LanguageFile(door, "NOTIME"));
+        DoorErrorExit(door, 0, Text("Usertime expired"), true);
     }
     if (left < kWarningSeconds && state.timeWarned == 0) {
         // Noted before printing: a page pause inside the warning waits for a
         // key, and that wait checks the time again.
         state.timeWarned = 1;
-        DoorWriteLn(Text());
-        DoorWriteLn(GetString(kWarningString));
-        DoorWrite(state.warningTail + " ");
+        DoorWriteLn(door, Text());
+        DoorWriteLn(door, GetString(door.session, kWarningString));
+        DoorWrite(door, state.warningTail + " ");
     }
 }
 
-void RunEventAction() {
-    SessionState& state = *Session->state;
+void RunEventAction(Door& door) {
+    SessionState& state = *door.session.record->state;
     SetBorderColour(kBorderRed);
     state.lastEvent = state.nextEvent;
     const EventRecord& event = state.lastEvent;
     const std::uint8_t flags = event.flags;
 
     if ((flags & kOffHook) != 0) {
-        PortSendText(boardConfig.offhookCommand + "\r");
+        PortSendText(door.line, door.session.config.offhookCommand + "\r");
     }
     if ((flags & kOnHook) != 0) {
-        PortHangup();
+        PortHangup(door.line);
     }
 
     constexpr std::uint8_t kLogoffBits = 0x09;
@@ -186,10 +190,10 @@ void RunEventAction() {
     if ((flags & kLogoffBits) == kLogoffBits) {
         state.forceLogoff = 1;
     } else if ((flags & kBeepBit) != 0) {
-        Beep(TextToInt(Text(event.argument)));
+        Beep(door, TextToInt(Text(event.argument)));
     } else if ((flags & kShowBits) == kShowBits && (flags & kOnline) != 0 &&
                (flags & kOffline) == 0) {
-        ShowDisplayFile(LanguageFile(event.argument.view()));
+        ShowDisplayFile(door, LanguageFile(door, event.argument.view()));
     } else if ((flags & kTypeFourToSevenBit) == 0) {
         SetBorderColour(0);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+struct Door;
+
 // The session watchdog: the checks that run inside every key wait (and the
 // chats' loops). It ends the door through DoorErrorExit, code 0 with the
 // hang-up command, on a lost carrier ("Lost carrier"), at the end of the
@@ -14,16 +16,16 @@
 // the screen blanker and the incoming-call alarm. True when a local key is
 // waiting (it is not read); a waiting key counts as the sysop's activity and
 // ends the blanking.
-bool DoorPoll();
+bool DoorPoll(Door& door);
 
 // Recomputes DropRecord.timeLeft from timeLeftAtStart and the time since
 // logonTime (in whole minutes), redrawing the status rows when the minutes
 // they show change. Below 1 second the session ends; below 180 seconds a
 // warning (an empty line, string 200, a blank) is shown once a run.
-void CheckTimeLeft();
+void CheckTimeLeft(Door& door);
 
 // Runs SessionState.nextEvent, whose minute has come, and records it as
 // lastEvent: the border turns red, the modem is taken off hook or the line
 // hung up as its switches say, then a forced logoff is noted, or the beeps
 // sounded, or the display file shown, or the border put back.
-void RunEventAction();
+void RunEventAction(Door& door);

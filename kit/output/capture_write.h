@@ -4,7 +4,9 @@
 
 #include "kit/text/counted_string.h"
 
+struct Door;
+
 // Appends text (with a CR LF for the second) to the open capture file;
 // nothing when no capture file is open.
-void CaptureWrite(const Text& text);
-void CaptureWriteLn(const Text& text);
+void CaptureWrite(Door& door, const Text& text);
+void CaptureWriteLn(Door& door, const Text& text);

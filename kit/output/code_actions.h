@@ -9,26 +9,24 @@
 #include <chrono>
 #include <cstdint>
 
+struct Door;
+
+// The console holds one; an empty member is the real routine: PauseForKey,
+// CursorTo, PortHangup and a wait through the platform clock. Tests and the
+// fuzzer put recorders in their place.
 struct CodeActions {
     // "@PAUSE@" and the control character 0x01: show the pause prompt, wait for a key.
-    void (*pauseForKey)() = nullptr;
+    void (*pauseForKey)(Door& door) = nullptr;
     // "@GOTOXY:x,y@": move the caller's cursor to column x, row y.
-    void (*cursorTo)(std::int16_t x, std::int16_t y) = nullptr;
+    void (*cursorTo)(Door& door, std::int16_t x, std::int16_t y) = nullptr;
     // "@HANGUP@" on a node with a modem: drop the line.
-    void (*portHangup)() = nullptr;
+    void (*portHangup)(Door& door) = nullptr;
     // "@DELAY@": wait.
-    void (*delay)(std::chrono::milliseconds duration) = nullptr;
+    void (*delay)(Door& door, std::chrono::milliseconds duration) = nullptr;
 };
 
-// Puts actions in place; an empty member keeps its default. The defaults are
-// the real routines: PauseForKey, CursorTo, PortHangup and a wait through the
-// platform clock. Tests and the fuzzer put recorders in their place.
-void UseCodeActions(const CodeActions& actions);
-// Back to the defaults.
-void ResetCodeActions();
-
-// The actions as code expansion calls them.
-void PauseForKeyAction();
-void CursorToAction(std::int16_t x, std::int16_t y);
-void PortHangupAction();
-void DelayAction(std::chrono::milliseconds duration);
+// The actions as code expansion calls them, through door's console.
+void PauseForKeyAction(Door& door);
+void CursorToAction(Door& door, std::int16_t x, std::int16_t y);
+void PortHangupAction(Door& door);
+void DelayAction(Door& door, std::chrono::milliseconds duration);

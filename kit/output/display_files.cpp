@@ -6,9 +6,10 @@
 #include <optional>
 #include <string_view>
 
+#include "kit/output/door.h"
 #include "kit/output/print_routines.h"
 #include "kit/session/file_exists.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "kit/text/text_functions.h"
 #include "platform/dos/byte_file.h"
 
@@ -24,8 +25,8 @@ constexpr std::array<std::string_view, 3> kVariants{".PCB", ".ANS", ".ASC"};
 
 enum class Preference { accessGroup, general };
 
-SessionState* State() {
-    return Session ? Session->state.get() : nullptr;
+SessionState* State(Door& door) {
+    return door.session.record ? door.session.record->state.get() : nullptr;
 }
 
 Text WithSuffix(const Text& name, std::string_view suffix) {
@@ -45,14 +46,14 @@ bool AnyVariantExists(const Text& name) {
 
 // A name ending in "ALL" stands for a general file and one for the caller's
 // access group; preferred is taken when any variant of it exists.
-Text ChooseForm(const Text& name, Preference preferred) {
+Text ChooseForm(Door& door, const Text& name, Preference preferred) {
     const std::string_view text = name.view();
     if (text.size() < kGeneralSuffix.size() ||
         UpperCase(Text(text.substr(text.size() - kGeneralSuffix.size()))) != kGeneralSuffix) {
         return name;
     }
     Text group(text.substr(0, text.size() - kGeneralSuffix.size()));
-    group.Append(dropRecord.confAccess);
+    group.Append(door.session.drop.confAccess);
     const Text& first = preferred == Preference::accessGroup ? group : name;
     const Text& second = preferred == Preference::accessGroup ? name : group;
     return AnyVariantExists(first) ? first : second;
@@ -66,7 +67,7 @@ bool HasExtension(const Text& name) {
     return last.find('.') != std::string_view::npos;
 }
 
-Text ChooseExtension(const Text& name) {
+Text ChooseExtension(Door& door, const Text& name) {
     if (HasExtension(name)) {
         return name;
     }
@@ -74,14 +75,15 @@ Text ChooseExtension(const Text& name) {
     if (FileExists(colourCodes)) {
         return colourCodes;
     }
-    const bool ansiCaller = UpperCase(dropRecord.emulation) == "ANS";
+    const bool ansiCaller = UpperCase(door.session.drop.emulation) == "ANS";
     return WithSuffix(name, ansiCaller ? ".ANS" : ".ASC");
 }
 
-std::optional<platform::ByteFileReader> OpenChosen(const Text& name, Preference preferred) {
+std::optional<platform::ByteFileReader> OpenChosen(Door& door, const Text& name,
+                                                   Preference preferred) {
     platform::DosError error = platform::DosError::none;
-    return platform::ByteFileReader::Open(ChooseExtension(ChooseForm(name, preferred)).view(),
-                                          error);
+    return platform::ByteFileReader::Open(
+        ChooseExtension(door, ChooseForm(door, name, preferred)).view(), error);
 }
 
 // The bytes of a display file up to its end or its first Ctrl-Z.
@@ -116,14 +118,14 @@ class DisplayText {
     bool ended_ = false;
 };
 
-bool DisplayStopped() {
-    const SessionState* state = State();
+bool DisplayStopped(Door& door) {
+    const SessionState* state = State(door);
     return state != nullptr && state->displayStop;
 }
 
 // Clears a stop the caller asked for at the page-full prompt and tells whether there was one.
-bool TakeStopListing() {
-    SessionState* state = State();
+bool TakeStopListing(Door& door) {
+    SessionState* state = State(door);
     if (state == nullptr || !state->stopListing) {
         return false;
     }
@@ -133,38 +135,38 @@ bool TakeStopListing() {
 
 // One line printed in pieces, each escape sequence starting a new piece so it
 // reaches the terminal whole. False when the file ended before a CR.
-bool PrintDisplayLine(DisplayText& file) {
+bool PrintDisplayLine(Door& door, DisplayText& file) {
     Text piece;
     for (;;) {
         const std::optional<std::uint8_t> byte = file.Next();
         if (!byte || *byte == kCr) {
-            DoorWrite(piece);
+            DoorWrite(door, piece);
             return byte.has_value();
         }
         if (*byte == kLf) {
             continue;
         }
         if (*byte == kEsc && !piece.empty()) {
-            DoorWrite(piece);
+            DoorWrite(door, piece);
             piece.Clear();
         }
         piece.Append(static_cast<char>(*byte));
         if (piece.size() >= kPieceLimit) {
-            DoorWrite(piece);
+            DoorWrite(door, piece);
             piece.Clear();
         }
     }
 }
 
-void ShowDisplayLines(platform::ByteFileReader& reader) {
+void ShowDisplayLines(Door& door, platform::ByteFileReader& reader) {
     DisplayText file(reader);
-    while (file.Follows() && !DisplayStopped()) {
-        const bool endedByCr = PrintDisplayLine(file);
+    while (file.Follows() && !DisplayStopped(door)) {
+        const bool endedByCr = PrintDisplayLine(door, file);
         // A line end goes out unless the file ends right after the line.
         if (endedByCr && file.Follows()) {
-            DoorWriteLn(Text());
+            DoorWriteLn(door, Text());
         }
-        if (TakeStopListing()) {
+        if (TakeStopListing(door)) {
             break;
         }
     }
@@ -191,11 +193,11 @@ Text ReadTextLine(DisplayText& file) {
     }
 }
 
-void ShowTextLines(platform::ByteFileReader& reader) {
+void ShowTextLines(Door& door, platform::ByteFileReader& reader) {
     DisplayText file(reader);
-    while (file.Follows() && !DisplayStopped()) {
-        RawWriteLn(ReadTextLine(file));
-        if (TakeStopListing()) {
+    while (file.Follows() && !DisplayStopped(door)) {
+        RawWriteLn(door, ReadTextLine(file));
+        if (TakeStopListing(door)) {
             break;
         }
     }
@@ -203,16 +205,16 @@ void ShowTextLines(platform::ByteFileReader& reader) {
 
 }  // namespace
 
-bool ShowDisplayFile(const Text& name) {
+bool ShowDisplayFile(Door& door, const Text& name) {
     // A stop asked for at a prompt outside any file is no stop of this one.
-    static_cast<void>(TakeStopListing());
-    std::optional<platform::ByteFileReader> file = OpenChosen(name, Preference::accessGroup);
+    static_cast<void>(TakeStopListing(door));
+    std::optional<platform::ByteFileReader> file = OpenChosen(door, name, Preference::accessGroup);
     const bool opened = file.has_value();
     if (file) {
-        ShowDisplayLines(*file);
+        ShowDisplayLines(door, *file);
         file.reset();
     }
-    if (SessionState* state = State()) {
+    if (SessionState* state = State(door)) {
         if (!state->pageMode) {
             state->linesSincePause = 1;
         }
@@ -221,15 +223,15 @@ bool ShowDisplayFile(const Text& name) {
     return opened;
 }
 
-bool ShowTextFile(const Text& name) {
-    static_cast<void>(TakeStopListing());
-    std::optional<platform::ByteFileReader> file = OpenChosen(name, Preference::general);
+bool ShowTextFile(Door& door, const Text& name) {
+    static_cast<void>(TakeStopListing(door));
+    std::optional<platform::ByteFileReader> file = OpenChosen(door, name, Preference::general);
     const bool opened = file.has_value();
     if (file) {
-        ShowTextLines(*file);
+        ShowTextLines(door, *file);
         file.reset();
     }
-    if (SessionState* state = State()) {
+    if (SessionState* state = State(door)) {
         state->pageMode = 1;
     }
     return opened;

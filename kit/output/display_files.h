@@ -13,14 +13,16 @@
 
 #include "kit/text/counted_string.h"
 
+struct Door;
+
 // Shows the file through DoorWrite and DoorWriteLn, so its codes, macros and
 // escape sequences reach every place and the page pause works. A CR ends a
 // line, every LF is dropped, the first Ctrl-Z ends the file. False when the
 // file does not open. The access-group form is preferred when it exists.
-bool ShowDisplayFile(const Text& name);
+bool ShowDisplayFile(Door& door, const Text& name);
 
 // Shows the file line by line with RawWriteLn: no expansion, no page pause.
 // A CR ends a line and one LF right after it is skipped; a line's characters
 // beyond 255 are skipped. False when the file does not open. The general
 // form is preferred when it exists.
-bool ShowTextFile(const Text& name);
+bool ShowTextFile(Door& door, const Text& name);

@@ -9,9 +9,10 @@
 
 #include "kit/output/code_actions.h"
 #include "kit/output/colour_sequences.h"
+#include "kit/output/door.h"
 #include "kit/output/information_macros.h"
 #include "kit/output/macro_names.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "kit/text/text_functions.h"
 
 namespace {
@@ -38,12 +39,12 @@ bool IsSuffixLetter(int c) {
     return c == 'A' || c == 'a' || c == 'B' || c == 'b';
 }
 
-bool AnsiCaller() {
-    return UpperCase(dropRecord.emulation) == "ANS";
+bool AnsiCaller(Door& door) {
+    return UpperCase(door.session.drop.emulation) == "ANS";
 }
 
-SessionState* State() {
-    return Session ? Session->state.get() : nullptr;
+SessionState* State(Door& door) {
+    return door.session.record ? door.session.record->state.get() : nullptr;
 }
 
 // A field width: one to five decimal digits, 0 to 32767.
@@ -67,7 +68,8 @@ std::optional<std::size_t> FieldWidth(std::string_view digits) {
 // The working state of one expansion; calls nest, so none of it is shared.
 class CodeScanner {
   public:
-    CodeScanner(const Text& text, bool acting) : text_(text), acting_(acting) {}
+    CodeScanner(Door& door, const Text& text, bool acting)
+        : door_(door), text_(text), acting_(acting) {}
 
     ExpandedPieces Run() {
         while (p_ < text_.size()) {
@@ -90,6 +92,7 @@ class CodeScanner {
     }
 
   private:
+    Door& door_;
     // The byte at index i, or kAbsent past the end.
     [[nodiscard]] int At(std::size_t i) const {
         return i < text_.size() ? static_cast<int>(text_.ByteAt(i)) : kAbsent;
@@ -110,7 +113,7 @@ class CodeScanner {
         afterMacro_ = false;
         if (c == '\x01') {
             if (acting_) {
-                PauseForKeyAction();
+                PauseForKeyAction(door_);
             }
         } else {
             out_.Place(c);
@@ -123,16 +126,16 @@ class CodeScanner {
     // telnet client in a Linux terminal) clear without moving it, so the home
     // is sent with it.
     void ClearScreen() {
-        out_.Place(AnsiCaller() ? std::string_view("\x1B[2J\x1B[H") : std::string_view("\x0C"),
+        out_.Place(AnsiCaller(door_) ? std::string_view("\x1B[2J\x1B[H") : std::string_view("\x0C"),
                    ExpansionPieces::kTextLimit);
-        if (SessionState* state = State()) {
+        if (SessionState* state = State(door_)) {
             state->linesSincePause = 1;
         }
         p_ += 5;
     }
 
     void ColourCode() {
-        if (AnsiCaller()) {
+        if (AnsiCaller(door_)) {
             out_.Place(ColourSequence(At(p_ + 2), At(p_ + 3)).view(),
                        ExpansionPieces::kColourLimit);
         }
@@ -175,13 +178,13 @@ class CodeScanner {
                 break;
             case CodeName::delay:
                 if (acting_) {
-                    DelayAction(kDelayCodeWait);
+                    DelayAction(door_, kDelayCodeWait);
                 }
                 recorded = 5;
                 break;
             case CodeName::pause:
                 if (acting_) {
-                    PauseForKeyAction();
+                    PauseForKeyAction(door_);
                 } else {
                     // The transcript shows where the pause was.
                     value = text_.view().substr(codeStart, kPauseCodeLength);
@@ -190,14 +193,14 @@ class CodeScanner {
                 break;
             case CodeName::pauseOn:
             case CodeName::pauseOff:
-                if (SessionState* state = State()) {
+                if (SessionState* state = State(door_)) {
                     state->pageMode = match->code == CodeName::pauseOn ? 1 : 0;
                     state->linesSincePause = 0;
                 }
                 break;
             case CodeName::hangup:
-                if (boardConfig.baudRate != 0) {
-                    PortHangupAction();
+                if (door_.session.config.baudRate != 0) {
+                    PortHangupAction(door_);
                 }
                 recorded = 0;
                 break;
@@ -208,14 +211,14 @@ class CodeScanner {
             case CodeName::mci:
                 if (const int digit = At(p_); digit != kAbsent) {
                     ++p_;
-                    if (std::optional<Text> entry = MciEntry(static_cast<char>(digit))) {
+                    if (std::optional<Text> entry = MciEntry(door_, static_cast<char>(digit))) {
                         value = *entry;
                         recorded = static_cast<std::uint8_t>(value.size());
                     }
                 }
                 break;
             default:
-                value = InformationMacroValue(match->code);
+                value = InformationMacroValue(door_, match->code);
                 recorded = static_cast<std::uint8_t>(value.size());
                 break;
         }
@@ -247,7 +250,7 @@ class CodeScanner {
         const Text yText(text_.view().substr(yStart, p_ - yStart));
         if (acting_) {
             const auto x = static_cast<std::uint8_t>(TextToInt(xText));  // x is held in 8 bits
-            CursorToAction(static_cast<std::int16_t>(x), TextToInt(yText));
+            CursorToAction(door_, static_cast<std::int16_t>(x), TextToInt(yText));
         }
     }
 
@@ -325,12 +328,13 @@ class CodeScanner {
 
 }  // namespace
 
-ExpandedPieces ExpandCodes(const Text& text, bool acting) {
-    return CodeScanner(text, acting).Run();
+ExpandedPieces ExpandCodes(Door& door, const Text& text, bool acting) {
+    return CodeScanner(door, text, acting).Run();
 }
 
-void ExpandCodes(const Text& text, Text& piece1, Text& piece2, Text& piece3, bool acting) {
-    const ExpandedPieces pieces = ExpandCodes(text, acting);
+void ExpandCodes(Door& door, const Text& text, Text& piece1, Text& piece2, Text& piece3,
+                 bool acting) {
+    const ExpandedPieces pieces = ExpandCodes(door, text, acting);
     piece1 = pieces[0];
     piece2 = pieces[1];
     piece3 = pieces[2];

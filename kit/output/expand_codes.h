@@ -12,13 +12,16 @@
 //
 // Each call keeps its scanner and pieces to itself, so an action that prints
 // (and so expands another text) while a scan is under way disturbs nothing.
-// Shared values touched: dropRecord.emulation and boardConfig.baudRate are
+// Session values touched: drop.emulation and config.baudRate are
 // read; the session state's pageMode and linesSincePause are written.
 
 #include "kit/output/expansion_pieces.h"
 #include "kit/text/counted_string.h"
 
+struct Door;
+
 // The pieces of text, in order; a piece may be empty. The first two hold at
 // most 254 characters, the third 255; what goes beyond is dropped.
-ExpandedPieces ExpandCodes(const Text& text, bool acting);
-void ExpandCodes(const Text& text, Text& piece1, Text& piece2, Text& piece3, bool acting);
+ExpandedPieces ExpandCodes(Door& door, const Text& text, bool acting);
+void ExpandCodes(Door& door, const Text& text, Text& piece1, Text& piece2, Text& piece3,
+                 bool acting);

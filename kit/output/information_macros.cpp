@@ -3,9 +3,10 @@
 #include <optional>
 #include <string>
 
+#include "kit/output/door.h"
 #include "kit/session/clock_text.h"
 #include "kit/session/conferences.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "kit/text/text_functions.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/run_time_error.h"
@@ -15,32 +16,32 @@ namespace {
 constexpr std::uint8_t kRatiosDisabled = 4;
 constexpr double kMostBytes = 2147483647.0;
 
-std::uint8_t CurrentConference() {
-    return static_cast<std::uint8_t>(dropRecord.conferenceNumber & 0xFF);
+std::uint8_t CurrentConference(Door& door) {
+    return static_cast<std::uint8_t>(door.session.drop.conferenceNumber & 0xFF);
 }
 
-Text ConferenceNumberText() {
-    if (boardConfig.confNumberMapped != 0) {
-        return IntToText(ConferencePosition(CurrentConference()), 0);
+Text ConferenceNumberText(Door& door) {
+    if (door.session.config.confNumberMapped != 0) {
+        return IntToText(ConferencePosition(door, CurrentConference(door)), 0);
     }
     // The low 16 bits, read as a signed number.
-    return IntToText(static_cast<std::int16_t>(dropRecord.conferenceNumber & 0xFFFF), 0);
+    return IntToText(static_cast<std::int16_t>(door.session.drop.conferenceNumber & 0xFFFF), 0);
 }
 
-Text ProtocolText() {
-    const std::uint8_t protocol = dropRecord.protocol;
+Text ProtocolText(Door& door) {
+    const std::uint8_t protocol = door.session.drop.protocol;
     if (protocol == 0) {
         return "None";
     }
     // The configuration names protocols 0 to 18; a number beyond them has no name.
-    if (protocol >= boardConfig.protocolNames.size()) {
+    if (protocol >= door.session.config.protocolNames.size()) {
         return Text();
     }
-    return boardConfig.protocolNames[protocol];
+    return door.session.config.protocolNames[protocol];
 }
 
-Text RatioTypeText() {
-    switch (dropRecord.ratioType) {
+Text RatioTypeText(Door& door) {
+    switch (door.session.drop.ratioType) {
         case 0:
             return "NONE";
         case 1:
@@ -56,9 +57,9 @@ Text RatioTypeText() {
     }
 }
 
-Text RatioText() {
-    if (dropRecord.ratioType < kRatiosDisabled) {
-        return IntToText(static_cast<std::int16_t>(dropRecord.ratio), 0);
+Text RatioText(Door& door) {
+    if (door.session.drop.ratioType < kRatiosDisabled) {
+        return IntToText(static_cast<std::int16_t>(door.session.drop.ratio), 0);
     }
     return "DISABLED";
 }
@@ -70,8 +71,8 @@ std::int32_t WrappingDifference(std::int32_t a, std::int32_t b) {
 
 }  // namespace
 
-Text BytesAvailable() {
-    const DropRecord& drop = dropRecord;
+Text BytesAvailable(Door& door) {
+    const DropRecord& drop = door.session.drop;
     if (drop.ratioType == kRatiosDisabled) {
         return LongToText(WrappingDifference(drop.bytesAllowed, drop.bytesUsed), 0);
     }
@@ -91,20 +92,20 @@ Text BytesAvailable() {
     return FloatToText(available, 0);
 }
 
-std::optional<Text> MciEntry(char digit) {
-    if (digit < '1' || digit > '9' || !Session) {
+std::optional<Text> MciEntry(Door& door, char digit) {
+    if (digit < '1' || digit > '9' || !door.session.record) {
         return std::nullopt;
     }
     const auto entry = static_cast<std::size_t>(digit - '1');
-    if (entry >= Session->mciList.size()) {
+    if (entry >= door.session.record->mciList.size()) {
         return std::nullopt;
     }
-    return Session->mciList[entry];
+    return door.session.record->mciList[entry];
 }
 
-std::int16_t ConferencePosition(std::uint8_t conference) {
-    const std::string name =
-        StripBackslash(boardConfig.accessDir).str() + "\\" + dropRecord.confAccess.str() + ".NFO";
+std::int16_t ConferencePosition(Door& door, std::uint8_t conference) {
+    const std::string name = StripBackslash(door.session.config.accessDir).str() + "\\" +
+                             door.session.drop.confAccess.str() + ".NFO";
     platform::DosError error = platform::DosError::none;
     std::optional<platform::TextFileReader> file = platform::TextFileReader::Open(name, error);
     if (!file) {
@@ -133,23 +134,23 @@ std::int16_t ConferencePosition(std::uint8_t conference) {
     return position;
 }
 
-Text InformationMacroValue(CodeName code) {
-    const DropRecord& drop = dropRecord;
+Text InformationMacroValue(Door& door, CodeName code) {
+    const DropRecord& drop = door.session.drop;
     switch (code) {
         case CodeName::baudStr:
             return drop.baudText;
         case CodeName::boardName:
-            return boardConfig.boardName;
+            return door.session.config.boardName;
         case CodeName::bytesAvail:
-            return BytesAvailable();
+            return BytesAvailable(door);
         case CodeName::calls:
             return LongToText(drop.calls, 0);
         case CodeName::computer:
             return drop.computer;
         case CodeName::confNum:
-            return ConferenceNumberText();
+            return ConferenceNumberText(door);
         case CodeName::confName:
-            return ConferenceName(CurrentConference());
+            return ConferenceName(door.session, CurrentConference(door));
         case CodeName::cpsDown:
             return LongToText(drop.cpsDown, 0);
         case CodeName::cpsUp:
@@ -163,11 +164,12 @@ Text InformationMacroValue(CodeName code) {
         case CodeName::who1:
             return drop.whoListed != 0 ? "YES" : "NO ";
         case CodeName::lastDir:
-            return IntToText(static_cast<std::int16_t>(ConfLastDir(CurrentConference())), 0);
+            return IntToText(
+                static_cast<std::int16_t>(ConfLastDir(door.session, CurrentConference(door))), 0);
         case CodeName::sysop:
-            return boardConfig.sysopName;
+            return door.session.config.sysopName;
         case CodeName::located:
-            return boardConfig.boardLocation;
+            return door.session.config.boardLocation;
         case CodeName::userName:
         case CodeName::name:
             return drop.userName;
@@ -186,13 +188,13 @@ Text InformationMacroValue(CodeName code) {
         case CodeName::date:
             return DateText();
         case CodeName::protocol:
-            return ProtocolText();
+            return ProtocolText(door);
         case CodeName::dlBytes:
             return FloatToText(drop.downloadBytes, 0);
         case CodeName::ratioType:
-            return RatioTypeText();
+            return RatioTypeText(door);
         case CodeName::ratio:
-            return RatioText();
+            return RatioText(door);
         case CodeName::msgLeft:
             return LongToText(drop.msgLeft, 0);
         case CodeName::msgRead:

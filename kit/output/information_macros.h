@@ -11,20 +11,22 @@
 #include "kit/output/macro_names.h"
 #include "kit/text/counted_string.h"
 
+struct Door;
+
 // The value of the information macro named code, as stored or written with
 // no blanks added. Control codes and "MCI" have no value here (empty).
-Text InformationMacroValue(CodeName code);
+Text InformationMacroValue(Door& door, CodeName code);
 
 // The bytes the caller may still download, from the ratio, the bytes moved
 // and the allowance; never more than 2147483647.
-Text BytesAvailable();
+Text BytesAvailable(Door& door);
 
 // Entry digit ("1" to "9") of the session's list of extra texts; nothing
 // when the list has no such entry or digit is no entry number.
-std::optional<Text> MciEntry(char digit);
+std::optional<Text> MciEntry(Door& door, char digit);
 
 // The position of the conference among the numbered conference lines of the
 // caller's access-group file (accessDir\<confAccess>.NFO); 0 for conference
 // 0, -1 when it is not listed. A file that does not open ends the program
 // with a run-time error.
-std::int16_t ConferencePosition(std::uint8_t conference);
+std::int16_t ConferencePosition(Door& door, std::uint8_t conference);

@@ -1,35 +1,19 @@
 #include "kit/output/key_source.h"
 
+#include "kit/output/door.h"
+
 namespace {
 
 constexpr std::uint8_t kEnter = 13;
 
-std::uint8_t EnterKey() {
-    return kEnter;
-}
-Text EmptyLine(std::uint8_t) {
-    return Text();
-}
-
-constexpr KeySource kDefaultSource{EnterKey, EmptyLine};
-
-KeySource current = kDefaultSource;
-
 }  // namespace
 
-void UseKeySource(const KeySource& source) {
-    current.getKey = source.getKey ? source.getKey : kDefaultSource.getKey;
-    current.readLine = source.readLine ? source.readLine : kDefaultSource.readLine;
+std::uint8_t SourceGetKey(Door& door) {
+    const KeySource& source = door.console.keySource;
+    return source.getKey != nullptr ? source.getKey(door) : kEnter;
 }
 
-void ResetKeySource() {
-    current = kDefaultSource;
-}
-
-std::uint8_t SourceGetKey() {
-    return current.getKey();
-}
-
-Text SourceReadLine(std::uint8_t maxLength) {
-    return current.readLine(maxLength);
+Text SourceReadLine(Door& door, std::uint8_t maxLength) {
+    const KeySource& source = door.console.keySource;
+    return source.readLine != nullptr ? source.readLine(door, maxLength) : Text();
 }

@@ -9,18 +9,16 @@
 
 #include "kit/text/counted_string.h"
 
+struct Door;
+
+// The console holds one; an empty member reads as Enter and the empty line.
 struct KeySource {
     // One key, as DoorGetKey answers it.
-    std::uint8_t (*getKey)() = nullptr;
+    std::uint8_t (*getKey)(Door& door) = nullptr;
     // One edited line of at most maxLength characters, as DoorReadLine answers it.
-    Text (*readLine)(std::uint8_t maxLength) = nullptr;
+    Text (*readLine)(Door& door, std::uint8_t maxLength) = nullptr;
 };
 
-// Puts source in place; an empty member keeps its default.
-void UseKeySource(const KeySource& source);
-// Back to the defaults (Enter and the empty line).
-void ResetKeySource();
-
-// The key and the line as the pause prompts read them.
-std::uint8_t SourceGetKey();
-Text SourceReadLine(std::uint8_t maxLength);
+// The key and the line as the pause prompts read them, through door's console.
+std::uint8_t SourceGetKey(Door& door);
+Text SourceReadLine(Door& door, std::uint8_t maxLength);

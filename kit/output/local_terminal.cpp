@@ -5,13 +5,12 @@
 #include <cstddef>
 #include <string_view>
 
+#include "kit/output/door.h"
 #include "kit/output/screen_mode.h"
 #include "kit/session/local_window.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "kit/session/status_line.h"
 #include "platform/screen/text_screen.h"
-
-TerminalState localTerminal;
 
 namespace {
 
@@ -32,26 +31,26 @@ bool IsCommandLetter(char ch) {
     return kCommandLetters.find(ch) != std::string_view::npos;
 }
 
-void DrawCharacter(char ch);
+void DrawCharacter(Door& door, char ch);
 
 // Draws each character in turn, ESC included as its glyph. The buffer was
 // emptied before, so nothing drawn here can see it half-used.
-void ShowAsText(const EscapeBuffer& text, char last) {
+void ShowAsText(Door& door, const EscapeBuffer& text, char last) {
     for (const char c : text) {
-        DrawCharacter(c);
+        DrawCharacter(door, c);
     }
-    DrawCharacter(last);
+    DrawCharacter(door, last);
 }
 
-void ShowAsText(const EscapeBuffer& text) {
+void ShowAsText(Door& door, const EscapeBuffer& text) {
     for (const char c : text) {
-        DrawCharacter(c);
+        DrawCharacter(door, c);
     }
 }
 
-void Backspace() {
+void Backspace(Door& door) {
     platform::TextScreen& screen = Screen();
-    const std::uint8_t attribute = DisplayedAttribute(localTerminal);
+    const std::uint8_t attribute = DisplayedAttribute(door.console.terminal);
     if (screen.CursorColumn() > 1) {
         screen.CursorLeft();
         screen.SetAttribute(attribute);
@@ -76,13 +75,13 @@ void Tab() {
     }
 }
 
-void DrawCharacter(char ch) {
+void DrawCharacter(Door& door, char ch) {
     platform::TextScreen& screen = Screen();
     switch (ch) {
         case '\x07':  // the local screen stays silent
             break;
         case '\x08':
-            Backspace();
+            Backspace(door);
             break;
         case '\x09':
             Tab();
@@ -96,14 +95,14 @@ void DrawCharacter(char ch) {
             break;
         case '\x0C':
             screen.SetBlackBackground();
-            ClearLocalScreen();
+            ClearLocalScreen(door);
             break;
         case '\x0D':
             screen.SetBlackBackground();
             screen.CarriageReturn();
             break;
         default:
-            screen.SetAttribute(DisplayedAttribute(localTerminal));
+            screen.SetAttribute(DisplayedAttribute(door.console.terminal));
             screen.PutGlyph(static_cast<std::uint8_t>(ch));
             break;
     }
@@ -148,8 +147,8 @@ int CountOrOne(const Params& params) {
     return params.count == 0 ? 1 : params.values[0];
 }
 
-void ColourCommand(const EscapeBuffer& buffer, const Params& params) {
-    TerminalState& state = localTerminal;
+void ColourCommand(Door& door, const EscapeBuffer& buffer, const Params& params) {
+    TerminalState& state = door.console.terminal;
     if (buffer.size() == 2) {
         ResetColours(state);
     }
@@ -171,16 +170,16 @@ void ColourCommand(const EscapeBuffer& buffer, const Params& params) {
     }
 }
 
-void GoTo(const Params& params) {
+void GoTo(Door& door, const Params& params) {
     const int row = params.count >= 1 ? std::max(params.values[0], 1) : 1;
     const int column = params.count >= 2 ? std::max(params.values[1], 1) : 1;
-    if (column > platform::kScreenColumns || row > dropRecord.screenLines) {
+    if (column > platform::kScreenColumns || row > door.session.drop.screenLines) {
         return;
     }
     Screen().MoveCursor(column, row);
 }
 
-void EraseInDisplay(const Params& params) {
+void EraseInDisplay(Door& door, const Params& params) {
     platform::TextScreen& screen = Screen();
     if (params.count == 0) {
         return;
@@ -188,7 +187,7 @@ void EraseInDisplay(const Params& params) {
     const int row = screen.CursorRow();
     switch (params.values[0]) {
         case 2:
-            ClearLocalScreen();
+            ClearLocalScreen(door);
             break;
         case 0:
             screen.SetBlackBackground();
@@ -219,17 +218,17 @@ std::size_t ParamsWanted(char letter) {
     }
 }
 
-void Command(const EscapeBuffer& buffer, char letter) {
+void Command(Door& door, const EscapeBuffer& buffer, char letter) {
     const Params params = ReadParams(buffer, ParamsWanted(letter));
     if (params.tooLong) {
-        ShowAsText(buffer, letter);
+        ShowAsText(door, buffer, letter);
         return;
     }
     platform::TextScreen& screen = Screen();
     const int column = screen.CursorColumn();
     const int row = screen.CursorRow();
     const int n = CountOrOne(params);
-    TerminalState& state = localTerminal;
+    TerminalState& state = door.console.terminal;
     switch (letter) {
         case 'A':
             screen.MoveCursor(column, std::max(row - n, 1));
@@ -247,17 +246,17 @@ void Command(const EscapeBuffer& buffer, char letter) {
             break;
         case 'H':
         case 'f':
-            GoTo(params);
+            GoTo(door, params);
             break;
         case 'J':
-            EraseInDisplay(params);
+            EraseInDisplay(door, params);
             break;
         case 'K':
             screen.SetBlackBackground();
             screen.ClearToEndOfRow(screen.Attribute());
             break;
         case 'm':
-            ColourCommand(buffer, params);
+            ColourCommand(door, buffer, params);
             break;
         case 's':
             state.savedRow = static_cast<std::int16_t>(row);
@@ -276,9 +275,9 @@ void Command(const EscapeBuffer& buffer, char letter) {
 }
 
 // Takes the buffer out of the state, leaving it empty.
-EscapeBuffer TakeBuffer() {
-    EscapeBuffer buffer = localTerminal.escBuffer;
-    localTerminal.escBuffer.Clear();
+EscapeBuffer TakeBuffer(Door& door) {
+    EscapeBuffer buffer = door.console.terminal.escBuffer;
+    door.console.terminal.escBuffer.Clear();
     return buffer;
 }
 
@@ -294,8 +293,8 @@ int HexValue(char ch, int otherwise) {
 
 }  // namespace
 
-void ResetTerminalState() {
-    localTerminal = TerminalState{};
+void ResetTerminalState(Door& door) {
+    door.console.terminal = TerminalState{};
 }
 
 std::uint8_t DisplayedAttribute(const TerminalState& state) {
@@ -340,44 +339,44 @@ EscapeParam NextParam(EscapeBuffer& buffer) {
     return EscapeParam{EscapeParam::Kind::value, value};
 }
 
-void TerminalPut(char ch) {
-    EscapeBuffer& buffer = localTerminal.escBuffer;
+void TerminalPut(Door& door, char ch) {
+    EscapeBuffer& buffer = door.console.terminal.escBuffer;
     if (ch != kEsc && buffer.empty()) {
-        DrawCharacter(ch);
+        DrawCharacter(door, ch);
     } else if (ch == kEsc) {
         if (buffer.empty()) {
             buffer = std::string_view(&kEsc, 1);
         } else {
-            ShowAsText(TakeBuffer(), ch);
+            ShowAsText(door, TakeBuffer(door), ch);
         }
     } else if (buffer.size() == 1) {
         if (ch == '[') {
             buffer.Append(ch);
         } else {
-            ShowAsText(TakeBuffer(), ch);
+            ShowAsText(door, TakeBuffer(door), ch);
         }
     } else if (ch == '[' || (!IsDigit(ch) && ch != ';' && !IsCommandLetter(ch))) {
-        ShowAsText(TakeBuffer(), ch);
+        ShowAsText(door, TakeBuffer(door), ch);
     } else if (IsCommandLetter(ch)) {
-        Command(TakeBuffer(), ch);
+        Command(door, TakeBuffer(door), ch);
     } else {
         buffer.Append(ch);
         if (buffer.size() > kBufferLimit) {
-            ShowAsText(TakeBuffer());
+            ShowAsText(door, TakeBuffer(door));
         }
     }
 }
 
-void ClearLocalScreen() {
-    SetScreenMode();
-    SetLocalTextWindow();
-    if (dropRecord.statusLineOn != 0) {
-        DrawStatusLine();
+void ClearLocalScreen(Door& door) {
+    SetScreenMode(door);
+    SetLocalTextWindow(door.session);
+    if (door.session.drop.statusLineOn != 0) {
+        DrawStatusLine(door.session);
     }
     platform::LocalScreen().MoveCursor(1, 1);
 }
 
-void LocalWrite(const Text& text) {
+void LocalWrite(Door& door, const Text& text) {
     platform::TextScreen& screen = platform::LocalScreen();
     const std::string_view all = text.view();
     const std::size_t end = std::min<std::size_t>(all.size(), 254);
@@ -385,7 +384,7 @@ void LocalWrite(const Text& text) {
     while (i < end) {
         const std::string_view here = all.substr(i);
         if (here.starts_with("@CLS@")) {
-            ClearLocalScreen();
+            ClearLocalScreen(door);
             i += 5;
         } else if (here.starts_with("@X") && here.size() >= 4) {
             const int background = HexValue(here[2], 7) & 0x07;

@@ -11,6 +11,8 @@
 
 #include "kit/text/counted_string.h"
 
+struct Door;
+
 // The escape sequence collected so far: empty, ESC, or ESC "[" and digits and
 // semicolons. Never more than 51 characters.
 using EscapeBuffer = CountedString<51>;
@@ -26,12 +28,8 @@ struct TerminalState {
     std::int16_t savedCol = -1;
 };
 
-// The program's one terminal; a sequence split between two prints is
-// completed by the next.
-extern TerminalState localTerminal;
-
 // Back to the start values (start-up does this first).
-void ResetTerminalState();
+void ResetTerminalState(Door& door);
 
 // The attribute a character is drawn in: foreground fgColour (+8 when bold),
 // background bgColour, bit 7 when blinking; in reverse the two colours swap
@@ -51,15 +49,15 @@ struct EscapeParam {
 EscapeParam NextParam(EscapeBuffer& buffer);
 
 // Feeds one character to the terminal.
-void TerminalPut(char ch);
+void TerminalPut(Door& door, char ch);
 
 // Clears the whole local screen, sets the text window and redraws the status
 // rows when they are shown; the cursor ends at the window's top-left.
-void ClearLocalScreen();
+void ClearLocalScreen(Door& door);
 
 // Prints on the local screen only (not to the port or the capture file),
 // without the terminal: "@CLS@" clears the screen, "@X" and two characters set
 // the colours (background 0-9/A-F, else 7, low three bits; foreground 0-9/A-F,
 // else 3), every other character is written as it is in those colours. At most
 // the first 254 characters are printed.
-void LocalWrite(const Text& text);
+void LocalWrite(Door& door, const Text& text);

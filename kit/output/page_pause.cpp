@@ -1,8 +1,9 @@
 #include "kit/output/page_pause.h"
 
+#include "kit/output/door.h"
 #include "kit/output/key_source.h"
 #include "kit/output/print_routines.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "kit/session/string_table.h"
 #include "kit/text/text_functions.h"
 
@@ -17,40 +18,42 @@ constexpr std::uint8_t kPromptWidth = 78;
 // True while the key prompt's own text is being printed. The prompt comes
 // from the board's string table; a pause code in it would otherwise start
 // the pause again, and again, until the stack gave out.
-bool showingKeyPrompt = false;
-
-struct PromptGuard {
-    PromptGuard() { showingKeyPrompt = true; }
-    ~PromptGuard() { showingKeyPrompt = false; }
+class PromptGuard {
+  public:
+    explicit PromptGuard(Console& console) : console_(console) { console_.showingKeyPrompt = true; }
+    ~PromptGuard() { console_.showingKeyPrompt = false; }
     PromptGuard(const PromptGuard&) = delete;
     PromptGuard& operator=(const PromptGuard&) = delete;
+
+  private:
+    Console& console_;
 };
 
-Text Prompt(std::int16_t entry) {
-    Text prompt = GetString(entry);
+Text Prompt(Door& door, std::int16_t entry) {
+    Text prompt = GetString(door.session, entry);
     prompt.Append(' ');
     return prompt;
 }
 
 }  // namespace
 
-void PauseForKey() {
-    if (showingKeyPrompt) {
+void PauseForKey(Door& door) {
+    if (door.console.showingKeyPrompt) {
         return;
     }
     {
-        const PromptGuard guard;
-        DoorWrite(Prompt(kKeyPromptEntry));
+        const PromptGuard guard(door.console);
+        DoorWrite(door, Prompt(door, kKeyPromptEntry));
     }
-    static_cast<void>(SourceGetKey());
-    EraseLeft(kPromptWidth);
+    static_cast<void>(SourceGetKey(door));
+    EraseLeft(door, kPromptWidth);
 }
 
-void MorePrompt() {
-    DoorWrite(Prompt(kPageFullEntry));
-    const Text answer = UpperCase(SourceReadLine(kAnswerLength));
-    EraseLeft(kPromptWidth);
-    SessionState* state = Session ? Session->state.get() : nullptr;
+void MorePrompt(Door& door) {
+    DoorWrite(door, Prompt(door, kPageFullEntry));
+    const Text answer = UpperCase(SourceReadLine(door, kAnswerLength));
+    EraseLeft(door, kPromptWidth);
+    SessionState* state = door.session.record ? door.session.record->state.get() : nullptr;
     if (state == nullptr) {
         return;
     }

@@ -2,10 +2,11 @@
 
 #include "kit/comm/port.h"
 #include "kit/output/capture_write.h"
+#include "kit/output/door.h"
 #include "kit/output/expand_codes.h"
 #include "kit/output/local_terminal.h"
 #include "kit/output/page_pause.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "kit/text/text_functions.h"
 #include "platform/screen/text_screen.h"
 
@@ -13,31 +14,31 @@ namespace {
 
 constexpr char kEsc = '\x1B';
 
-SessionState* State() {
-    return Session ? Session->state.get() : nullptr;
+SessionState* State(Door& door) {
+    return door.session.record ? door.session.record->state.get() : nullptr;
 }
 
 // The capture file gets the text without colour codes, expanded without
 // actions, so a pause or a delay in it happens once, for the caller.
-void CapturePieces(const Text& text) {
-    for (const Text& piece : ExpandCodes(StripCodes(text), false)) {
+void CapturePieces(Door& door, const Text& text) {
+    for (const Text& piece : ExpandCodes(door, StripCodes(text), false)) {
         if (!piece.empty()) {
-            CaptureWrite(piece);
+            CaptureWrite(door, piece);
         }
     }
 }
 
-void SendPieces(const ExpandedPieces& pieces) {
+void SendPieces(Door& door, const ExpandedPieces& pieces) {
     for (const Text& piece : pieces) {
         if (!piece.empty()) {
-            PortSendText(piece);
+            PortSendText(door.line, piece);
         }
     }
 }
 
-void ShowPieces(const ExpandedPieces& pieces) {
+void ShowPieces(Door& door, const ExpandedPieces& pieces) {
     for (const Text& piece : pieces) {
-        ShowLocal(piece);
+        ShowLocal(door, piece);
     }
 }
 
@@ -57,8 +58,8 @@ void ConsoleLineEnd() {
 }
 
 // Counts one line; the counter is 8 bits and wraps from 255 to 0.
-void CountLine() {
-    if (SessionState* state = State()) {
+void CountLine(Door& door) {
+    if (SessionState* state = State(door)) {
         ++state->linesSincePause;
     }
 }
@@ -73,89 +74,90 @@ Text CursorSequence(std::int16_t n, char command) {
 
 }  // namespace
 
-void ShowLocal(const Text& text) {
+void ShowLocal(Door& door, const Text& text) {
     for (const char c : text) {
-        TerminalPut(c);
+        TerminalPut(door, c);
     }
 }
 
-void DoorWrite(const Text& text) {
+void DoorWrite(Door& door, const Text& text) {
     // The actions run here, before anything of this call is shown or sent.
-    const ExpandedPieces pieces = ExpandCodes(text, true);
-    ShowPieces(pieces);
-    if (dropRecord.captureOn) {
-        CapturePieces(text);
+    const ExpandedPieces pieces = ExpandCodes(door, text, true);
+    ShowPieces(door, pieces);
+    if (door.session.drop.captureOn) {
+        CapturePieces(door, text);
     }
-    if (!dropRecord.localMode) {
-        SendPieces(pieces);
+    if (!door.session.drop.localMode) {
+        SendPieces(door, pieces);
     }
 }
 
-void DoorWriteLn(const Text& text) {
-    const ExpandedPieces pieces = ExpandCodes(text, true);
-    ShowPieces(pieces);
+void DoorWriteLn(Door& door, const Text& text) {
+    const ExpandedPieces pieces = ExpandCodes(door, text, true);
+    ShowPieces(door, pieces);
     // The terminal's carriage return turns the background black, so the
     // console's line feed scrolls in a black row.
-    TerminalPut('\r');
+    TerminalPut(door, '\r');
     ConsoleLineEnd();
-    if (dropRecord.captureOn) {
-        CapturePieces(text);
-        CaptureWriteLn(Text());
+    if (door.session.drop.captureOn) {
+        CapturePieces(door, text);
+        CaptureWriteLn(door, Text());
     }
-    if (!dropRecord.localMode) {
-        SendPieces(pieces);
-        PortSendLine(Text());
+    if (!door.session.drop.localMode) {
+        SendPieces(door, pieces);
+        PortSendLine(door.line, Text());
     }
-    CountLine();
-    SessionState* state = State();
-    if (state != nullptr && state->pageMode && state->linesSincePause >= dropRecord.screenLines) {
+    CountLine(door);
+    SessionState* state = State(door);
+    if (state != nullptr && state->pageMode &&
+        state->linesSincePause >= door.session.drop.screenLines) {
         state->linesSincePause = 1;
-        MorePrompt();
+        MorePrompt(door);
     }
 }
 
-void RawWrite(const Text& text) {
-    if (dropRecord.captureOn) {
-        CaptureWrite(text);
+void RawWrite(Door& door, const Text& text) {
+    if (door.session.drop.captureOn) {
+        CaptureWrite(door, text);
     }
     ConsoleText(text);
-    if (!dropRecord.localMode) {
-        PortSendText(text);
+    if (!door.session.drop.localMode) {
+        PortSendText(door.line, text);
     }
 }
 
-void RawWriteLn(const Text& text) {
-    if (dropRecord.captureOn) {
-        CaptureWriteLn(text);
+void RawWriteLn(Door& door, const Text& text) {
+    if (door.session.drop.captureOn) {
+        CaptureWriteLn(door, text);
     }
     ConsoleText(text);
     ConsoleLineEnd();
-    CountLine();
-    if (!dropRecord.localMode) {
-        PortSendLine(text);
+    CountLine(door);
+    if (!door.session.drop.localMode) {
+        PortSendLine(door.line, text);
     }
 }
 
-void CursorLeft(std::int16_t n) {
-    DoorWrite(CursorSequence(n, 'D'));
+void CursorLeft(Door& door, std::int16_t n) {
+    DoorWrite(door, CursorSequence(n, 'D'));
 }
 
-void CursorRight(std::int16_t n) {
-    DoorWrite(CursorSequence(n, 'C'));
+void CursorRight(Door& door, std::int16_t n) {
+    DoorWrite(door, CursorSequence(n, 'C'));
 }
 
-void CursorTo(std::int16_t x, std::int16_t y) {
+void CursorTo(Door& door, std::int16_t x, std::int16_t y) {
     Text sequence(std::string_view(&kEsc, 1));
     sequence.Append('[');
     sequence.Append(IntToText(y, 0));
     sequence.Append(';');
     sequence.Append(IntToText(x, 0));
     sequence.Append('H');
-    DoorWrite(sequence);
+    DoorWrite(door, sequence);
 }
 
-void EraseLeft(std::uint8_t n) {
-    CursorLeft(n);
-    RawWrite(FitText(Text(" "), n, true));
-    CursorLeft(n);
+void EraseLeft(Door& door, std::uint8_t n) {
+    CursorLeft(door, n);
+    RawWrite(door, FitText(Text(" "), n, true));
+    CursorLeft(door, n);
 }

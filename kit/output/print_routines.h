@@ -16,28 +16,30 @@
 
 #include "kit/text/counted_string.h"
 
+struct Door;
+
 // Expands text, shows it on the local terminal, captures the stripped text
 // (expanded without actions) and sends the expansion to the port. No line end.
-void DoorWrite(const Text& text);
+void DoorWrite(Door& door, const Text& text);
 
 // As DoorWrite, then a line end in every place, then the line is counted and
 // the page-full prompt shown when the caller's page is full.
-void DoorWriteLn(const Text& text);
+void DoorWriteLn(Door& door, const Text& text);
 
 // The text unchanged: to the capture file, the local console (no escape
 // interpretation) and the port. No line end.
-void RawWrite(const Text& text);
+void RawWrite(Door& door, const Text& text);
 
 // As RawWrite with a line end; counts the line but never pauses.
-void RawWriteLn(const Text& text);
+void RawWriteLn(Door& door, const Text& text);
 
 // DoorWrite of ESC [ n D, ESC [ n C and ESC [ y ; x H, for every caller.
-void CursorLeft(std::int16_t n);
-void CursorRight(std::int16_t n);
-void CursorTo(std::int16_t x, std::int16_t y);
+void CursorLeft(Door& door, std::int16_t n);
+void CursorRight(Door& door, std::int16_t n);
+void CursorTo(Door& door, std::int16_t x, std::int16_t y);
 
 // Moves n columns left, prints n blanks and moves n columns left again.
-void EraseLeft(std::uint8_t n);
+void EraseLeft(Door& door, std::uint8_t n);
 
 // Every character of text, in order, into the local terminal.
-void ShowLocal(const Text& text);
+void ShowLocal(Door& door, const Text& text);

@@ -5,18 +5,17 @@
 #include <span>
 #include <utility>
 
-#include "kit/session/session_data.h"
+#include "kit/output/door.h"
+#include "kit/session/session.h"
 #include "platform/screen/text_screen.h"
 
-ScreenSaveSlot screenSaveSlot;
-
-std::size_t ScreenSaveSize() {
-    const std::array<std::pair<Flag, std::size_t>, 6> modes{{{boardConfig.screen25, 25},
-                                                             {boardConfig.screen30, 30},
-                                                             {boardConfig.screen34, 34},
-                                                             {boardConfig.screen43, 43},
-                                                             {boardConfig.screen50, 50},
-                                                             {boardConfig.screen60, 60}}};
+std::size_t ScreenSaveSize(Door& door) {
+    const std::array<std::pair<Flag, std::size_t>, 6> modes{{{door.session.config.screen25, 25},
+                                                             {door.session.config.screen30, 30},
+                                                             {door.session.config.screen34, 34},
+                                                             {door.session.config.screen43, 43},
+                                                             {door.session.config.screen50, 50},
+                                                             {door.session.config.screen60, 60}}};
     constexpr std::size_t bytesPerLine = platform::kScreenColumns * platform::kBytesPerCell;
     for (const auto& [flag, lines] : modes) {
         if (flag != 0) {
@@ -26,7 +25,7 @@ std::size_t ScreenSaveSize() {
     return std::min(platform::LocalScreen().CellBytes(), ScreenSaveBlock::cellBytes);
 }
 
-void SaveScreen(ScreenSaveSlot& slot) {
+void SaveScreen(Door& door, ScreenSaveSlot& slot) {
     const platform::TextScreen& screen = platform::LocalScreen();
     auto block = std::make_unique<ScreenSaveBlock>();
     // Rows the save does not cover come back as blanks rather than as
@@ -35,19 +34,19 @@ void SaveScreen(ScreenSaveSlot& slot) {
         block->bytes[i] = ' ';
         block->bytes[i + 1] = platform::kNormalAttribute;
     }
-    screen.ReadCellBytes(std::span(block->bytes).first(ScreenSaveSize()));
+    screen.ReadCellBytes(std::span(block->bytes).first(ScreenSaveSize(door)));
     block->bytes[ScreenSaveBlock::columnByte] = static_cast<std::uint8_t>(screen.CursorColumn());
     block->bytes[ScreenSaveBlock::rowByte] = static_cast<std::uint8_t>(screen.CursorRow());
     slot = std::move(block);
 }
 
-void RestoreScreen(ScreenSaveSlot& slot) {
+void RestoreScreen(Door& door, ScreenSaveSlot& slot) {
     if (!slot) {
         return;
     }
     platform::TextScreen& screen = platform::LocalScreen();
     const std::span<const std::uint8_t> saved(slot->bytes);
-    screen.WriteCellBytes(saved.first(ScreenSaveSize()));
+    screen.WriteCellBytes(saved.first(ScreenSaveSize(door)));
     screen.MoveCursor(slot->bytes[ScreenSaveBlock::columnByte],
                       slot->bytes[ScreenSaveBlock::rowByte]);
     slot.reset();

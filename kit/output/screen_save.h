@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+struct Door;
+
 // The save block: the cells as the PC lays them out (character and attribute
 // per cell, row by row) in bytes 0 to 9999, the cursor's window-relative
 // column in byte 10000 and its row in byte 10001.
@@ -21,19 +23,15 @@ struct ScreenSaveBlock {
 // Empty while no save is held.
 using ScreenSaveSlot = std::unique_ptr<ScreenSaveBlock>;
 
-// The program's one save slot, used in turn by the local file view and the
-// switch of screen lines; the error exit frees a block still held.
-extern ScreenSaveSlot screenSaveSlot;
-
 // The bytes a save copies, from the first line-mode flag of the configuration
 // that is set (25, 30, 34, 43, 50, 60 lines: 160 bytes a line); with none set,
 // the whole screen as it is.
-std::size_t ScreenSaveSize();
+std::size_t ScreenSaveSize(Door& door);
 
 // Takes a new block holding the screen and the cursor into slot (a block the
 // slot already held is dropped).
-void SaveScreen(ScreenSaveSlot& slot);
+void SaveScreen(Door& door, ScreenSaveSlot& slot);
 
 // Copies the block back (as much as the current line mode holds), puts the
 // cursor back and empties the slot. An empty slot changes nothing.
-void RestoreScreen(ScreenSaveSlot& slot);
+void RestoreScreen(Door& door, ScreenSaveSlot& slot);

@@ -3,21 +3,21 @@
 #include <optional>
 #include <string>
 
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "kit/text/text_functions.h"
 #include "platform/dos/dos_file.h"
 #include "platform/process/clock.h"
 
-std::string ActivityLogFileName() {
-    return boardConfig.logDir.str() + "\\LOG" +
-           IntToText(static_cast<std::int16_t>(dropRecord.nodeNumber), 0).str() + ".TXT";
+std::string ActivityLogFileName(Session& session) {
+    return session.config.logDir.str() + "\\LOG" +
+           IntToText(static_cast<std::int16_t>(session.drop.nodeNumber), 0).str() + ".TXT";
 }
 
-void WriteLogLine(const Text& text) {
-    if (dropRecord.localMode != 0) {
+void WriteLogLine(Session& session, const Text& text) {
+    if (session.drop.localMode != 0) {
         return;
     }
-    const std::string name = ActivityLogFileName();
+    const std::string name = ActivityLogFileName(session);
     const platform::OpenMode mode =
         platform::FileExists(name) ? platform::OpenMode::append : platform::OpenMode::create;
     platform::DosError error = platform::DosError::none;

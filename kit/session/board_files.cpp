@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "kit/session/record_codec.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "kit/text/text_functions.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/environment.h"
@@ -32,54 +32,56 @@ platform::DosError ReadFirstRecord(const std::string& name, Record& record) {
 
 // Paths are kept as plain strings so that a long directory is never cut short
 // into the name of some other file.
-std::string NodeFile(const Text& dir, std::string_view base) {
-    return dir.str() + "\\" + std::string(base) + "." + NodeExtension();
+std::string NodeFile(Session& session, const Text& dir, std::string_view base) {
+    return dir.str() + "\\" + std::string(base) + "." + NodeExtension(session);
 }
 
 }  // namespace
 
-std::string NodeExtension() {
-    return IntToText(static_cast<std::int16_t>(NodeNumber), 0).str();
+std::string NodeExtension(Session& session) {
+    return IntToText(static_cast<std::int16_t>(session.nodeNumber), 0).str();
 }
 
-std::uint8_t ReadBoardConfig() {
-    const std::string name = platform::EnvironmentValue("DESIRE") + "\\CONFIG." + NodeExtension();
-    return static_cast<std::uint8_t>(ReadFirstRecord(name, boardConfig));
+std::uint8_t ReadBoardConfig(Session& session) {
+    const std::string name =
+        platform::EnvironmentValue("DESIRE") + "\\CONFIG." + NodeExtension(session);
+    return static_cast<std::uint8_t>(ReadFirstRecord(name, session.config));
 }
 
-void ReadDropFile() {
-    ReadFirstRecord(NodeFile(boardConfig.nodeDir, "DESDOOR"), dropRecord);
-    if (boardConfig.sxDoorEnabled == 0) {
+void ReadDropFile(Session& session) {
+    ReadFirstRecord(NodeFile(session, session.config.nodeDir, "DESDOOR"), session.drop);
+    if (session.config.sxDoorEnabled == 0) {
         return;
     }
-    const std::string sxDoor = NodeFile(boardConfig.nodeDir, "SXDOOR");
+    const std::string sxDoor = NodeFile(session, session.config.nodeDir, "SXDOOR");
     if (platform::FileExists(sxDoor)) {
-        ReadFirstRecord(sxDoor, dropRecord);
+        ReadFirstRecord(sxDoor, session.drop);
     }
 }
 
-void BuildNodeStatus(std::uint8_t status, const Text& activity,
+void BuildNodeStatus(Session& session, std::uint8_t status, const Text& activity,
                      std::span<std::uint8_t, NodeRecord::recordSize> bytes) {
     NodeRecord node;
-    node.userName = dropRecord.userName;
-    node.userLocation = dropRecord.userLocation;
-    node.nodeInfoValue = dropRecord.nodeInfoValue;
-    node.baudRate = boardConfig.baudRate;
-    node.whoListed = dropRecord.whoListed;
+    node.userName = session.drop.userName;
+    node.userLocation = session.drop.userLocation;
+    node.nodeInfoValue = session.drop.nodeInfoValue;
+    node.baudRate = session.config.baudRate;
+    node.whoListed = session.drop.whoListed;
     node.statusCode = status;
     node.activity = activity;  // the field keeps the first 20 characters
-    node.timeLeft = dropRecord.timeLeft;
-    node.nodeStatusValue = dropRecord.nodeStatusValue;
-    node.conferenceNumber = dropRecord.conferenceNumber;
-    node.nodeFlagValue = dropRecord.nodeFlagValue;
+    node.timeLeft = session.drop.timeLeft;
+    node.nodeStatusValue = session.drop.nodeStatusValue;
+    node.conferenceNumber = session.drop.conferenceNumber;
+    node.nodeFlagValue = session.drop.nodeFlagValue;
     std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
     record_codec::EncodeRecord(node, bytes);
 }
 
-void WriteNodeStatus(std::uint8_t status, const Text& activity) {
+void WriteNodeStatus(Session& session, std::uint8_t status, const Text& activity) {
     std::array<std::uint8_t, NodeRecord::recordSize> bytes{};
-    BuildNodeStatus(status, activity, bytes);
+    BuildNodeStatus(session, status, activity, bytes);
     // The node file only informs the board's who-is-online list; a failure
     // must not end the session.
-    static_cast<void>(platform::QuietWriteFile(NodeFile(boardConfig.nodeDir, "NODE"), bytes));
+    static_cast<void>(
+        platform::QuietWriteFile(NodeFile(session, session.config.nodeDir, "NODE"), bytes));
 }

@@ -1,24 +1,22 @@
 #include "kit/session/capture_file.h"
 
 #include "kit/session/board_files.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "platform/dos/run_time_error.h"
 
-std::optional<platform::TextFileWriter> CaptureFile;
-
-std::string CaptureFileName() {
-    return boardConfig.logDir.str() + "\\DESCAP." + NodeExtension();
+std::string CaptureFileName(Session& session) {
+    return session.config.logDir.str() + "\\DESCAP." + NodeExtension(session);
 }
 
-void OpenCaptureFile() {
-    const std::string name = CaptureFileName();
+void OpenCaptureFile(Session& session) {
+    const std::string name = CaptureFileName(session);
     platform::DosError error = platform::DosError::none;
-    CaptureFile = platform::TextFileWriter::Open(name, platform::OpenMode::append, error);
-    if (!CaptureFile) {
+    session.captureFile = platform::TextFileWriter::Open(name, platform::OpenMode::append, error);
+    if (!session.captureFile) {
         platform::RunTimeError(error, name);
     }
 }
 
-void CloseCaptureFile() {
-    CaptureFile.reset();
+void CloseCaptureFile(Session& session) {
+    session.captureFile.reset();
 }

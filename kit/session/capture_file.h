@@ -6,18 +6,16 @@
 #include <optional>
 #include <string>
 
+#include "kit/session/session.h"
 #include "platform/dos/dos_file.h"
 
-// Open while capture is on; empty otherwise.
-extern std::optional<platform::TextFileWriter> CaptureFile;
-
 // logDir\DESCAP.<node>.
-std::string CaptureFileName();
+std::string CaptureFileName(Session& session);
 
 // Opens the capture file for appending (created when missing). A file that
 // cannot be opened ends the program with the open's run-time error. Linux
 // denies no sharing, so other programs may read and write it meanwhile.
-void OpenCaptureFile();
+void OpenCaptureFile(Session& session);
 
 // Writes out what is buffered and closes the file; nothing when it is not open.
-void CloseCaptureFile();
+void CloseCaptureFile(Session& session);

@@ -5,16 +5,16 @@
 #include <string>
 
 #include "kit/session/board_files.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "kit/text/text_functions.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/run_time_error.h"
 
 namespace {
 
-std::string ConferenceListName() {
+std::string ConferenceListName(Session& session) {
     // The list's name is appended to systemDir as it stands, without a separator.
-    return boardConfig.systemDir.str() + "CONFCFG." + NodeExtension();
+    return session.config.systemDir.str() + "CONFCFG." + NodeExtension(session);
 }
 
 bool IsComment(const Text& line) {
@@ -60,10 +60,10 @@ std::int16_t NumberFrom(const Text& line) {
 
 }  // namespace
 
-Text ConferenceDir(std::uint8_t conference) {
+Text ConferenceDir(Session& session, std::uint8_t conference) {
     platform::DosError error = platform::DosError::none;
     std::optional<platform::TextFileReader> file =
-        platform::TextFileReader::Open(ConferenceListName(), error);
+        platform::TextFileReader::Open(ConferenceListName(session), error);
     if (!file) {
         return Text();
     }
@@ -80,9 +80,9 @@ Text ConferenceDir(std::uint8_t conference) {
     return Text();
 }
 
-std::uint8_t ConfLastDir(std::uint8_t conference) {
-    platform::TextFileReader file =
-        OpenRequired(ConferenceDir(conference).str() + "\\CONFDATA." + NodeExtension());
+std::uint8_t ConfLastDir(Session& session, std::uint8_t conference) {
+    platform::TextFileReader file = OpenRequired(ConferenceDir(session, conference).str() +
+                                                 "\\CONFDATA." + NodeExtension(session));
     int highest = 0;
     while (std::optional<Text> line = NextLine(file)) {
         if (UpperCase(WordAt(*line, 1)) == "CONF_FILEPATH") {
@@ -93,8 +93,8 @@ std::uint8_t ConfLastDir(std::uint8_t conference) {
     return static_cast<std::uint8_t>(std::min(highest, 255));
 }
 
-Text ConferenceName(std::uint8_t conference) {
-    platform::TextFileReader file = OpenRequired(ConferenceListName());
+Text ConferenceName(Session& session, std::uint8_t conference) {
+    platform::TextFileReader file = OpenRequired(ConferenceListName(session));
     while (std::optional<Text> line = NextLine(file)) {
         if (line->empty()) {
             break;  // an empty line ends the list

@@ -5,16 +5,17 @@
 
 #include <cstdint>
 
+#include "kit/session/session.h"
 #include "kit/text/counted_string.h"
 
 // The conference's directory (the fourth word of its line); empty when the
 // list is missing or the conference is not in it.
-Text ConferenceDir(std::uint8_t conference);
+Text ConferenceDir(Session& session, std::uint8_t conference);
 
 // The highest file-area number in the conference's CONFDATA.<node>. A missing
 // file ends the program (run-time error 2).
-std::uint8_t ConfLastDir(std::uint8_t conference);
+std::uint8_t ConfLastDir(Session& session, std::uint8_t conference);
 
 // The conference's name, "_" shown as blanks; empty when not in the list. A
 // missing list ends the program (run-time error 2).
-Text ConferenceName(std::uint8_t conference);
+Text ConferenceName(Session& session, std::uint8_t conference);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "kit/session/session.h"
 #include "kit/session/string_table.h"
 
 namespace {
@@ -25,8 +26,8 @@ constexpr std::array kEntries = {
 
 }  // namespace
 
-void LoadEnglishStrings() {
+void LoadEnglishStrings(Session& session) {
     for (const Entry& entry : kEntries) {
-        StoreString(entry.number, Text(entry.text));
+        StoreString(session, entry.number, Text(entry.text));
     }
 }

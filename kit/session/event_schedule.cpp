@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "kit/text/text_functions.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/run_time_error.h"
@@ -139,9 +139,9 @@ Text TypeText(const EventRecord& event) {
 
 }  // namespace
 
-std::string EventScheduleFileName() {
-    return boardConfig.nodeDir.str() + "\\EVENTS." +
-           IntToText(static_cast<std::int16_t>(dropRecord.nodeNumber), 0).str();
+std::string EventScheduleFileName(Session& session) {
+    return session.config.nodeDir.str() + "\\EVENTS." +
+           IntToText(static_cast<std::int16_t>(session.drop.nodeNumber), 0).str();
 }
 
 void ApplyEventLine(const Text& line, EventRecord& event) {
@@ -164,12 +164,12 @@ void ApplyEventLine(const Text& line, EventRecord& event) {
     }
 }
 
-void FindNextEvent() {
-    if (!Session || !Session->state) {
+void FindNextEvent(Session& session) {
+    if (!session.record || !session.record->state) {
         return;
     }
-    SessionState& state = *Session->state;
-    const std::string name = EventScheduleFileName();
+    SessionState& state = *session.record->state;
+    const std::string name = EventScheduleFileName(session);
     if (!platform::FileExists(name)) {
         return;
     }
@@ -189,11 +189,11 @@ void FindNextEvent() {
     }
 }
 
-Text NextEventText() {
-    if (!Session || !Session->state) {
+Text NextEventText(Session& session) {
+    if (!session.record || !session.record->state) {
         return Text{};
     }
-    const EventRecord& event = Session->state->nextEvent;
+    const EventRecord& event = session.record->state->nextEvent;
     const std::uint8_t type = event.flags & kTypeMask;
     Text text = type <= 9 ? Text(event.time) + TypeText(event) : Text();
     text = FitText(text, 36, true);

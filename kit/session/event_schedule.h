@@ -11,6 +11,7 @@
 #include <string>
 
 #include "kit/session/board_records.h"
+#include "kit/session/session.h"
 #include "kit/session/session_record.h"
 #include "kit/text/counted_string.h"
 
@@ -24,7 +25,7 @@ inline constexpr std::uint8_t kOffHook = 0x80;   // send the off-hook command wh
 }  // namespace event_flags
 
 // nodeDir\EVENTS.<node>, the node being the drop record's nodeNumber.
-std::string EventScheduleFileName();
+std::string EventScheduleFileName(Session& session);
 
 // Applies the words of one schedule line (the time first) to event, as the
 // schedule's second pass does: every word from the second on sets the time,
@@ -38,10 +39,10 @@ void ApplyEventLine(const Text& line, EventRecord& event);
 // line), never the current minute and never lastEvent's time. A first word
 // that is no valid time is passed over. A missing schedule, or no line to
 // choose, leaves nextEvent as it was.
-void FindNextEvent();
+void FindNextEvent(Session& session);
 
 // nextEvent described for the status row: the time and its type's text
 // (with the argument where the type has one) in 36 columns, then the hook
 // column ("Offhook", "Onhook " or "  -    "), a blank and who it concerns
 // (" Yes  ", " No   " or " Both "): 50 characters. Empty without a session.
-Text NextEventText();
+Text NextEventText(Session& session);

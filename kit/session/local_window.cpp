@@ -1,20 +1,21 @@
 #include "kit/session/local_window.h"
 
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "platform/screen/text_screen.h"
 
-int LocalRows() {
+int LocalRows(Session& session) {
     // Zero means start-up has not set it yet.
-    if (Session && Session->state && Session->state->localRows != 0) {
-        return Session->state->localRows;
+    if (session.record && session.record->state && session.record->state->localRows != 0) {
+        return session.record->state->localRows;
     }
     return platform::LocalScreen().Rows();
 }
 
-int FirstWindowRow() {
-    return dropRecord.statusLineOn != 0 ? 3 : 1;
+int FirstWindowRow(Session& session) {
+    return session.drop.statusLineOn != 0 ? 3 : 1;
 }
 
-void SetLocalTextWindow() {
-    platform::LocalScreen().SetWindow(1, FirstWindowRow(), platform::kScreenColumns, LocalRows());
+void SetLocalTextWindow(Session& session) {
+    platform::LocalScreen().SetWindow(1, FirstWindowRow(session), platform::kScreenColumns,
+                                      LocalRows(session));
 }

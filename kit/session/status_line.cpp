@@ -5,7 +5,7 @@
 
 #include "kit/session/event_schedule.h"
 #include "kit/session/local_window.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "kit/text/text_functions.h"
 #include "platform/dos/memory.h"
 #include "platform/screen/text_screen.h"
@@ -14,26 +14,26 @@ namespace {
 
 constexpr std::uint16_t kRowWidth = platform::kScreenColumns;
 
-std::uint8_t RowAttribute() {
-    return static_cast<std::uint8_t>(boardConfig.statusColourText +
-                                     16 * boardConfig.statusColourBack);
+std::uint8_t RowAttribute(Session& session) {
+    return static_cast<std::uint8_t>(session.config.statusColourText +
+                                     16 * session.config.statusColourBack);
 }
 
-std::uint8_t AlarmAttribute() {
-    return static_cast<std::uint8_t>(boardConfig.statusColourName +
-                                     16 * boardConfig.statusColourBack + 128);
+std::uint8_t AlarmAttribute(Session& session) {
+    return static_cast<std::uint8_t>(session.config.statusColourName +
+                                     16 * session.config.statusColourBack + 128);
 }
 
 Text Blanks(std::uint16_t count) {
     return FitText(Text{}, count, true);
 }
 
-Text FittedName() {
-    return FitText(dropRecord.userName, 30, true);
+Text FittedName(Session& session) {
+    return FitText(session.drop.userName, 30, true);
 }
 
-Text Location() {
-    return " Location:" + FitText(dropRecord.userLocation, 30, true);
+Text Location(Session& session) {
+    return " Location:" + FitText(session.drop.userLocation, 30, true);
 }
 
 // The kilobytes with their "k" fill the 10 columns at most: nine digits.
@@ -57,45 +57,46 @@ Text Transfers(double bytes, std::int32_t files) {
     return FitText(FloatToText(bytes, 0) + "(" + LongToText(files, 0) + ")", 16, true);
 }
 
-Text SwitchLetters() {
+Text SwitchLetters(Session& session) {
     Text letters;
-    letters.Append(dropRecord.emulation == "ANS" ? 'A' : 'a');
-    letters.Append(dropRecord.statusFlagS != 0 ? 'S' : 's');
-    letters.Append(dropRecord.statusFlagC != 0 ? 'C' : 'c');
-    letters.Append(dropRecord.captureOn != 0 ? 'Q' : 'q');
-    letters.Append(dropRecord.forceFlag != 0 || dropRecord.statusFlagF != 0 ? 'F' : 'f');
+    letters.Append(session.drop.emulation == "ANS" ? 'A' : 'a');
+    letters.Append(session.drop.statusFlagS != 0 ? 'S' : 's');
+    letters.Append(session.drop.statusFlagC != 0 ? 'C' : 'c');
+    letters.Append(session.drop.captureOn != 0 ? 'Q' : 'q');
+    letters.Append(session.drop.forceFlag != 0 || session.drop.statusFlagF != 0 ? 'F' : 'f');
     return letters;
 }
 
-Text FirstRow() {
-    Text row = " User:" + FittedName();
-    row += "     Time:" + LongToText(dropRecord.timeLeft / 60, 10);
-    row += "        Flags: [" + SwitchLetters() + "-] ";
+Text FirstRow(Session& session) {
+    Text row = " User:" + FittedName(session);
+    row += "     Time:" + LongToText(session.drop.timeLeft / 60, 10);
+    row += "        Flags: [" + SwitchLetters(session) + "-] ";
     return row;
 }
 
-Text SecondRow(std::uint8_t page) {
+Text SecondRow(Session& session, std::uint8_t page) {
     switch (page) {
         case 1:
-            return Location() + " Heap memory: " + MemoryFigure() + Blanks(16);
+            return Location(session) + " Heap memory: " + MemoryFigure() + Blanks(16);
         case 2:
-            return Location() + " UL:" + Transfers(dropRecord.uploadBytes, dropRecord.uploadFiles) +
-                   " DL:" + Transfers(dropRecord.downloadBytes, dropRecord.downloadFiles);
+            return Location(session) +
+                   " UL:" + Transfers(session.drop.uploadBytes, session.drop.uploadFiles) +
+                   " DL:" + Transfers(session.drop.downloadBytes, session.drop.downloadFiles);
         case 3:
-            return Location() + " Next event:" + FitText(NextEventText(), 28, true);
+            return Location(session) + " Next event:" + FitText(NextEventText(session), 28, true);
         case 4:
-            return Location() + " ConfAxx: [" + FitText(dropRecord.confAccess, 3, true) +
-                   "] Securitylevel: [" + IntToText(dropRecord.securityLevel, 3) + "]    ";
+            return Location(session) + " ConfAxx: [" + FitText(session.drop.confAccess, 3, true) +
+                   "] Securitylevel: [" + IntToText(session.drop.securityLevel, 3) + "]    ";
         case 9:
-            return " Hidden: " + Text(dropRecord.hidden != 0 ? "Yes" : "No ") +
-                   " Lines:" + IntToText(dropRecord.screenLines, 3) + Blanks(61);
+            return " Hidden: " + Text(session.drop.hidden != 0 ? "Yes" : "No ") +
+                   " Lines:" + IntToText(session.drop.screenLines, 3) + Blanks(61);
         case 10:
-            return " Password:" + Masked(dropRecord.userPassword, 30) +
+            return " Password:" + Masked(session.drop.userPassword, 30) +
                    " Heap memory: " + MemoryFigure() + Blanks(16);
         case kIncomingCallPage:
             return Blanks(40) + " Heap memory: " + MemoryFigure() + Blanks(16);
         default:
-            return Location() + Blanks(23) + MemoryFigure() + Blanks(16);
+            return Location(session) + Blanks(23) + MemoryFigure() + Blanks(16);
     }
 }
 
@@ -104,15 +105,15 @@ void WriteRow(std::uint8_t attribute, const Text& row) {
     WriteAttrText(attribute, FitText(row, kRowWidth, true));
 }
 
-std::uint8_t StatusPage() {
-    return Session && Session->state ? Session->state->statusPage : 1;
+std::uint8_t StatusPage(Session& session) {
+    return session.record && session.record->state ? session.record->state->statusPage : 1;
 }
 
 }  // namespace
 
-void DrawStatusLine() {
+void DrawStatusLine(Session& session) {
     HideCursor();
-    if (dropRecord.statusLineOn == 0) {
+    if (session.drop.statusLineOn == 0) {
         ShowCursor();
         return;
     }
@@ -121,44 +122,44 @@ void DrawStatusLine() {
     const int column = screen.CursorColumn();
     const int row = screen.CursorRow();
 
-    screen.SetWindow(1, 1, platform::kScreenColumns, LocalRows());
+    screen.SetWindow(1, 1, platform::kScreenColumns, LocalRows(session));
     SetBlinkMode(false);
     screen.MoveCursor(1, 1);
-    WriteRow(RowAttribute(), FirstRow());
+    WriteRow(RowAttribute(session), FirstRow(session));
 
-    const std::uint8_t page = StatusPage();
+    const std::uint8_t page = StatusPage(session);
     screen.MoveCursor(1, 2);
-    WriteRow(RowAttribute(), SecondRow(page));
+    WriteRow(RowAttribute(session), SecondRow(session, page));
     if (page == kIncomingCallPage) {
         screen.MoveCursor(1, 2);
-        WriteAttrText(AlarmAttribute(), " INCOMMING CALL!");
+        WriteAttrText(AlarmAttribute(session), " INCOMMING CALL!");
         SetBlinkMode(false);
     }
 
     screen.MoveCursor(7, 1);
-    if (dropRecord.chatRequest != 0) {
-        WriteAttrText(AlarmAttribute(), FittedName());
+    if (session.drop.chatRequest != 0) {
+        WriteAttrText(AlarmAttribute(session), FittedName(session));
         SetBlinkMode(false);
     }
 
-    screen.SetWindow(1, 3, platform::kScreenColumns, LocalRows());
+    screen.SetWindow(1, 3, platform::kScreenColumns, LocalRows(session));
     ShowCursor();
     screen.MoveCursor(column, row);
     screen.SetAttribute(colour);
 }
 
-void ClearStatusLines() {
+void ClearStatusLines(Session& session) {
     // The same as printing "@X00" and 80 blanks twice with LocalWrite, which
     // lives above this layer: both rows black on black.
     platform::TextScreen& screen = platform::LocalScreen();
     const std::uint8_t colour = screen.Attribute();
-    screen.SetWindow(1, 1, platform::kScreenColumns, LocalRows());
+    screen.SetWindow(1, 1, platform::kScreenColumns, LocalRows(session));
     screen.SetAttribute(0x00);
     for (int i = 0; i < 2 * platform::kScreenColumns; ++i) {
         screen.PutGlyph(' ');
     }
-    if (dropRecord.statusLineOn != 0) {
-        screen.SetWindow(1, 3, platform::kScreenColumns, LocalRows());
+    if (session.drop.statusLineOn != 0) {
+        screen.SetWindow(1, 3, platform::kScreenColumns, LocalRows(session));
     }
     screen.SetAttribute(colour);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "kit/session/session.h"
 #include "kit/text/counted_string.h"
 
 // The second row's page that tells the sysop a call is coming in.
@@ -15,11 +16,11 @@ inline constexpr std::uint8_t kIncomingCallPage = 16;
 // Redraws both rows from the records when DropRecord.statusLineOn is set,
 // leaving the text window at rows 3 to localRows with the cursor and the text
 // colour as they were.
-void DrawStatusLine();
+void DrawStatusLine(Session& session);
 
 // Blanks both rows black on black. The window is left at rows 3 to localRows
 // while statusLineOn is set, else at the whole screen; the text colour stays.
-void ClearStatusLines();
+void ClearStatusLines(Session& session);
 
 // Writes text at the cursor, each character in attribute, moving one column
 // right after each; at the window's right edge the cursor stays, so further

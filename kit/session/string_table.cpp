@@ -5,7 +5,7 @@
 #include <span>
 
 #include "kit/session/board_files.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "kit/text/text_functions.h"
 #include "platform/dos/dos_file.h"
 
@@ -16,8 +16,8 @@ constexpr int kEntriesThatMustBeThere = 150;
 
 // Where entry n lives: its block's first entry number and the block itself.
 // nullptr when n is out of range or the block was never allocated.
-StringTableEntry* EntrySlot(int n) {
-    if (!Session || n < 1 || n > kEntries) {
+StringTableEntry* EntrySlot(Session& session, int n) {
+    if (!session.record || n < 1 || n > kEntries) {
         return nullptr;
     }
     auto pick = [n](auto& block, int first) -> StringTableEntry* {
@@ -28,27 +28,27 @@ StringTableEntry* EntrySlot(int n) {
         return index < block->size() ? &(*block)[index] : nullptr;
     };
     if (n <= 50) {
-        return pick(Session->stringBlock1, 1);
+        return pick(session.record->stringBlock1, 1);
     }
     if (n <= 99) {
-        return pick(Session->stringBlock2, 51);
+        return pick(session.record->stringBlock2, 51);
     }
     if (n <= 150) {
-        return pick(Session->stringBlock3, 100);
+        return pick(session.record->stringBlock3, 100);
     }
-    return pick(Session->stringBlock4, 151);
+    return pick(session.record->stringBlock4, 151);
 }
 
 }  // namespace
 
-std::string StringTableFileName() {
-    return boardConfig.systemDir.str() + "\\STRS" +
-           IntToText(static_cast<std::int16_t>(dropRecord.language), 0).str() + "." +
-           NodeExtension();
+std::string StringTableFileName(Session& session) {
+    return session.config.systemDir.str() + "\\STRS" +
+           IntToText(static_cast<std::int16_t>(session.drop.language), 0).str() + "." +
+           NodeExtension(session);
 }
 
-std::uint8_t LoadStringTable() {
-    const std::string name = StringTableFileName();
+std::uint8_t LoadStringTable(Session& session) {
+    const std::string name = StringTableFileName(session);
     platform::DosError error = platform::DosError::none;
     std::optional<platform::RecordFile> file = platform::RecordFile::Open(
         name, StringTableEntry::recordSize, platform::OpenMode::read, error);
@@ -63,23 +63,23 @@ std::uint8_t LoadStringTable() {
             return 1;
         }
         file->Read(record);  // ends the program when the file is too short
-        if (StringTableEntry* slot = EntrySlot(n)) {
+        if (StringTableEntry* slot = EntrySlot(session, n)) {
             *slot = StringTableEntry::FromRecord(record);
         }
     }
     return 0;
 }
 
-Text GetString(std::int16_t n) {
+Text GetString(Session& session, std::int16_t n) {
     if (n < 1 || n > kEntries) {
         return Text(kStringIndexError);
     }
-    const StringTableEntry* slot = EntrySlot(n);
+    const StringTableEntry* slot = EntrySlot(session, n);
     return slot ? *slot : Text();
 }
 
-void StoreString(std::int16_t n, const Text& text) {
-    if (StringTableEntry* slot = EntrySlot(n)) {
+void StoreString(Session& session, std::int16_t n, const Text& text) {
+    if (StringTableEntry* slot = EntrySlot(session, n)) {
         *slot = text;
     }
 }

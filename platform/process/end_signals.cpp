@@ -29,7 +29,7 @@ struct EndSignalState {
     // The last-word file: readable by the handler only while ready is set.
     std::atomic<bool> lastWordReady{false};
     std::array<char, kPathCapacity> path{};
-    LastWordFill fill = nullptr;
+    const LastWord* word = nullptr;
     std::array<std::uint8_t, kLastWordCapacity> buffer{};
 };
 
@@ -39,10 +39,10 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 // Async-signal-safe: open(), write() and close() only.
 void WriteLastWord() {
-    if (!g_state.lastWordReady.exchange(false) || g_state.fill == nullptr) {
+    if (!g_state.lastWordReady.exchange(false) || g_state.word == nullptr) {
         return;
     }
-    const std::size_t length = g_state.fill(g_state.buffer);
+    const std::size_t length = g_state.word->Fill(g_state.buffer);
     const int fd = ::open(g_state.path.data(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         return;
@@ -181,16 +181,16 @@ WakeSource EndSignalWakes() {
     return g_state.wake.Source();
 }
 
-void SetLastWordFile(std::string_view dosName, LastWordFill fill) {
+void SetLastWordFile(std::string_view dosName, const LastWord* word) {
     g_state.lastWordReady.store(false);
     const std::string path = ResolveDosPath(dosName);
-    if (fill == nullptr || path.empty() || path.size() >= kPathCapacity) {
-        g_state.fill = nullptr;
+    if (word == nullptr || path.empty() || path.size() >= kPathCapacity) {
+        g_state.word = nullptr;
         return;
     }
     path.copy(g_state.path.data(), path.size());
     g_state.path[path.size()] = '\0';
-    g_state.fill = fill;
+    g_state.word = word;
     g_state.lastWordReady.store(true);
 }
 

@@ -47,13 +47,19 @@ void DismissEndSignal(int signalNumber);
 // Raised once an end signal came; none when the signals are not caught.
 [[nodiscard]] WakeSource EndSignalWakes();
 
-// Fills buffer with the file's contents and answers their length. Runs inside
-// a signal handler: it may only read and copy plain memory.
-using LastWordFill = std::size_t (*)(std::span<std::uint8_t> buffer);
+// What the handler writes when it ends the program itself.
+class LastWord {
+  public:
+    virtual ~LastWord() = default;
+    // Fills buffer with the file's contents and answers their length. Runs
+    // inside a signal handler: it may only read and copy plain memory.
+    virtual std::size_t Fill(std::span<std::uint8_t> buffer) const = 0;
+};
 inline constexpr std::size_t kLastWordCapacity = 1024;
 
 // The file the handler writes when it ends the program itself (the name is
-// resolved now, while that is still safe); fill nullptr: no file.
-void SetLastWordFile(std::string_view dosName, LastWordFill fill);
+// resolved now, while that is still safe); word nullptr: no file. The word
+// must stay in place until another call replaces it.
+void SetLastWordFile(std::string_view dosName, const LastWord* word);
 
 }  // namespace platform

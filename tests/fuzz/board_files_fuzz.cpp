@@ -22,15 +22,17 @@
 #include <vector>
 
 #include "kit/input/chat_replacements.h"
+#include "kit/output/door.h"
 #include "kit/output/information_macros.h"
 #include "kit/session/board_files.h"
 #include "kit/session/conferences.h"
 #include "kit/session/event_schedule.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "kit/session/string_table.h"
 #include "platform/process/program_exit.h"
 #include "wall/exclusion.h"
 #include "wall/text_copy.h"
+#include "wall/wall_dialog.h"
 #include "wall/wall_screen.h"
 #include "wall/wall_settings.h"
 #include "wall/wall_store.h"
@@ -98,25 +100,25 @@ void Read(const std::function<void()>& reader) {
     }
 }
 
-void StartSession() {
-    Session = std::make_unique<DoorSession>();
-    Session->state = std::make_unique<SessionState>();
-    Session->stringBlock1 = std::make_unique<StringTableBlock<50>>();
-    Session->stringBlock2 = std::make_unique<StringTableBlock<49>>();
-    Session->stringBlock3 = std::make_unique<StringTableBlock<51>>();
-    Session->stringBlock4 = std::make_unique<StringTableBlock<50>>();
-    Session->state->localRows = 25;
-    Session->state->lastEvent.time = "xx:xx";
+void StartSession(Session& session) {
+    session.record = std::make_unique<DoorSession>();
+    session.record->state = std::make_unique<SessionState>();
+    session.record->stringBlock1 = std::make_unique<StringTableBlock<50>>();
+    session.record->stringBlock2 = std::make_unique<StringTableBlock<49>>();
+    session.record->stringBlock3 = std::make_unique<StringTableBlock<51>>();
+    session.record->stringBlock4 = std::make_unique<StringTableBlock<50>>();
+    session.record->state->localRows = 25;
+    session.record->state->lastEvent.time = "xx:xx";
 }
 
 // The directories point back at the fuzzer's own, whatever the records said.
-void PointAtDirectory() {
-    boardConfig.nodeDir = Directory();
-    boardConfig.systemDir = Directory() + "/";
-    boardConfig.accessDir = Directory();
-    dropRecord.nodeNumber = 1;
-    dropRecord.language = 1;
-    dropRecord.confAccess = "GROUP";
+void PointAtDirectory(Session& session) {
+    session.config.nodeDir = Directory();
+    session.config.systemDir = Directory() + "/";
+    session.config.accessDir = Directory();
+    session.drop.nodeNumber = 1;
+    session.drop.language = 1;
+    session.drop.confAccess = "GROUP";
 }
 
 constexpr std::array<std::uint8_t, 4> kConferences = {0, 1, 7, 255};
@@ -127,69 +129,70 @@ constexpr std::size_t kWallBytes = 20 * WallEntry::recordSize + 50;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    ResetSessionData();
-    NodeNumber = 1;
+    // Each input reads into a fresh door, as each start of the program would.
+    Door door;
+    WallDialog wall{door};
+    door.session.nodeNumber = 1;
 
     // The binary records, as short as given and repeated to whole records.
     for (const bool whole : {false, true}) {
         WriteFile("CONFIG.1", whole ? Repeated(bytes, BoardConfig::recordSize) : bytes);
-        Read([] { ReadBoardConfig(); });
-        boardConfig.sxDoorEnabled = 1;
-        PointAtDirectory();
+        Read([&] { ReadBoardConfig(door.session); });
+        door.session.config.sxDoorEnabled = 1;
+        PointAtDirectory(door.session);
         WriteFile("DESDOOR.1", whole ? Repeated(bytes, DropRecord::recordSize) : bytes);
         WriteFile("SXDOOR.1", whole ? Repeated(bytes, DropRecord::recordSize + 7) : bytes);
-        Read([] { ReadDropFile(); });
+        Read([&] { ReadDropFile(door.session); });
     }
-    PointAtDirectory();
-    StartSession();
+    PointAtDirectory(door.session);
+    StartSession(door.session);
 
     for (const bool whole : {false, true}) {
         WriteFile("STRS1.1", whole ? Repeated(bytes, kStringTableBytes) : bytes);
-        Read([] { LoadStringTable(); });
+        Read([&] { LoadStringTable(door.session); });
     }
     for (std::int16_t n = 0; n <= 201; ++n) {
-        Check(GetString(n).size() <= 255);
+        Check(GetString(door.session, n).size() <= 255);
     }
 
     // The text files.
     WriteFile("EVENTS.1", bytes);
-    Read([] {
-        FindNextEvent();
-        Check(NextEventText().size() <= 255);
+    Read([&] {
+        FindNextEvent(door.session);
+        Check(NextEventText(door.session).size() <= 255);
     });
     WriteFile("CONFCFG.1", bytes);
-    Read([] {
+    Read([&] {
         for (const std::uint8_t conference : kConferences) {
-            ConferenceDir(conference);
-            ConferenceName(conference);
+            ConferenceDir(door.session, conference);
+            ConferenceName(door.session, conference);
         }
     });
     WriteFile("GROUP.NFO", bytes);
-    Read([] {
+    Read([&] {
         for (const std::uint8_t conference : kConferences) {
-            ConferencePosition(conference);
+            ConferencePosition(door, conference);
         }
     });
     WriteFile("WORDWRAP.CFG", bytes);
-    Read([] { ReadChatReplacements(); });
+    Read([&] { ReadChatReplacements(door); });
     Check(TextLines(bytes).size() <= bytes.size() + 1);
 
     // The wall's own files.
     WriteFile("SKRIBLET.INI", bytes);
-    Read([] { ReadWallSettings(PathOf("SKRIBLET.INI")); });
+    Read([&] { wall.settings = ReadWallSettings(PathOf("SKRIBLET.INI")); });
     WriteFile("SKRIBLET.XLD", bytes);
     Read([] { ReadExclusion(PathOf("SKRIBLET.XLD"), Text("Sample Caller"), Text("Sample")); });
     for (const bool whole : {false, true}) {
         WriteFile("SKRIBLET.DAT", whole ? Repeated(bytes, kWallBytes) : bytes);
-        Read([] {
+        Read([&] {
             std::int16_t row = 0;
-            for (const WallRecordBytes& record : OpenWall(PathOf("SKRIBLET.DAT"))) {
+            for (const WallRecordBytes& record : OpenWall(wall, PathOf("SKRIBLET.DAT"))) {
                 const WallEntry entry = DecodeWallEntry(record);
                 Check(entry.Handle.size() <= 30 && entry.Comment.size() <= 61);
-                WallRowPieces(entry, ++row);
+                WallRowPieces(wall, entry, ++row);
             }
         });
     }
-    Session.reset();
     return 0;
 }

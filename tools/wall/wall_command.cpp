@@ -14,6 +14,7 @@
 #include "tools/wall/wall_picture.h"
 #include "tools/wall/wall_text.h"
 #include "version/program_version.h"
+#include "wall/wall_dialog.h"
 #include "wall/wall_settings.h"
 #include "wall/wall_store.h"
 
@@ -108,16 +109,16 @@ class WallCommand {
             return kExitFailed;
         }
         if (command == "list") {
-            const std::vector<PictureLine> lines = RowLines(*records);
+            const std::vector<PictureLine> lines = RowLines(wall_, *records);
             for (std::size_t k = 0; k < lines.size(); ++k) {
                 out_ << NumberedLine(k + 1, lines[k]);
             }
         } else if (rest[0] == "text") {
-            for (const PictureLine& line : RowLines(*records)) {
+            for (const PictureLine& line : RowLines(wall_, *records)) {
                 out_ << PlainLine(line) << "\n";
             }
         } else {
-            out_ << WallPage(ScreenLines(*records));
+            out_ << WallPage(ScreenLines(wall_, *records));
         }
         return Flushed();
     }
@@ -154,14 +155,14 @@ class WallCommand {
     // The wall and its colours, from the door's settings as the door reads them.
     void ChooseWall(const std::optional<std::string>& wallFile) {
         if (!wallFile) {
-            ReadWallSettings();
-            wallName_ = WallFileName.str();
+            wall_.settings = ReadWallSettings();
+            wallName_ = wall_.settings.wallFileName.str();
             return;
         }
         const std::size_t slash = wallFile->find_last_of('/');
         const std::string directory =
             slash == std::string::npos ? std::string() : wallFile->substr(0, slash + 1);
-        ReadWallSettings(directory + std::string(kWallSettingsFile));
+        wall_.settings = ReadWallSettings(directory + std::string(kWallSettingsFile));
         wallName_ = *wallFile;
     }
 
@@ -206,7 +207,7 @@ class WallCommand {
                             std::to_string(records->size()) + ")");
             }
         }
-        const std::vector<PictureLine> lines = RowLines(*records);
+        const std::vector<PictureLine> lines = RowLines(wall_, *records);
         std::vector<WallRecordBytes> kept;
         std::string shown;
         for (std::size_t k = 0; k < records->size(); ++k) {
@@ -229,6 +230,10 @@ class WallCommand {
     bool colours_;
     std::string_view program_;
     std::string wallName_;
+    // The door's screen code draws rows through a wall dialog and its
+    // settings; the tool's door is never written to.
+    Door door_;
+    WallDialog wall_{door_};
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "kit/output/colour_sequences.h"
+#include "wall/wall_dialog.h"
 #include "wall/wall_screen.h"
 
 namespace wall_tool {
@@ -49,18 +50,18 @@ std::vector<PictureLine> DrawLines(std::span<const std::vector<Text>> lines) {
     return picture;
 }
 
-std::vector<PictureLine> RowLines(std::span<const WallRecordBytes> records) {
+std::vector<PictureLine> RowLines(WallDialog& wall, std::span<const WallRecordBytes> records) {
     std::vector<std::vector<Text>> lines;
     std::int16_t row = 0;
     for (const WallRecordBytes& record : records) {
         row = NextRowCount(row);
-        lines.push_back(WallRowPieces(DecodeWallEntry(record), row));
+        lines.push_back(WallRowPieces(wall, DecodeWallEntry(record), row));
     }
     return DrawLines(lines);
 }
 
-std::vector<PictureLine> ScreenLines(std::span<const WallRecordBytes> records) {
-    return DrawLines(WallScreenPieces(records, records.empty()));
+std::vector<PictureLine> ScreenLines(WallDialog& wall, std::span<const WallRecordBytes> records) {
+    return DrawLines(WallScreenPieces(wall, records, records.empty()));
 }
 
 }  // namespace wall_tool

@@ -11,6 +11,8 @@
 #include "platform/screen/screen_frame.h"
 #include "wall/wall_entry.h"
 
+struct WallDialog;
+
 namespace wall_tool {
 
 using PictureLine = std::vector<platform::Cell>;
@@ -19,11 +21,12 @@ using PictureLine = std::vector<platform::Cell>;
 // goes on into the next, as on the screen. Starts light grey on black.
 std::vector<PictureLine> DrawLines(std::span<const std::vector<Text>> lines);
 
-// The wall's rows alone, first to last, numbered as the door numbers them.
-std::vector<PictureLine> RowLines(std::span<const WallRecordBytes> records);
+// The wall's rows alone, first to last, numbered as the door numbers them,
+// in the colours of wall's settings.
+std::vector<PictureLine> RowLines(WallDialog& wall, std::span<const WallRecordBytes> records);
 
 // The whole wall screen: frame, title, both borders and the rows; the seed
 // row only on an empty wall, where the door always shows it.
-std::vector<PictureLine> ScreenLines(std::span<const WallRecordBytes> records);
+std::vector<PictureLine> ScreenLines(WallDialog& wall, std::span<const WallRecordBytes> records);
 
 }  // namespace wall_tool

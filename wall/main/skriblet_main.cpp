@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "kit/door/door_startup.h"
+#include "kit/output/door.h"
 #include "platform/dos/run_time_error.h"
 #include "wall/contribution_dialog.h"
 #include "wall/door_help.h"
+#include "wall/wall_dialog.h"
 
 int main(int argc, char** argv) {
     platform::InstallHeapErrorHandler();
@@ -21,7 +23,11 @@ int main(int argc, char** argv) {
     if (const std::optional<int> answered = AnswerHelpOrVersion(words, std::cout)) {
         return *answered;
     }
-    DoorStartup(words);
+    // The one door of this run and the wall's dialog in it; everything below
+    // works on these two.
+    Door door;
+    DoorStartup(door, words);
     // Start-up has ended the program unless there is a node argument.
-    RunWall(words.empty() ? std::string_view() : words.front());
+    WallDialog wall(door);
+    RunWall(wall, words.empty() ? std::string_view() : words.front());
 }

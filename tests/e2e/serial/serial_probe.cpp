@@ -13,8 +13,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "kit/comm/line.h"
 #include "kit/comm/port.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "platform/process/end_signals.h"
 #include "platform/process/line_waits.h"
 
@@ -23,44 +24,45 @@ int main(int argc, char** argv) {
         std::fputs("usage: serial_probe DRIVER PORT SPEED\n", stderr);
         return 64;
     }
-    ResetSessionData();
-    boardConfig.portDriver = static_cast<std::uint8_t>(std::atoi(argv[1]));
-    boardConfig.portNumber = static_cast<std::uint8_t>(std::atoi(argv[2]));
-    boardConfig.baudRate = std::atoi(argv[3]);
-    boardConfig.dataBits = 8;
-    boardConfig.parity = 'N';
-    boardConfig.stopBits = 1;
+    Session session;
+    session.config.portDriver = static_cast<std::uint8_t>(std::atoi(argv[1]));
+    session.config.portNumber = static_cast<std::uint8_t>(std::atoi(argv[2]));
+    session.config.baudRate = std::atoi(argv[3]);
+    session.config.dataBits = 8;
+    session.config.parity = 'N';
+    session.config.stopBits = 1;
     platform::CatchEndSignals();
 
-    PortOpen();
-    PortSendLine("READY");
+    Line line{session};
+    PortOpen(line);
+    PortSendLine(line, "READY");
     for (;;) {
-        if (!PortCarrier()) {
+        if (!PortCarrier(line)) {
             std::fputs("LOST CARRIER\n", stderr);
             return 2;
         }
-        if (PortCharReady()) {
-            const std::uint8_t key = PortReadChar();
+        if (PortCharReady(line)) {
+            const std::uint8_t key = PortReadChar(line);
             if (key == 'q') {
-                PortSendLine("BYE");
-                PortFlush();
-                PortClose();
+                PortSendLine(line, "BYE");
+                PortFlush(line);
+                PortClose(line);
                 return 0;
             }
             if (key == 'H') {
-                PortHangup();
+                PortHangup(line);
                 continue;
             }
             Text echo = "<";
             echo.Append(std::string_view(reinterpret_cast<const char*>(&key), 1));
             echo.Append(">\xC4");
-            PortSendText(echo);
+            PortSendText(line, echo);
             continue;
         }
         // Sleep until the caller types or goes, as the door's key wait does,
         // what the line holds sent first.
         platform::SendHeldOutput();
-        pollfd poller{PortWakes().Descriptor(), POLLIN, 0};
+        pollfd poller{PortWakes(line).Descriptor(), POLLIN, 0};
         ::poll(&poller, 1, 200);
     }
 }

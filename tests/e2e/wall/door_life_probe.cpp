@@ -6,6 +6,7 @@
 
 #include "kit/door/door_startup.h"
 #include "kit/input/door_end.h"
+#include "kit/output/door.h"
 #include "platform/dos/run_time_error.h"
 #include "platform/process/program_exit.h"
 
@@ -15,8 +16,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         words.emplace_back(argv[i]);
     }
-    DoorStartup(words);
-    DoorCheckEndSignal();
-    DoorShutdown();
+    Door door;
+    DoorStartup(door, words);
+    DoorCheckEndSignal(door);
+    DoorShutdown(door);
     platform::EndProgram(0);
 }

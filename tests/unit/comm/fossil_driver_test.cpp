@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/session/session_data.h"
+#include "kit/comm/line.h"
 #include "tests/support/fake_clock.h"
 #include "tests/unit/comm/recording_int14.h"
 
@@ -248,20 +248,20 @@ class FossilPortInterface : public FossilFixture {
   protected:
     void SetUp() override {
         FossilFixture::SetUp();
-        ResetSessionData();
-        boardConfig.portDriver = 1;
-        boardConfig.portNumber = 4;
-        boardConfig.baudRate = 2400;
-        boardConfig.dataBits = 8;
-        boardConfig.parity = 'N';
-        boardConfig.stopBits = 1;
+        session.config.portDriver = 1;
+        session.config.portNumber = 4;
+        session.config.baudRate = 2400;
+        session.config.dataBits = 8;
+        session.config.parity = 'N';
+        session.config.stopBits = 1;
     }
-    void TearDown() override { ResetSessionData(); }
+    Session session;
+    Line line{session};
 };
 
 TEST_F(FossilPortInterface, OpenStartsThenSetsTheLineAndCloseDoesNothing) {
-    PortOpen();
-    PortClose();
+    PortOpen(line);
+    PortClose(line);
     ASSERT_EQ(fossil.calls.size(), 2U);
     EXPECT_EQ(fossil.calls[0].ax, 0x0400);
     EXPECT_EQ(fossil.calls[1].ax, 0x00A3);
@@ -270,12 +270,12 @@ TEST_F(FossilPortInterface, OpenStartsThenSetsTheLineAndCloseDoesNothing) {
 
 TEST_F(FossilPortInterface, OperationsMapOntoTheirFunctions) {
     waiting.push_back('\r');
-    PortSendText("A");
-    (void)PortCharReady();
-    (void)PortRing();
-    (void)PortReadChar();
-    (void)PortCarrier();
-    PortFlush();
+    PortSendText(line, "A");
+    (void)PortCharReady(line);
+    (void)PortRing(line);
+    (void)PortReadChar(line);
+    (void)PortCarrier(line);
+    PortFlush(line);
     EXPECT_EQ(fossil.Functions(), (Bytes{0x01, 0x0C, 0x0C, 0x02, 0x03, 0x08}));
 }
 

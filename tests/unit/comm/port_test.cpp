@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/comm/line.h"
 #include "kit/comm/uart_driver.h"
-#include "kit/session/session_data.h"
 #include "tests/unit/comm/recording_bus.h"
 #include "tests/unit/comm/recording_int14.h"
 
@@ -38,13 +38,13 @@ class CountingPort final : public ComPort {
     std::string sent;
 };
 
-void CallEveryOperation() {
-    PortOpen();
-    PortSendText("AB");
-    PortSendLine("C");
-    PortHangup();
-    PortFlush();
-    PortClose();
+void CallEveryOperation(Line& line) {
+    PortOpen(line);
+    PortSendText(line, "AB");
+    PortSendLine(line, "C");
+    PortHangup(line);
+    PortFlush(line);
+    PortClose(line);
 }
 
 struct NoPortCase {
@@ -60,25 +60,22 @@ void PrintTo(const NoPortCase& c, std::ostream* os) {
 class NoPortInUse : public testing::TestWithParam<NoPortCase> {
   protected:
     void SetUp() override {
-        ResetSessionData();
-        boardConfig.baudRate = GetParam().baudRate;
-        boardConfig.portDriver = GetParam().portDriver;
-        UseComPort(&driver);
-    }
-    void TearDown() override {
-        UseComPort(nullptr);
-        ResetSessionData();
+        session.config.baudRate = GetParam().baudRate;
+        session.config.portDriver = GetParam().portDriver;
+        line.UseDriver(&driver);
     }
     CountingPort driver;
+    Session session;
+    Line line{session};
 };
 
 TEST_P(NoPortInUse, ProceduresDoNothingAndFunctionsAnswerFalseOrZero) {
-    EXPECT_FALSE(PortInUse());
-    CallEveryOperation();
-    EXPECT_FALSE(PortCharReady());
-    EXPECT_EQ(PortReadChar(), 0);
-    EXPECT_FALSE(PortCarrier());
-    EXPECT_FALSE(PortRing());
+    EXPECT_FALSE(PortInUse(line));
+    CallEveryOperation(line);
+    EXPECT_FALSE(PortCharReady(line));
+    EXPECT_EQ(PortReadChar(line), 0);
+    EXPECT_FALSE(PortCarrier(line));
+    EXPECT_FALSE(PortRing(line));
     EXPECT_EQ(driver.calls, 0);
 }
 
@@ -90,34 +87,33 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<NoPortCase>& param) { return std::string(param.param.name); });
 
 TEST(PortInUse, CallsReachTheDriverOfAModemNode) {
-    ResetSessionData();
-    boardConfig.baudRate = 2400;
-    boardConfig.portDriver = 2;
+    Session session;
+    Line line{session};
+    session.config.baudRate = 2400;
+    session.config.portDriver = 2;
     CountingPort driver;
-    UseComPort(&driver);
-    EXPECT_TRUE(PortInUse());
-    CallEveryOperation();
-    EXPECT_TRUE(PortCharReady());
-    EXPECT_EQ(PortReadChar(), 'k');
-    EXPECT_TRUE(PortCarrier());
-    EXPECT_TRUE(PortRing());
+    line.UseDriver(&driver);
+    EXPECT_TRUE(PortInUse(line));
+    CallEveryOperation(line);
+    EXPECT_TRUE(PortCharReady(line));
+    EXPECT_EQ(PortReadChar(line), 'k');
+    EXPECT_TRUE(PortCarrier(line));
+    EXPECT_TRUE(PortRing(line));
     EXPECT_EQ(driver.calls, 10);
     EXPECT_EQ(driver.sent, "ABC\r\n");
-    UseComPort(nullptr);
-    ResetSessionData();
 }
 
 // With no port in place of it, the configured driver itself serves the
 // calls: neither the FOSSIL service nor the bus may see any.
 TEST_P(NoPortInUse, NeitherDriverIsReached) {
-    UseComPort(nullptr);
+    line.UseDriver(nullptr);
     comm_test::RecordingBus bus;
     comm_test::RecordingInt14 fossil;
-    CallEveryOperation();
-    EXPECT_FALSE(PortCharReady());
-    EXPECT_FALSE(PortCarrier());
-    EXPECT_FALSE(PortRing());
-    EXPECT_FALSE(PortWakes().Exists());
+    CallEveryOperation(line);
+    EXPECT_FALSE(PortCharReady(line));
+    EXPECT_FALSE(PortCarrier(line));
+    EXPECT_FALSE(PortRing(line));
+    EXPECT_FALSE(PortWakes(line).Exists());
     EXPECT_TRUE(bus.events.empty());
     EXPECT_TRUE(fossil.calls.empty());
 }
@@ -125,13 +121,12 @@ TEST_P(NoPortInUse, NeitherDriverIsReached) {
 class ConfiguredDriver : public testing::Test {
   protected:
     void SetUp() override {
-        ResetSessionData();
         UartReset();
-        boardConfig.baudRate = 2400;
-        boardConfig.portNumber = 1;
-        boardConfig.dataBits = 8;
-        boardConfig.parity = 'N';
-        boardConfig.stopBits = 1;
+        session.config.baudRate = 2400;
+        session.config.portNumber = 1;
+        session.config.dataBits = 8;
+        session.config.parity = 'N';
+        session.config.stopBits = 1;
         bus.registers[0x3FD] = 0x60;  // transmitter empty
         bus.registers[0x3FE] = 0xB0;  // CTS, DSR, carrier
         fossil.answer = [](platform::Registers& r) {
@@ -143,33 +138,34 @@ class ConfiguredDriver : public testing::Test {
     void TearDown() override {
         UartClose();
         UartReset();
-        ResetSessionData();
     }
     comm_test::RecordingBus bus;
     comm_test::RecordingInt14 fossil;
+    Session session;
+    Line line{session};
 };
 
 TEST_F(ConfiguredDriver, FossilLineEndIsCrLf) {
-    boardConfig.portDriver = 1;
-    PortOpen();
-    PortSendLine("AB");
+    session.config.portDriver = 1;
+    PortOpen(line);
+    PortSendLine(line, "AB");
     EXPECT_EQ(fossil.Sent(), (std::vector<std::uint8_t>{0x41, 0x42, 0x0D, 0x0A}));
     EXPECT_TRUE(bus.events.empty());
 }
 
 TEST_F(ConfiguredDriver, UartLineEndIsLfCr) {
-    boardConfig.portDriver = 2;
-    PortOpen();
-    PortSendLine("AB");
+    session.config.portDriver = 2;
+    PortOpen(line);
+    PortSendLine(line, "AB");
     EXPECT_EQ(bus.Written(0x3F8),
               (std::vector<std::uint8_t>{48, 0x41, 0x42, 0x0A, 0x0D}));  // divisor low first
     EXPECT_TRUE(fossil.calls.empty());
 }
 
 TEST_F(ConfiguredDriver, TheUartIsProgrammedForTheWholeConfiguredSpeed) {
-    boardConfig.portDriver = 2;
-    boardConfig.baudRate = 115200;  // its low 16 bits would give 57600
-    PortOpen();
+    session.config.portDriver = 2;
+    session.config.baudRate = 115200;  // its low 16 bits would give 57600
+    PortOpen(line);
     EXPECT_EQ(bus.Written(0x3F8), (std::vector<std::uint8_t>{1}));
 }
 

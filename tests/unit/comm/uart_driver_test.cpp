@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "kit/session/session_data.h"
+#include "kit/comm/line.h"
 #include "tests/support/fake_clock.h"
 #include "tests/unit/comm/recording_bus.h"
 
@@ -26,7 +26,6 @@ class UartFixture : public testing::Test {
   protected:
     void SetUp() override {
         UartReset();
-        ResetSessionData();
         bus.registers[kCom1 + 3] = 0x1F;  // line control as the chip was left
         bus.registers[kCom1 + 1] = 0x00;
         bus.registers[kModemControl] = 0x01;
@@ -38,7 +37,6 @@ class UartFixture : public testing::Test {
     void TearDown() override {
         UartClose();
         UartReset();
-        ResetSessionData();
     }
 
     void OpenCom1() {
@@ -57,6 +55,8 @@ class UartFixture : public testing::Test {
 
     comm_test::RecordingBus bus;
     door_test::FakeClock clock;
+    Session session;
+    Line line{session};
 };
 
 TEST_F(UartFixture, OpenProgramsCom1At2400EightNoneOne) {
@@ -77,16 +77,16 @@ TEST_F(UartFixture, OpenProgramsCom1At2400EightNoneOne) {
 }
 
 TEST_F(UartFixture, ConfiguredIrqBaseAndVectorReplaceTheTable) {
-    boardConfig.portDriver = 2;
-    boardConfig.portNumber = 1;
-    boardConfig.baudRate = 19200;
-    boardConfig.dataBits = 8;
-    boardConfig.parity = 'N';
-    boardConfig.stopBits = 1;
-    boardConfig.uartIrq = 5;
-    boardConfig.uartBase = "$2E8";
-    boardConfig.uartVector = "13";
-    PortOpen();
+    session.config.portDriver = 2;
+    session.config.portNumber = 1;
+    session.config.baudRate = 19200;
+    session.config.dataBits = 8;
+    session.config.parity = 'N';
+    session.config.stopBits = 1;
+    session.config.uartIrq = 5;
+    session.config.uartBase = "$2E8";
+    session.config.uartVector = "13";
+    PortOpen(line);
     EXPECT_EQ(Uart().base, 0x2E8);
     EXPECT_EQ(Uart().irq, 5);
     EXPECT_EQ(Uart().vector, 13);

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "kit/comm/port.h"
+#include "kit/output/door.h"
 #include "kit/session/capture_file.h"
 #include "kit/session/record_codec.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "kit/session/string_table.h"
 #include "platform/process/end_signals.h"
 #include "platform/screen/text_screen.h"
@@ -49,7 +50,6 @@ class DoorStartupTest : public testing::Test {
     void SetUp() override {
         ::setenv("DESIRE_CONSOLE", "none", 1);
         ::setenv("DESIRE", dir.path().c_str(), 1);
-        ResetSessionData();
         platform::LocalScreen().SetMode(25);
         config.nodeDir = dir.path().string() + "\\NODES";
         config.logDir = dir.path().string() + "\\LOGS";
@@ -64,10 +64,7 @@ class DoorStartupTest : public testing::Test {
         clock.SetTime(14, 30, 5);
     }
     void TearDown() override {
-        CloseCaptureFile();
-        UseComPort(nullptr);
         platform::ReleaseEndSignals();
-        ResetSessionData();
         platform::LocalScreen().SetMode(25);
         ::unsetenv("DESIRE");
         ::unsetenv("DESIRE_CONSOLE");
@@ -78,12 +75,13 @@ class DoorStartupTest : public testing::Test {
         dir.Write("NODES/DESDOOR." + node, Bytes(drop));
     }
 
-    static void Start(std::vector<std::string_view> words) { DoorStartup(words); }
+    void Start(std::vector<std::string_view> words) { DoorStartup(door, words); }
 
     door_test::TempDir dir;
     door_test::FakeClock clock;
     BoardConfig config;
     DropRecord drop;
+    Door door;
 };
 
 TEST_F(DoorStartupTest, SetsTheStartingState) {
@@ -92,10 +90,10 @@ TEST_F(DoorStartupTest, SetsTheStartingState) {
     WriteBoard();
     Start({"3"});
 
-    EXPECT_EQ(NodeNumber, 3);
-    EXPECT_FALSE(QuickMode);
-    ASSERT_TRUE(Session && Session->state);
-    const SessionState& state = *Session->state;
+    EXPECT_EQ(door.session.nodeNumber, 3);
+    EXPECT_FALSE(door.session.quickMode);
+    ASSERT_TRUE(door.session.record && door.session.record->state);
+    const SessionState& state = *door.session.record->state;
     EXPECT_EQ(state.nodeNumber, 3);
     EXPECT_EQ(state.nextEvent.time, "00:00");
     EXPECT_EQ(state.nextEvent.flags, 1);
@@ -109,11 +107,11 @@ TEST_F(DoorStartupTest, SetsTheStartingState) {
     EXPECT_EQ(state.lastMinute, 65535);
     EXPECT_EQ(state.timeLeftAtStart, 900);
     EXPECT_TRUE(state.warningTail.empty());
-    EXPECT_TRUE(Session->mciList.empty());
-    EXPECT_TRUE(Session->stringBlock1 && Session->stringBlock2 && Session->stringBlock3 &&
-                Session->stringBlock4);
-    EXPECT_EQ(dropRecord.localMode, 1) << "a node without a modem is local";
-    EXPECT_EQ(dropRecord.userName, "Jane Caller");
+    EXPECT_TRUE(door.session.record->mciList.empty());
+    EXPECT_TRUE(door.session.record->stringBlock1 && door.session.record->stringBlock2 &&
+                door.session.record->stringBlock3 && door.session.record->stringBlock4);
+    EXPECT_EQ(door.session.drop.localMode, 1) << "a node without a modem is local";
+    EXPECT_EQ(door.session.drop.userName, "Jane Caller");
 }
 
 TEST_F(DoorStartupTest, ModemNodeKeepsTheDropRecordsModeAndOpensThePort) {
@@ -122,9 +120,9 @@ TEST_F(DoorStartupTest, ModemNodeKeepsTheDropRecordsModeAndOpensThePort) {
     drop.localMode = 0;
     WriteBoard();
     RecordingPort port(dir / "port.txt");
-    UseComPort(&port);
+    door.line.UseDriver(&port);
     Start({"3"});
-    EXPECT_EQ(dropRecord.localMode, 0);
+    EXPECT_EQ(door.session.drop.localMode, 0);
     EXPECT_EQ(dir.Read("port.txt"), "open\n");
 }
 
@@ -155,7 +153,7 @@ TEST_F(DoorStartupTest, FiftyRowConfigurationFindsAFiftyRowScreen) {
     WriteBoard();
     Start({"3"});
     EXPECT_EQ(platform::LocalScreen().Rows(), 50);
-    EXPECT_EQ(Session->state->localRows, 50);
+    EXPECT_EQ(door.session.record->state->localRows, 50);
     EXPECT_EQ(platform::LocalScreen().Window(), (platform::TextWindow{1, 3, 80, 50}));
 }
 
@@ -165,9 +163,9 @@ TEST_F(DoorStartupTest, FiftyRowsOnA25RowScreenFallBackTo25) {
     config.screen50 = 0;
     WriteBoard();
     Start({"3"});
-    EXPECT_EQ(Session->state->localRows, 25);
-    EXPECT_EQ(boardConfig.screen25, 1);
-    EXPECT_EQ(boardConfig.screen50, 0);
+    EXPECT_EQ(door.session.record->state->localRows, 25);
+    EXPECT_EQ(door.session.config.screen25, 1);
+    EXPECT_EQ(door.session.config.screen50, 0);
     EXPECT_EQ(platform::LocalScreen().Window(), (platform::TextWindow{1, 3, 80, 25}));
 }
 
@@ -187,10 +185,10 @@ TEST_F(DoorStartupTest, QuickInAnyCaseSkipsTheStringTable) {
                                   {{"3", "Quick"}, true},    {{"3"}, false},
                                   {{"3", "QUICKER"}, false}, {{"3", "SLOW"}, false}};
     for (const Case& c : cases) {
-        ResetSessionData();
-        DoorStartup(c.words);
-        EXPECT_EQ(QuickMode, c.quick) << c.words.back();
-        EXPECT_EQ(GetString(1), c.quick ? "" : "Hello") << c.words.back();
+        Door started;  // each word list starts a fresh door
+        DoorStartup(started, c.words);
+        EXPECT_EQ(started.session.quickMode, c.quick) << c.words.back();
+        EXPECT_EQ(GetString(started.session, 1), c.quick ? "" : "Hello") << c.words.back();
     }
 }
 
@@ -200,23 +198,23 @@ TEST_F(DoorStartupTest, NodeWordOf257StartsNode1AndLeadingZeroFindsThePlainFiles
     drop.userName = "Node One";
     WriteBoard("1");
     Start({"257"});
-    EXPECT_EQ(NodeNumber, 1);
-    EXPECT_EQ(dropRecord.userName, "Node One");
+    EXPECT_EQ(door.session.nodeNumber, 1);
+    EXPECT_EQ(door.session.drop.userName, "Node One");
 
-    ResetSessionData();
     dir.Write("CONFIG.01", std::string(10000, '\0'));
-    Start({"01"});
-    EXPECT_EQ(NodeNumber, 1);
-    EXPECT_EQ(dropRecord.userName, "Node One") << "DESDOOR.1, not DESDOOR.01";
+    Door again;
+    DoorStartup(again, std::vector<std::string_view>{"01"});
+    EXPECT_EQ(again.session.nodeNumber, 1);
+    EXPECT_EQ(again.session.drop.userName, "Node One") << "DESDOOR.1, not DESDOOR.01";
 }
 
 TEST_F(DoorStartupTest, MissingDropFileLeavesTheCallerEmpty) {
     WriteBoard();
     std::filesystem::remove(dir.path() / "NODES/DESDOOR.3");
     Start({"3"});
-    EXPECT_TRUE(dropRecord.userName.empty());
-    EXPECT_EQ(dropRecord.timeLeft, 0);
-    EXPECT_EQ(Session->state->timeLeftAtStart, 0);
+    EXPECT_TRUE(door.session.drop.userName.empty());
+    EXPECT_EQ(door.session.drop.timeLeft, 0);
+    EXPECT_EQ(door.session.record->state->timeLeftAtStart, 0);
 }
 
 TEST_F(DoorStartupTest, CaptureFileIsOpenedForAppendingWhenCaptureIsOn) {
@@ -224,16 +222,16 @@ TEST_F(DoorStartupTest, CaptureFileIsOpenedForAppendingWhenCaptureIsOn) {
     WriteBoard();
     dir.Write("LOGS/DESCAP.3", "earlier\r\n");
     Start({"3"});
-    ASSERT_TRUE(CaptureFile);
-    CaptureFile->Write("more");
-    CloseCaptureFile();
+    ASSERT_TRUE(door.session.captureFile);
+    door.session.captureFile->Write("more");
+    CloseCaptureFile(door.session);
     EXPECT_EQ(dir.Read("LOGS/DESCAP.3"), "earlier\r\nmore");
 }
 
 TEST_F(DoorStartupTest, NoCaptureFileWhileCaptureIsOff) {
     WriteBoard();
     Start({"3"});
-    EXPECT_FALSE(CaptureFile);
+    EXPECT_FALSE(door.session.captureFile);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "LOGS/DESCAP.3"));
 }
 
@@ -258,7 +256,8 @@ TEST_P(DoorStartupFailure, ShowsThreeLinesAndEndsWithCode1) {
     ::setenv("DESIRE", desire.c_str(), 1);
     const std::string message = c.message ? c.message : "";
     const std::vector<std::string_view> words = c.words;
-    EXPECT_EXIT(DoorStartup(words), testing::ExitedWithCode(1), testing::Eq(FailureLines(message)));
+    EXPECT_EXIT(DoorStartup(door, words), testing::ExitedWithCode(1),
+                testing::Eq(FailureLines(message)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -24,12 +24,10 @@
 #include "kit/input/chat_common.h"
 #include "kit/input/key_input.h"
 #include "kit/input/key_wait.h"
-#include "kit/output/key_source.h"
+#include "kit/output/door.h"
 #include "kit/output/local_terminal.h"
-#include "kit/output/screen_save.h"
-#include "kit/session/capture_file.h"
 #include "kit/session/local_window.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "platform/screen/local_console.h"
 #include "platform/screen/text_screen.h"
 #include "tests/support/fake_clock.h"
@@ -89,41 +87,41 @@ class ChatTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ::setenv("DESIRE_CONSOLE", "none", 1);
-        ResetSessionData();
         DrainKeyboard();
-        Session = std::make_unique<DoorSession>();
-        Session->state = std::make_unique<SessionState>();
-        Session->stringBlock1 = std::make_unique<StringTableBlock<50>>();
-        Session->stringBlock2 = std::make_unique<StringTableBlock<49>>();
-        Session->stringBlock4 = std::make_unique<StringTableBlock<50>>();
-        (*Session->stringBlock1)[10 - 1] = Text(std::string(kSysopColour) + " the sysop's colour");
-        (*Session->stringBlock1)[11 - 1] =
+        door.session.record = std::make_unique<DoorSession>();
+        door.session.record->state = std::make_unique<SessionState>();
+        door.session.record->stringBlock1 = std::make_unique<StringTableBlock<50>>();
+        door.session.record->stringBlock2 = std::make_unique<StringTableBlock<49>>();
+        door.session.record->stringBlock4 = std::make_unique<StringTableBlock<50>>();
+        (*door.session.record->stringBlock1)[10 - 1] =
+            Text(std::string(kSysopColour) + " the sysop's colour");
+        (*door.session.record->stringBlock1)[11 - 1] =
             Text(std::string(kCallerColour) + " the caller's colour");
-        (*Session->stringBlock2)[71 - 51] = Text("Press a key");
-        (*Session->stringBlock2)[72 - 51] = Text(kMorePrompt);
-        (*Session->stringBlock2)[73 - 51] = Text("The sysop shows you a file.");
-        (*Session->stringBlock2)[74 - 51] = Text("Here it comes:");
-        (*Session->stringBlock4)[200 - 151] = Text("Only a few minutes left!");
+        (*door.session.record->stringBlock2)[71 - 51] = Text("Press a key");
+        (*door.session.record->stringBlock2)[72 - 51] = Text(kMorePrompt);
+        (*door.session.record->stringBlock2)[73 - 51] = Text("The sysop shows you a file.");
+        (*door.session.record->stringBlock2)[74 - 51] = Text("Here it comes:");
+        (*door.session.record->stringBlock4)[200 - 151] = Text("Only a few minutes left!");
 
-        NodeNumber = 5;
-        boardConfig.baudRate = 19200;
-        boardConfig.portDriver = 2;
-        boardConfig.screen25 = 1;
-        boardConfig.sysopName = "Sam Sysop";
-        boardConfig.systemDir = Dos("SYSTEM");
-        boardConfig.logDir = Dos("LOGS");
-        boardConfig.nodeDir = Dos("NODES");
-        boardConfig.textDirs[1] = Dos("TEXT");
+        door.session.nodeNumber = 5;
+        door.session.config.baudRate = 19200;
+        door.session.config.portDriver = 2;
+        door.session.config.screen25 = 1;
+        door.session.config.sysopName = "Sam Sysop";
+        door.session.config.systemDir = Dos("SYSTEM");
+        door.session.config.logDir = Dos("LOGS");
+        door.session.config.nodeDir = Dos("NODES");
+        door.session.config.textDirs[1] = Dos("TEXT");
         for (const char* folder : {"SYSTEM", "LOGS", "NODES", "TEXT"}) {
             std::filesystem::create_directories(dir.path() / folder);
         }
-        dropRecord.nodeNumber = 5;
-        dropRecord.language = 1;
-        dropRecord.emulation = "ANS";
-        dropRecord.screenLines = 24;
-        dropRecord.userName = "Jane Caller";
-        dropRecord.logonTime = "12:00:00";
-        dropRecord.statusLineOn = 0;
+        door.session.drop.nodeNumber = 5;
+        door.session.drop.language = 1;
+        door.session.drop.emulation = "ANS";
+        door.session.drop.screenLines = 24;
+        door.session.drop.userName = "Jane Caller";
+        door.session.drop.logonTime = "12:00:00";
+        door.session.drop.statusLineOn = 0;
 
         SessionState& state = State();
         state.localRows = 25;
@@ -138,27 +136,21 @@ class ChatTest : public ::testing::Test {
         state.lastActivity = "12:00:00";
 
         clock.SetTime(12, 0, 0);
-        UseComPort(&port);
-        InstallKeyInput();
-        UseIdleWait([this] { IdlePass(); });
+        door.line.UseDriver(&port);
+        InstallKeyInput(door);
+        door.console.idleWait = [this] { IdlePass(); };
         platform::LocalScreen().SetMode(25);
         platform::LocalScreen().SetScreenOn(true);
-        ResetTerminalState();
-        SetLocalTextWindow();
+        ResetTerminalState(door);
+        SetLocalTextWindow(door.session);
     }
 
     void TearDown() override {
-        UseIdleWait(nullptr);
-        ResetKeySource();
-        CloseCaptureFile();
-        UseComPort(nullptr);
-        screenSaveSlot.reset();
         DrainKeyboard();
-        ResetSessionData();
         platform::LocalScreen().SetMode(25);
     }
 
-    static SessionState& State() { return *Session->state; }
+    SessionState& State() { return *door.session.record->state; }
 
     // A folder of the temporary board as the board's files name it.
     std::string Dos(std::string_view folder) const {
@@ -215,6 +207,8 @@ class ChatTest : public ::testing::Test {
     door_test::TempDir dir;
     door_test::FakeClock clock;
     CallerPort port;
+    // After the port and the folders, so it goes before them.
+    Door door;
     std::deque<std::function<void()>> steps;
 
   private:

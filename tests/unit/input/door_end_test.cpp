@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "kit/output/door.h"
 #include "kit/output/screen_save.h"
 #include "kit/session/capture_file.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "platform/process/end_signals.h"
 #include "platform/process/program_exit.h"
 #include "platform/screen/console_tty.h"
@@ -61,54 +62,51 @@ class ExitFixture : public testing::Test {
   protected:
     void SetUp() override {
         ::setenv("DESIRE_CONSOLE", "none", 1);
-        ResetSessionData();
-        NodeNumber = 6;
-        boardConfig.nodeDir = dir.path().string() + "\\NODES";
-        boardConfig.logDir = dir.path().string() + "\\LOGS";
-        boardConfig.hangupCommand = "ATH0";
-        boardConfig.offhookCommand = "ATM0H1";
-        boardConfig.portDriver = 1;
+        door.session.nodeNumber = 6;
+        door.session.config.nodeDir = dir.path().string() + "\\NODES";
+        door.session.config.logDir = dir.path().string() + "\\LOGS";
+        door.session.config.hangupCommand = "ATH0";
+        door.session.config.offhookCommand = "ATM0H1";
+        door.session.config.portDriver = 1;
         std::filesystem::create_directories(dir.path() / "NODES");
         std::filesystem::create_directories(dir.path() / "LOGS");
-        dropRecord.userName = "Jane Caller";
-        dropRecord.userLocation = "Somewhere";
-        dropRecord.timeLeft = 1234;
-        dropRecord.nodeNumber = 6;
+        door.session.drop.userName = "Jane Caller";
+        door.session.drop.userLocation = "Somewhere";
+        door.session.drop.timeLeft = 1234;
+        door.session.drop.nodeNumber = 6;
         // A node record of the session's own: the exit must overwrite it.
         dir.Write("NODES/NODE.6", std::string(106, '\x05'));
 
-        Session = std::make_unique<DoorSession>();
-        Session->state = std::make_unique<SessionState>();
-        Session->stringBlock1 = std::make_unique<StringTableBlock<50>>();
-        Session->stringBlock2 = std::make_unique<StringTableBlock<49>>();
-        Session->stringBlock3 = std::make_unique<StringTableBlock<51>>();
-        Session->stringBlock4 = std::make_unique<StringTableBlock<50>>();
-        UseComPort(&port);
+        door.session.record = std::make_unique<DoorSession>();
+        door.session.record->state = std::make_unique<SessionState>();
+        door.session.record->stringBlock1 = std::make_unique<StringTableBlock<50>>();
+        door.session.record->stringBlock2 = std::make_unique<StringTableBlock<49>>();
+        door.session.record->stringBlock3 = std::make_unique<StringTableBlock<51>>();
+        door.session.record->stringBlock4 = std::make_unique<StringTableBlock<50>>();
+        door.line.UseDriver(&port);
     }
-    void TearDown() override {
-        UseComPort(nullptr);
-        ResetSessionData();
-        ::unsetenv("DESIRE_CONSOLE");
-    }
+    void TearDown() override { ::unsetenv("DESIRE_CONSOLE"); }
 
     door_test::TempDir dir;
     RecordingPort port{dir / "port.txt"};
+    // After the port and the folders, so it goes before them.
+    Door door;
 };
 
 class DoorErrorExitTest : public ExitFixture, public testing::WithParamInterface<ExitCase> {};
 
 TEST_P(DoorErrorExitTest, EndsWithNodeRecordModemStringsLinesAndCode) {
     const ExitCase& c = GetParam();
-    boardConfig.baudRate = c.modemNode ? 19200 : 0;
-    dropRecord.localMode = c.modemNode ? 0 : 1;
-    dropRecord.captureOn = 1;
-    OpenCaptureFile();
-    CaptureFile->Write("captured before the end");
+    door.session.config.baudRate = c.modemNode ? 19200 : 0;
+    door.session.drop.localMode = c.modemNode ? 0 : 1;
+    door.session.drop.captureOn = 1;
+    OpenCaptureFile(door.session);
+    door.session.captureFile->Write("captured before the end");
 
     std::vector<std::string> lines{"Skriblet Door Kit v1.1 for dESiRE BBS", Rule(),
                                    kBullet + "Closing Comport."};
     lines.insert(lines.end(), c.tailLines.begin(), c.tailLines.end());
-    EXPECT_EXIT(DoorErrorExit(c.code, Text(c.reason), c.sendHangupCommand),
+    EXPECT_EXIT(DoorErrorExit(door, c.code, Text(c.reason), c.sendHangupCommand),
                 testing::ExitedWithCode(c.code), testing::Eq(Utf8Lines(lines)));
 
     std::string calls;
@@ -219,9 +217,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ExitCase>& param) { return std::string(param.param.name); });
 
 TEST_F(ExitFixture, ScreenIsBack25RowsAndShowsTheThreeLines) {
-    boardConfig.baudRate = 0;
+    door.session.config.baudRate = 0;
     platform::LocalScreen().SetMode(50);
-    const auto end = [] {
+    const auto end = [this] {
         // The child checks the screen as the exit leaves it, just before the program ends.
         platform::AtProgramEnd([] {
             const platform::TextScreen& screen = platform::LocalScreen();
@@ -230,20 +228,21 @@ TEST_F(ExitFixture, ScreenIsBack25RowsAndShowsTheThreeLines) {
                             screen.Frame().cells[160].character == 0xFE;
             std::fputs(ok ? "screen ok\n" : "screen wrong\n", stderr);
         });
-        DoorErrorExit(0, Text(), false);
+        DoorErrorExit(door, 0, Text(), false);
     };
     EXPECT_EXIT(end(), testing::ExitedWithCode(0), testing::StartsWith("screen ok\n"));
 }
 
 TEST_F(ExitFixture, ReleasesTheSavedScreen) {
-    screenSaveSlot = std::make_unique<ScreenSaveBlock>();
-    const auto end = [] {
-        platform::AtProgramEnd(
-            [] { std::fputs(!screenSaveSlot && !Session ? "released\n" : "kept\n", stderr); });
-        DoorErrorExit(0, Text(), false);
+    door.console.screenSave = std::make_unique<ScreenSaveBlock>();
+    const auto end = [this] {
+        platform::AtProgramEnd([this] {
+            std::fputs(!door.console.screenSave && !door.session.record ? "released\n" : "kept\n",
+                       stderr);
+        });
+        DoorErrorExit(door, 0, Text(), false);
     };
     EXPECT_EXIT(end(), testing::ExitedWithCode(0), testing::StartsWith("released\n"));
-    screenSaveSlot.reset();
 }
 
 TEST(ErrorCodeMessage, OtherCodesShowTheNumber) {
@@ -255,20 +254,19 @@ TEST(ErrorCodeMessage, OtherCodesShowTheNumber) {
 class DoorShutdownTest : public ExitFixture {};
 
 TEST_F(DoorShutdownTest, ClosesCaptureReleasesSessionAndClosesThePortOnly) {
-    boardConfig.baudRate = 2400;
-    dropRecord.captureOn = 1;
-    OpenCaptureFile();
-    CaptureFile->Write("kept text");
-    screenSaveSlot = std::make_unique<ScreenSaveBlock>();
+    door.session.config.baudRate = 2400;
+    door.session.drop.captureOn = 1;
+    OpenCaptureFile(door.session);
+    door.session.captureFile->Write("kept text");
+    door.console.screenSave = std::make_unique<ScreenSaveBlock>();
 
-    DoorShutdown();
+    DoorShutdown(door);
 
-    EXPECT_FALSE(Session);
-    EXPECT_FALSE(CaptureFile);
+    EXPECT_FALSE(door.session.record);
+    EXPECT_FALSE(door.session.captureFile);
     EXPECT_EQ(dir.Read("LOGS/DESCAP.6"), "kept text");
     EXPECT_EQ(dir.Read("port.txt"), "close\n");
     EXPECT_EQ(dir.Read("NODES/NODE.6"), std::string(106, '\x05')) << "no node record";
-    screenSaveSlot.reset();
 }
 
 }  // namespace
@@ -290,16 +288,16 @@ class DoorCheckEndSignalTest : public ExitFixture,
                                public testing::WithParamInterface<SignalCase> {};
 
 TEST_P(DoorCheckEndSignalTest, EndSignalEndsThroughTheErrorExit) {
-    boardConfig.baudRate = 19200;
+    door.session.config.baudRate = 19200;
     const SignalCase& c = GetParam();
-    const auto body = [&c] {
+    const auto body = [this, &c] {
         if (c.callerOnDoorsTerminal) {
             platform::ConsoleMustNotUseStdio();
         }
         platform::CatchEndSignals();
-        DoorCheckEndSignal();  // nothing came yet: returns
+        DoorCheckEndSignal(door);  // nothing came yet: returns
         ::raise(c.signal);
-        DoorCheckEndSignal();
+        DoorCheckEndSignal(door);
     };
     EXPECT_EXIT(body(), testing::ExitedWithCode(0),
                 testing::EndsWith("\xE2\x96\xA0 Closing Comport.\n\xE2\x96\xA0 " +
@@ -325,11 +323,11 @@ class DoorEndSignalOfTheSysopsTerminal : public ExitFixture {};
 
 // The caller on a line of its own: the hang-up is the sysop's terminal's, and the session goes on.
 TEST_F(DoorEndSignalOfTheSysopsTerminal, AHangUpIsNoEndForACallerOnAnotherLine) {
-    boardConfig.baudRate = 19200;
-    const auto body = [] {
+    door.session.config.baudRate = 19200;
+    const auto body = [this] {
         platform::CatchEndSignals();
         ::raise(SIGHUP);
-        DoorCheckEndSignal();
+        DoorCheckEndSignal(door);
         std::fputs(platform::PendingEndSignal() == 0 ? "session goes on" : "still pending", stderr);
         std::_Exit(7);
     };

@@ -23,12 +23,10 @@
 #include "kit/comm/port.h"
 #include "kit/input/key_input.h"
 #include "kit/input/key_wait.h"
-#include "kit/output/key_source.h"
+#include "kit/output/door.h"
 #include "kit/output/local_terminal.h"
-#include "kit/output/screen_save.h"
-#include "kit/session/capture_file.h"
 #include "kit/session/local_window.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "kit/text/text_functions.h"
 #include "platform/process/clock.h"
 #include "platform/process/program_exit.h"
@@ -95,35 +93,34 @@ class InputTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ::setenv("DESIRE_CONSOLE", "none", 1);
-        ResetSessionData();
         DrainKeyboard();
-        Session = std::make_unique<DoorSession>();
-        Session->state = std::make_unique<SessionState>();
-        Session->stringBlock2 = std::make_unique<StringTableBlock<49>>();
-        Session->stringBlock4 = std::make_unique<StringTableBlock<50>>();
-        (*Session->stringBlock2)[71 - 51] = Text(kKeyPrompt);
-        (*Session->stringBlock2)[73 - 51] = Text("The sysop shows you a file.");
-        (*Session->stringBlock2)[74 - 51] = Text("Here it comes:");
-        (*Session->stringBlock4)[200 - 151] = Text(kWarning);
+        door.session.record = std::make_unique<DoorSession>();
+        door.session.record->state = std::make_unique<SessionState>();
+        door.session.record->stringBlock2 = std::make_unique<StringTableBlock<49>>();
+        door.session.record->stringBlock4 = std::make_unique<StringTableBlock<50>>();
+        (*door.session.record->stringBlock2)[71 - 51] = Text(kKeyPrompt);
+        (*door.session.record->stringBlock2)[73 - 51] = Text("The sysop shows you a file.");
+        (*door.session.record->stringBlock2)[74 - 51] = Text("Here it comes:");
+        (*door.session.record->stringBlock4)[200 - 151] = Text(kWarning);
 
-        NodeNumber = 5;
-        boardConfig.baudRate = 19200;
-        boardConfig.portDriver = 2;
-        boardConfig.screen25 = 1;
-        boardConfig.hangupCommand = "ATH0";
-        boardConfig.offhookCommand = "ATM0H1";
-        boardConfig.logDir = dir.path().string() + "\\LOGS";
-        boardConfig.nodeDir = dir.path().string() + "\\NODES";
-        boardConfig.textDirs[1] = dir.path().string() + "\\TEXT";
+        door.session.nodeNumber = 5;
+        door.session.config.baudRate = 19200;
+        door.session.config.portDriver = 2;
+        door.session.config.screen25 = 1;
+        door.session.config.hangupCommand = "ATH0";
+        door.session.config.offhookCommand = "ATM0H1";
+        door.session.config.logDir = dir.path().string() + "\\LOGS";
+        door.session.config.nodeDir = dir.path().string() + "\\NODES";
+        door.session.config.textDirs[1] = dir.path().string() + "\\TEXT";
         std::filesystem::create_directories(dir.path() / "LOGS");
         std::filesystem::create_directories(dir.path() / "NODES");
         std::filesystem::create_directories(dir.path() / "TEXT");
-        dropRecord.nodeNumber = 5;
-        dropRecord.language = 1;
-        dropRecord.emulation = "ASC";
-        dropRecord.screenLines = 24;
-        dropRecord.userName = "Jane Caller";
-        dropRecord.logonTime = "12:00:00";
+        door.session.drop.nodeNumber = 5;
+        door.session.drop.language = 1;
+        door.session.drop.emulation = "ASC";
+        door.session.drop.screenLines = 24;
+        door.session.drop.userName = "Jane Caller";
+        door.session.drop.logonTime = "12:00:00";
 
         SessionState& state = State();
         state.localRows = 25;
@@ -137,28 +134,22 @@ class InputTest : public ::testing::Test {
         state.lastActivity = "12:00:00";
 
         clock.SetTime(12, 0, 0);
-        UseComPort(&port);
-        InstallKeyInput();
-        UseIdleWait([this] { IdlePass(); });
+        door.line.UseDriver(&port);
+        InstallKeyInput(door);
+        door.console.idleWait = [this] { IdlePass(); };
         platform::LocalScreen().SetMode(25);
         platform::LocalScreen().SetScreenOn(true);
-        ResetTerminalState();
-        SetLocalTextWindow();
+        ResetTerminalState(door);
+        SetLocalTextWindow(door.session);
     }
 
     void TearDown() override {
-        UseIdleWait(nullptr);
-        ResetKeySource();
-        CloseCaptureFile();
-        UseComPort(nullptr);
-        screenSaveSlot.reset();
         DrainKeyboard();
-        ResetSessionData();
         platform::LocalScreen().SetScreenOn(true);
         platform::LocalScreen().SetMode(25);
     }
 
-    static SessionState& State() { return *Session->state; }
+    SessionState& State() { return *door.session.record->state; }
 
     // The sysop's keys, as the PC keyboard's bytes (an extended key is 0 and its scan code).
     static void Press(std::string_view keys) { platform::Console().FeedKeys(keys); }
@@ -184,6 +175,8 @@ class InputTest : public ::testing::Test {
     door_test::TempDir dir;
     door_test::FakeClock clock;
     ScriptedPort port;
+    // After the port and the folders, so it goes before them.
+    Door door;
 
   private:
     static void DrainKeyboard() {

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "kit/input/sysop_keys.h"
+#include "kit/output/door.h"
 #include "kit/output/page_pause.h"
 #include "kit/output/print_routines.h"
 #include "kit/session/capture_file.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "kit/session/status_line.h"
 #include "platform/screen/text_screen.h"
 #include "tests/unit/input/input_fixture.h"
@@ -57,7 +58,7 @@ TEST_P(EscapeTest, TheWholeSequenceIsConsumedAndGivesZero) {
     port.Type(c.callerBytes);
     port.Type("n");
     Press(c.localKeys);
-    EXPECT_EQ(DoorGetKey(), 0);
+    EXPECT_EQ(DoorGetKey(door), 0);
     EXPECT_EQ(port.incoming.size(), c.callerLeft + 1);
 }
 
@@ -81,7 +82,7 @@ TEST_F(KeyInputTest, AKeyOfEitherSideCompletesTheCallersSequence) {
     // The caller's Escape is read first; then only the sysop has a key.
     port.Type("\x1B");
     Press("s");
-    EXPECT_EQ(DoorGetKey(), 0);
+    EXPECT_EQ(DoorGetKey(door), 0);
     EXPECT_FALSE(platform::Console().KeyWaiting()) << "the sysop's key completed it";
 }
 
@@ -89,8 +90,8 @@ TEST_F(KeyInputTest, ALocalExtendedKeyCompletingTheSequenceIsTakenWhole) {
     port.Type("\x1B");
     Press(Extended(kF1));  // its scan code, 59, must not follow as ';'
     Press("z");
-    EXPECT_EQ(DoorGetKey(), 0);
-    EXPECT_EQ(DoorGetKey(), 'z');
+    EXPECT_EQ(DoorGetKey(door), 0);
+    EXPECT_EQ(DoorGetKey(door), 'z');
 }
 
 struct FilterCase {
@@ -114,7 +115,7 @@ TEST_P(KeyFilterTest, BellAndLocalEscapeBecomeZeroOthersPass) {
     } else {
         Press(key);
     }
-    EXPECT_EQ(DoorGetKey(), c.result);
+    EXPECT_EQ(DoorGetKey(door), c.result);
     EXPECT_EQ(State().lastKeySource, c.fromCaller ? 2 : 1);
 }
 
@@ -131,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyFilterTest,
 TEST_F(KeyInputTest, StartingSetsTheLineCountToOne) {
     State().linesSincePause = 17;
     port.Type("a");
-    DoorGetKey();
+    DoorGetKey(door);
     EXPECT_EQ(State().linesSincePause, 1);
 }
 
@@ -156,7 +157,7 @@ TEST_P(SysopKeyResultTest, TheDoorGetsThisKey) {
         Press(Extended(kF1));  // the sysop's key that ends a chat
     }
     Press("after");
-    EXPECT_EQ(DoorGetKey(), c.result);
+    EXPECT_EQ(DoorGetKey(door), c.result);
     EXPECT_EQ(State().statusPage, 1);
 }
 
@@ -178,7 +179,7 @@ TEST_F(KeyInputTest, InformationPagesStepThrough17To22And1) {
     for (int press = 0; press < 8; ++press) {
         Press(Extended(kAltI));
         Press("k");
-        EXPECT_EQ(DoorGetKey(), 'k') << "Alt-I waits on";
+        EXPECT_EQ(DoorGetKey(door), 'k') << "Alt-I waits on";
         pages.push_back(State().statusPage);
     }
     EXPECT_EQ(pages, (std::vector<int>{17, 18, 19, 20, 21, 22, 1, 18}));
@@ -188,7 +189,7 @@ TEST_F(KeyInputTest, AltDigitsChoosePagesOneToTen) {
     for (std::uint8_t scanCode = 120; scanCode <= 129; ++scanCode) {
         Press(Extended(scanCode));
         Press("k");
-        EXPECT_EQ(DoorGetKey(), 'k');
+        EXPECT_EQ(DoorGetKey(door), 'k');
         EXPECT_EQ(State().statusPage, scanCode - 119);
     }
 }
@@ -205,11 +206,11 @@ void PrintTo(const EmulationCase& c, std::ostream* os) {
 class EmulationTest : public KeyInputTest, public ::testing::WithParamInterface<EmulationCase> {};
 
 TEST_P(EmulationTest, AltASwitchesOnlyAnsiToPlain) {
-    dropRecord.emulation = GetParam().before;
+    door.session.drop.emulation = GetParam().before;
     Press(Extended(kAltA));
     Press("k");
-    EXPECT_EQ(DoorGetKey(), 'k');
-    EXPECT_EQ(dropRecord.emulation, GetParam().after);
+    EXPECT_EQ(DoorGetKey(door), 'k');
+    EXPECT_EQ(door.session.drop.emulation, GetParam().after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Emulations, EmulationTest,
@@ -220,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Emulations, EmulationTest,
 struct FlagCase {
     const char* name;
     std::uint8_t scanCode;
-    Flag* (*flag)();
+    Flag* (*flag)(Door& door);
 };
 
 void PrintTo(const FlagCase& c, std::ostream* os) {
@@ -234,32 +235,34 @@ TEST_P(FlagKeyTest, EachPressFlipsItsFlag) {
     for (const int expected : {1, 0}) {
         Press(Extended(c.scanCode));
         Press("k");
-        EXPECT_EQ(DoorGetKey(), 'k');
-        EXPECT_EQ(*c.flag(), expected);
+        EXPECT_EQ(DoorGetKey(door), 'k');
+        EXPECT_EQ(*c.flag(door), expected);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, FlagKeyTest,
-    ::testing::Values(FlagCase{"AltC", kAltC, [] { return &dropRecord.statusFlagC; }},
-                      FlagCase{"F7", kF7, [] { return &dropRecord.statusFlagC; }},
-                      FlagCase{"AltF", kAltF, [] { return &dropRecord.statusFlagF; }},
-                      FlagCase{"AltG", kAltG, [] { return &Session->state->displayStop; }}),
+    ::testing::Values(
+        FlagCase{"AltC", kAltC, [](Door& door) { return &door.session.drop.statusFlagC; }},
+        FlagCase{"F7", kF7, [](Door& door) { return &door.session.drop.statusFlagC; }},
+        FlagCase{"AltF", kAltF, [](Door& door) { return &door.session.drop.statusFlagF; }},
+        FlagCase{"AltG", kAltG,
+                 [](Door& door) { return &door.session.record->state->displayStop; }}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(KeyInputTest, AltQTwiceCapturesWhatIsPrintedBetween) {
     dir.Write("LOGS/DESCAP.5", "earlier call\r\n");
     Press(Extended(kAltQ));
     Press("a");
-    EXPECT_EQ(DoorGetKey(), 'a');
-    EXPECT_EQ(dropRecord.captureOn, 1);
-    DoorWriteLn(Text("@X0Fshown while capturing"));
+    EXPECT_EQ(DoorGetKey(door), 'a');
+    EXPECT_EQ(door.session.drop.captureOn, 1);
+    DoorWriteLn(door, Text("@X0Fshown while capturing"));
     Press(Extended(kAltQ));
     Press("b");
-    EXPECT_EQ(DoorGetKey(), 'b');
-    EXPECT_EQ(dropRecord.captureOn, 0);
-    EXPECT_FALSE(CaptureFile.has_value());
-    DoorWriteLn(Text("not captured"));
+    EXPECT_EQ(DoorGetKey(door), 'b');
+    EXPECT_EQ(door.session.drop.captureOn, 0);
+    EXPECT_FALSE(door.session.captureFile.has_value());
+    DoorWriteLn(door, Text("not captured"));
     EXPECT_EQ(dir.Read("LOGS/DESCAP.5"), "earlier call\r\nshown while capturing\r\n");
 }
 
@@ -267,22 +270,22 @@ TEST_F(KeyInputTest, AltQCreatesAMissingCaptureFile) {
     Press(Extended(kAltQ));
     Press(Extended(kAltQ));
     Press("a");
-    EXPECT_EQ(DoorGetKey(), 'a');
+    EXPECT_EQ(DoorGetKey(door), 'a');
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "LOGS" / "DESCAP.5"));
 }
 
 TEST_F(KeyInputTest, F10TwiceKeepsTheCursorOnItsScreenCell) {
     platform::TextScreen& screen = platform::LocalScreen();
-    dropRecord.statusLineOn = 1;
-    SetLocalTextWindow();
-    DrawStatusLine();
+    door.session.drop.statusLineOn = 1;
+    SetLocalTextWindow(door.session);
+    DrawStatusLine(door.session);
     screen.MoveCursor(12, 5);  // screen row 7
     State().linesSincePause = 9;
 
     Press(Extended(kF10));
     Press("k");
-    EXPECT_EQ(DoorGetKey(), 'k');
-    EXPECT_EQ(dropRecord.statusLineOn, 0);
+    EXPECT_EQ(DoorGetKey(door), 'k');
+    EXPECT_EQ(door.session.drop.statusLineOn, 0);
     EXPECT_EQ(screen.Window().top, 1);
     EXPECT_EQ(screen.CursorColumn(), 12);
     EXPECT_EQ(screen.CursorRow(), 7);
@@ -291,8 +294,8 @@ TEST_F(KeyInputTest, F10TwiceKeepsTheCursorOnItsScreenCell) {
 
     Press(Extended(kF10));
     Press("k");
-    EXPECT_EQ(DoorGetKey(), 'k');
-    EXPECT_EQ(dropRecord.statusLineOn, 1);
+    EXPECT_EQ(DoorGetKey(door), 'k');
+    EXPECT_EQ(door.session.drop.statusLineOn, 1);
     EXPECT_EQ(screen.Window().top, 3);
     EXPECT_EQ(screen.CursorColumn(), 12);
     EXPECT_EQ(screen.CursorRow(), 5);
@@ -303,12 +306,12 @@ TEST_F(KeyInputTest, F10TwiceKeepsTheCursorOnItsScreenCell) {
 TEST_F(KeyInputTest, AltMSwitchesBetween25And50Lines) {
     Press(Extended(kAltM));
     Press("k");
-    EXPECT_EQ(DoorGetKey(), 'k');
+    EXPECT_EQ(DoorGetKey(door), 'k');
     EXPECT_EQ(platform::LocalScreen().Rows(), 50);
     EXPECT_EQ(State().localRows, 50);
     Press(Extended(kAltM));
     Press("k");
-    EXPECT_EQ(DoorGetKey(), 'k');
+    EXPECT_EQ(DoorGetKey(door), 'k');
     EXPECT_EQ(platform::LocalScreen().Rows(), 25);
 }
 
@@ -332,9 +335,9 @@ TEST_P(TimeKeyTest, PgUpAndPgDnMoveTheAllowanceByFiveMinutes) {
     State().timeLeftAtStart = c.before;
     State().timeWarned = 1;
     Press(Extended(c.scanCode));
-    EXPECT_EQ(DoorGetKey(), 0);
+    EXPECT_EQ(DoorGetKey(door), 0);
     EXPECT_EQ(State().timeLeftAtStart, c.after);
-    EXPECT_EQ(dropRecord.timeLeft, c.after) << "checked at once (logged on this minute)";
+    EXPECT_EQ(door.session.drop.timeLeft, c.after) << "checked at once (logged on this minute)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Bounds, TimeKeyTest,
@@ -347,20 +350,20 @@ INSTANTIATE_TEST_SUITE_P(Bounds, TimeKeyTest,
 TEST_F(KeyInputTest, PgDnThatRunsTheTimeOutEnds) {
     State().timeLeftAtStart = 250;
     Press(Extended(kPgDn));
-    EXPECT_EXIT(DoorGetKey(), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(DoorGetKey(door), ::testing::ExitedWithCode(0),
                 HasSubstr(std::string(kBullet) + "Usertime expired"));
 }
 
 TEST_F(KeyInputTest, MacroKeysPrintTheirMacroExpanded) {
-    for (std::size_t i = 0; i < boardConfig.sysopMacros.size(); ++i) {
-        boardConfig.sysopMacros[i] = "<m" + std::to_string(i) + " @USERNAME@>";
+    for (std::size_t i = 0; i < door.session.config.sysopMacros.size(); ++i) {
+        door.session.config.sysopMacros[i] = "<m" + std::to_string(i) + " @USERNAME@>";
     }
     Press(Extended(84));   // Shift-F1
     Press(Extended(93));   // Shift-F10
     Press(Extended(94));   // Ctrl-F1
     Press(Extended(103));  // Ctrl-F10
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(DoorGetKey(), 0);
+        EXPECT_EQ(DoorGetKey(door), 0);
     }
     EXPECT_EQ(port.sent, "<m0 Jane Caller><m9 Jane Caller><m10 Jane Caller><m19 Jane Caller>");
 }
@@ -385,7 +388,7 @@ TEST_P(SysopEndTest, EndsThroughTheErrorExit) {
     EXPECT_EXIT(
         {
             ReportAtEnd();
-            DoorGetKey();
+            DoorGetKey(door);
         },
         ::testing::ExitedWithCode(c.exitCode),
         ::testing::AllOf(HasSubstr(std::string("sent [") + c.sent + "]"),
@@ -401,54 +404,54 @@ INSTANTIATE_TEST_SUITE_P(Keys, SysopEndTest,
 
 TEST_F(KeyInputTest, ChatKeysPassUnchangedFromEitherSide) {
     port.Type("\x1B\x07");
-    EXPECT_EQ(ChatGetKey(), 27);
-    EXPECT_EQ(ChatGetKey(), 7);
+    EXPECT_EQ(ChatGetKey(door), 27);
+    EXPECT_EQ(ChatGetKey(door), 7);
     Press("\x1B");
-    EXPECT_EQ(ChatGetKey(), 27);
+    EXPECT_EQ(ChatGetKey(door), 27);
     Press("x");
-    EXPECT_EQ(ChatGetKey(), 'x');
+    EXPECT_EQ(ChatGetKey(door), 'x');
 }
 
 TEST_F(KeyInputTest, ChatF1EndsTheChatOtherSysopKeysGiveZero) {
     Press(Extended(kF1));
-    EXPECT_EQ(ChatGetKey(), 27);
+    EXPECT_EQ(ChatGetKey(door), 27);
     Press(Extended(kAltW));
-    EXPECT_EQ(ChatGetKey(), 0);
+    EXPECT_EQ(ChatGetKey(door), 0);
 }
 
 TEST_F(KeyInputTest, InsideAChatF7DoesNothingWhileAltCFlips) {
     Press(Extended(kF7));
-    EXPECT_EQ(ChatGetKey(), 0);
-    EXPECT_EQ(dropRecord.statusFlagC, 0);
+    EXPECT_EQ(ChatGetKey(door), 0);
+    EXPECT_EQ(door.session.drop.statusFlagC, 0);
     Press(Extended(kAltC));
-    EXPECT_EQ(ChatGetKey(), 0);
-    EXPECT_EQ(dropRecord.statusFlagC, 1);
+    EXPECT_EQ(ChatGetKey(door), 0);
+    EXPECT_EQ(door.session.drop.statusFlagC, 1);
 }
 
 TEST_F(KeyInputTest, InsideAChatAltSFlipsSAndTheDoorOnlyKeysDoNothing) {
     Press(Extended(kAltS));
-    EXPECT_EQ(ChatGetKey(), 0);
-    EXPECT_EQ(dropRecord.statusFlagS, 1);
+    EXPECT_EQ(ChatGetKey(door), 0);
+    EXPECT_EQ(door.session.drop.statusFlagS, 1);
     for (const std::uint8_t scanCode : {kF2, kF3, kAltI, kAltM, kAltG, kUp}) {
         Press(Extended(scanCode));
-        EXPECT_EQ(ChatGetKey(), 0);
+        EXPECT_EQ(ChatGetKey(door), 0);
     }
     EXPECT_EQ(State().statusPage, 1);
     EXPECT_EQ(State().displayStop, 0);
     EXPECT_EQ(platform::LocalScreen().Rows(), 25);
     // ...and the keys both share act: a page, the time.
     Press(Extended(122));
-    EXPECT_EQ(ChatGetKey(), 0);
+    EXPECT_EQ(ChatGetKey(door), 0);
     EXPECT_EQ(State().statusPage, 3);
     const std::int32_t before = State().timeLeftAtStart;
     Press(Extended(kPgUp));
-    EXPECT_EQ(ChatGetKey(), 0);
+    EXPECT_EQ(ChatGetKey(door), 0);
     EXPECT_EQ(State().timeLeftAtStart, before + 300);
 }
 
 TEST_F(KeyInputTest, InsideAChatAltXEnds) {
     Press(Extended(kAltX));
-    EXPECT_EXIT(ChatGetKey(), ::testing::ExitedWithCode(100),
+    EXPECT_EXIT(ChatGetKey(door), ::testing::ExitedWithCode(100),
                 HasSubstr(std::string(kBullet) + "Sysop exit."));
 }
 
@@ -458,7 +461,7 @@ TEST_F(KeyInputTest, ThePressAKeyPauseWaitsForDoorGetKey) {
     // The caller's cursor key is one key to the pause: consumed whole, the next stays.
     port.Type("\x1B[A");
     port.Type("x");
-    PauseForKey();
+    PauseForKey(door);
     EXPECT_EQ(std::string(port.incoming.begin(), port.incoming.end()), "x");
     EXPECT_THAT(port.sent, HasSubstr(std::string(input_test::kKeyPrompt) + " "));
 }

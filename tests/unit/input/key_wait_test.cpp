@@ -20,7 +20,7 @@ class IdleWaitTest : public InputTest {
   protected:
     void SetUp() override {
         InputTest::SetUp();
-        UseIdleWait(nullptr);
+        door.console.idleWait = nullptr;  // the console's own wait, not the timeline
         ASSERT_EQ(::pipe(pipe_.data()), 0);
     }
     void TearDown() override {
@@ -29,9 +29,9 @@ class IdleWaitTest : public InputTest {
         InputTest::TearDown();
     }
 
-    static std::chrono::milliseconds Timed(void (*wait)()) {
+    std::chrono::milliseconds Timed(void (*wait)(Door& door)) {
         const auto start = SteadyClock::now();
-        wait();
+        wait(door);
         return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start);
     }
 
@@ -80,7 +80,7 @@ TEST_F(IdleWaitTest, APortWithoutADescriptorIsLookedAtAgainSoon) {
 
 TEST_F(IdleWaitTest, AWaitingKeyIsReturnedWithoutAnIdlePass) {
     port.Type("p");
-    EXPECT_EQ(WaitKey(), 'p');
+    EXPECT_EQ(WaitKey(door), 'p');
     EXPECT_EQ(State().lastKeySource, 2);
 }
 

@@ -11,6 +11,7 @@
 #include "kit/input/chat_replacements.h"
 #include "kit/input/key_input.h"
 #include "kit/input/line_chat_text.h"
+#include "kit/output/door.h"
 #include "kit/session/board_records.h"
 #include "tests/unit/input/chat_fixture.h"
 
@@ -50,7 +51,7 @@ class LineChatTextTest : public ChatTest, public ::testing::WithParamInterface<T
 
 TEST_P(LineChatTextTest, TypedSequenceGivesLineColumnAndScreen) {
     const TypedCase& c = GetParam();
-    LineChatText text(Entries(c.entries));
+    LineChatText text(door, Entries(c.entries));
     for (const char typed : c.typed) {
         text.Type(static_cast<std::uint8_t>(typed), Text(chat_test::kSysopColour));
     }
@@ -139,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TypedCase>& param) { return param.param.name; });
 
 TEST_F(ChatTest, CharacterGoesOutInColourAndBackspaceAtColumnOneSendsNothing) {
-    LineChatText text({});
+    LineChatText text(door, {});
     text.Type('\b', Text(chat_test::kSysopColour));
     EXPECT_EQ(port.sent, "");
     text.Type('a', Text(chat_test::kSysopColour));
@@ -156,13 +157,13 @@ TEST_F(ChatTest, ReplacementListFromFile) {
         file += "W" + std::to_string(i) + " r" + std::to_string(i) + "\r\n";
     }
     WriteFile("SYSTEM", "WORDWRAP.CFG", file);
-    const std::vector<ChatReplacement> list = ReadChatReplacements();
+    const std::vector<ChatReplacement> list = ReadChatReplacements(door);
     ASSERT_EQ(list.size(), 25U);
     EXPECT_EQ(list[24].from.str(), "W25");
     EXPECT_EQ(list[24].to.str(), "r25");
 
     WriteFile("SYSTEM", "WORDWRAP.CFG", "btw By_The_Way\r\ndarn\r\n\r\nafter the empty line\r\n");
-    const std::vector<ChatReplacement> shorter = ReadChatReplacements();
+    const std::vector<ChatReplacement> shorter = ReadChatReplacements(door);
     ASSERT_EQ(shorter.size(), 2U);
     EXPECT_EQ(shorter[0].from.str(), "BTW");
     EXPECT_EQ(shorter[0].to.str(), "By The Way");
@@ -180,7 +181,7 @@ TEST_F(ChatTest, ReplacementLineCutTo45Characters) {
 }
 
 TEST_F(ChatTest, NoReplacementFileMeansNoReplacements) {
-    EXPECT_TRUE(ReadChatReplacements().empty());
+    EXPECT_TRUE(ReadChatReplacements(door).empty());
 }
 
 // The start and the end: the log, the node status, the start and end screens.
@@ -191,7 +192,7 @@ class LineChatRunTest : public ChatTest {
         WriteFile("TEXT", "CHATSTAR.PCB", "CHATSTAR here\r\n");
         WriteFile("TEXT", "CHATSTA1.PCB", "CHATSTA1 here\r\n");
         WriteFile("TEXT", "CHATEND.PCB", "CHATEND here\r\n");
-        dropRecord.chatRequest = 1;
+        door.session.drop.chatRequest = 1;
     }
     std::string Log() const { return ReadFile("LOGS", "LOG5.TXT"); }
     std::uint8_t NodeStatus() const {
@@ -203,10 +204,10 @@ class LineChatRunTest : public ChatTest {
 TEST_F(LineChatRunTest, StartAndEnd) {
     State().pageMode = 0;
     Step("hi" + kF1);
-    LineChat(1);
+    LineChat(door, 1);
     EXPECT_EQ(Log(), "12:00:00  Sysop started linechat.\r\n12:00:00  Sysop ended linechat.\r\n");
     EXPECT_EQ(NodeStatus(), 17);
-    EXPECT_EQ(dropRecord.chatRequest, 0);
+    EXPECT_EQ(door.session.drop.chatRequest, 0);
     EXPECT_EQ(State().pageMode, 1);
     EXPECT_EQ(Row(1), "CHATSTAR here");
     EXPECT_EQ(Row(2), "hiCHATEND here");
@@ -220,31 +221,31 @@ TEST_F(LineChatRunTest, StartAndEnd) {
 
 TEST_F(LineChatRunTest, SecondStartScreenAndEscape) {
     Step("\x1b");
-    LineChat(2);
+    LineChat(door, 2);
     EXPECT_EQ(Row(1), "CHATSTA1 here");
     EXPECT_EQ(port.sent.find("CHATSTAR"), std::string::npos);
 }
 
 TEST_F(LineChatRunTest, LanguageOutOfRangeBecomesOne) {
-    dropRecord.language = 9;
+    door.session.drop.language = 9;
     Step(kF1);
-    LineChat(1);
-    EXPECT_EQ(dropRecord.language, 1);
+    LineChat(door, 1);
+    EXPECT_EQ(door.session.drop.language, 1);
     EXPECT_EQ(Row(1), "CHATSTAR here");
 }
 
 TEST_F(LineChatRunTest, NoPagePauseDuringTheChat) {
     // The start screen's one line fits the page; the chat's lines would not.
-    dropRecord.screenLines = 3;
+    door.session.drop.screenLines = 3;
     Step("a\rb\rc\rd\r" + kF1);
-    LineChat(1);
+    LineChat(door, 1);
     EXPECT_EQ(port.sent.find(chat_test::kMorePrompt), std::string::npos);
 }
 
 TEST_F(LineChatRunTest, BothSidesInTheirColours) {
     Alternate("Hi", "yo");
     Step(kF1);
-    LineChat(1);
+    LineChat(door, 1);
     EXPECT_EQ(Row(2).substr(0, 4), "Hyio");
     EXPECT_EQ(AttributeAt(1, 2), chat_test::kSysopAttribute);
     EXPECT_EQ(AttributeAt(2, 2), chat_test::kCallerAttribute);
@@ -258,7 +259,7 @@ TEST_F(LineChatRunTest, ReplacementsFromTheFileApplyToBothSides) {
     Step({}, "btw ");
     Step("bTw");
     Step(kF1);
-    LineChat(1);
+    LineChat(door, 1);
     EXPECT_EQ(Row(2).substr(0, 21), "by the way by the way");
     EXPECT_EQ(AttributeAt(1, 2), chat_test::kCallerAttribute);
     EXPECT_EQ(AttributeAt(12, 2), chat_test::kSysopAttribute);
@@ -269,7 +270,7 @@ TEST_F(LineChatRunTest, CallerControlCharacterDropsTheSysopCharacterOfThePass) {
     Step("a", "\x07");
     Step("b", "c");
     Step(kF1);
-    LineChat(1);
+    LineChat(door, 1);
     // 'a' lost to the bell, 'b' lost to 'c' of the same pass.
     EXPECT_EQ(Row(2).substr(0, 2), "cC");
     EXPECT_EQ(port.sent.find("\x07"), std::string::npos);
@@ -293,7 +294,7 @@ TEST_P(LineChatSequenceTest, CallerEscapeEndsNothingAndItsSequenceTypesNothing) 
     Step("x", GetParam().bytes);
     Step({}, "y");
     Step(kF1);
-    LineChat(1);
+    LineChat(door, 1);
     EXPECT_EQ(Row(2).substr(0, 2), "xy");
     EXPECT_NE(Log().find("ended"), std::string::npos);
 }
@@ -307,16 +308,16 @@ INSTANTIATE_TEST_SUITE_P(CallerKeys, LineChatSequenceTest,
 TEST_F(LineChatRunTest, SysopKeysServedInsideTheChat) {
     Step(chat_test::Extended(31) + chat_test::Extended(65) + "a");  // Alt-S flips, F7 does not
     Step(kF1);
-    LineChat(1);
-    EXPECT_EQ(dropRecord.statusFlagS, 1);
-    EXPECT_EQ(dropRecord.statusFlagC, 0);
+    LineChat(door, 1);
+    EXPECT_EQ(door.session.drop.statusFlagS, 1);
+    EXPECT_EQ(door.session.drop.statusFlagC, 0);
     EXPECT_EQ(Row(2).substr(0, 1), "a");
 }
 
 TEST_F(LineChatRunTest, F1AtAPromptChatsAndGivesEnter) {
     Step(kF1);
     Step("ok" + kF1);
-    EXPECT_EQ(DoorGetKey(), 13);
+    EXPECT_EQ(DoorGetKey(door), 13);
     EXPECT_EQ(Row(2), "okCHATEND here");
 }
 
@@ -324,14 +325,16 @@ TEST_F(LineChatRunTest, F1AtAPromptChatsAndGivesEnter) {
 TEST_F(LineChatRunTest, LostCarrierEndsTheSessionInsideTheChat) {
     Step("ab");
     steps.push_back([this] { port.carrier = false; });
-    EXPECT_EXIT(LineChat(1), ::testing::ExitedWithCode(0), ::testing::HasSubstr("Lost carrier"));
+    EXPECT_EXIT(LineChat(door, 1), ::testing::ExitedWithCode(0),
+                ::testing::HasSubstr("Lost carrier"));
     EXPECT_NE(Log().find("Sysop started linechat."), std::string::npos);
     EXPECT_EQ(Log().find("Sysop ended linechat."), std::string::npos);
 }
 
 TEST_F(LineChatRunTest, AltHHangsUpInsideTheChat) {
     Step("ab" + chat_test::Extended(35));
-    EXPECT_EXIT(LineChat(1), ::testing::ExitedWithCode(0), ::testing::HasSubstr("Sysop hangup."));
+    EXPECT_EXIT(LineChat(door, 1), ::testing::ExitedWithCode(0),
+                ::testing::HasSubstr("Sysop hangup."));
     EXPECT_EQ(Log().find("Sysop ended linechat."), std::string::npos);
 }
 

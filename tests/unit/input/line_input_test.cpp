@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "platform/screen/text_screen.h"
 #include "tests/unit/input/input_fixture.h"
 
@@ -37,7 +37,7 @@ class DoorReadLineTest : public LineInputTest, public ::testing::WithParamInterf
 TEST_P(DoorReadLineTest, StoresAndEchoesWhatFits) {
     const LineCase& c = GetParam();
     port.Type(c.callerBytes);
-    EXPECT_EQ(DoorReadLine(c.maxLength).str(), c.line);
+    EXPECT_EQ(DoorReadLine(door, c.maxLength).str(), c.line);
     EXPECT_EQ(port.sent, c.echo);
 }
 
@@ -62,18 +62,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LineInputTest, ALineNeverHoldsMoreThan255) {
     port.Type(std::string(300, 'z') + "\r");
-    const Text line = DoorReadLine(1000);
+    const Text line = DoorReadLine(door, 1000);
     EXPECT_EQ(line.size(), 255u);
     EXPECT_EQ(port.sent.size(), 255u) << "what is not stored is not echoed";
 }
 
 TEST_F(LineInputTest, ReadLineLnEndsTheLineEvenWhenEmpty) {
     port.Type("\r");
-    EXPECT_EQ(DoorReadLineLn(5).str(), "");
+    EXPECT_EQ(DoorReadLineLn(door, 5).str(), "");
     EXPECT_EQ(port.sent, "\r\n");
     port.sent.clear();
     port.Type("ok\r");
-    EXPECT_EQ(DoorReadLineLn(5).str(), "ok");
+    EXPECT_EQ(DoorReadLineLn(door, 5).str(), "ok");
     EXPECT_EQ(port.sent, "ok\r\n");
 }
 
@@ -81,7 +81,7 @@ TEST_F(LineInputTest, TheEchoReachesTheLocalScreenAsPlainCharacters) {
     platform::TextScreen& screen = platform::LocalScreen();
     screen.MoveCursor(1, 1);
     port.Type("a\x1B[Cb\r");  // the caller's cursor key is consumed, not shown
-    EXPECT_EQ(DoorReadLine(10).str(), "ab");
+    EXPECT_EQ(DoorReadLine(door, 10).str(), "ab");
     const int row = screen.Window().top - 1;
     EXPECT_EQ(screen.At(row, 0).character, 'a');
     EXPECT_EQ(screen.At(row, 1).character, 'b');
@@ -91,9 +91,9 @@ TEST_F(LineInputTest, SysopAndCallerFeedTheSameLine) {
     Press("s");
     port.Type("c\r");
     // The port is looked at first on every pass: c, Enter; then the next line takes s.
-    EXPECT_EQ(DoorReadLine(10).str(), "c");
+    EXPECT_EQ(DoorReadLine(door, 10).str(), "c");
     Press("\r");
-    EXPECT_EQ(DoorReadLine(10).str(), "s");
+    EXPECT_EQ(DoorReadLine(door, 10).str(), "s");
 }
 
 TEST_F(LineInputTest, AChatEndsThePendingLineWithWhatWasTyped) {
@@ -103,13 +103,13 @@ TEST_F(LineInputTest, AChatEndsThePendingLineWithWhatWasTyped) {
     passLimit = 100;
     // F1 starts the chat; F1 inside it ends it.
     When(input_test::At(12, 0, 1), [] { Press(std::string{'\0', 59, '\0', 59}); });
-    EXPECT_EQ(DoorReadLine(10).str(), "ab");
+    EXPECT_EQ(DoorReadLine(door, 10).str(), "ab");
 }
 
 TEST_F(LineInputTest, AnAltKeyBelow31IsStoredAsACharacter) {
     Press(std::string{'\0', 17});  // Alt-W
     Press("\r");
-    EXPECT_EQ(DoorReadLine(10).str(), "\x11");
+    EXPECT_EQ(DoorReadLine(door, 10).str(), "\x11");
 }
 
 }  // namespace

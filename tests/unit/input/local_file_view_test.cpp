@@ -6,8 +6,9 @@
 #include <string>
 
 #include "kit/input/key_input.h"
+#include "kit/output/door.h"
 #include "kit/output/print_routines.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "platform/screen/text_screen.h"
 #include "tests/unit/input/input_fixture.h"
 
@@ -62,10 +63,10 @@ class LocalFileViewCaseTest : public LocalFileViewTest,
 
 TEST_P(LocalFileViewCaseTest, ShowsTheNamedFileBetweenTheTextsAndThePause) {
     const ViewCase& c = GetParam();
-    dropRecord.emulation = c.emulation;
+    door.session.drop.emulation = c.emulation;
     Press((*c.typed != '\0' ? Folder() + c.typed : std::string()) + "\r");
     port.Type("x");  // the press-a-key pause
-    LocalFileView();
+    LocalFileView(door);
     const std::string expected = std::string(kBefore) + "\r\n" + std::string(kAfter) + "\r\n" +
                                  c.shown + std::string(input_test::kKeyPrompt) + " ";
     EXPECT_THAT(port.sent, HasSubstr(expected));
@@ -89,19 +90,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LocalFileViewTest, TheCallerNeverSeesThePromptOrTheName) {
     Press(Folder() + "news\r");
     port.Type("x");
-    LocalFileView();
+    LocalFileView(door);
     EXPECT_THAT(port.sent, Not(HasSubstr("Enter local filename")));
     EXPECT_THAT(port.sent, Not(HasSubstr("SHOW")));
 }
 
 TEST_F(LocalFileViewTest, TheLocalScreenIsPutBackAfterTheNameIsTyped) {
     platform::TextScreen& screen = platform::LocalScreen();
-    DoorWriteLn(Text("what the screen showed"));
+    DoorWriteLn(door, Text("what the screen showed"));
     Press(Folder() + "news\r");
     port.Type("x");
     // The name is typed at the local keyboard while the prompt shows; just after
     // it the screen is back as it was, text 73 included, and text 74 follows.
-    LocalFileView();
+    LocalFileView(door);
     const std::string text = ScreenText();
     EXPECT_THAT(text, HasSubstr("what the screen showed"));
     EXPECT_THAT(text, HasSubstr(std::string(kBefore)));
@@ -115,7 +116,7 @@ TEST_F(LocalFileViewTest, AltVAtAPromptShowsTheFileAndGivesZero) {
     // Alt-V, the name, and the key for the pause, all at the local keyboard.
     Press(std::string{'\0', 47});
     Press(Folder() + "news\r" + "x");
-    EXPECT_EQ(DoorGetKey(), 0);
+    EXPECT_EQ(DoorGetKey(door), 0);
     EXPECT_FALSE(platform::Console().KeyWaiting());
     EXPECT_THAT(port.sent, HasSubstr("plain news"));
 }

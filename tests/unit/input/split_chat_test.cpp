@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/output/door.h"
 #include "kit/session/capture_file.h"
 #include "tests/unit/input/chat_fixture.h"
 
@@ -26,7 +27,7 @@ class SplitChatTest : public chat_test::ChatTest {
     void SetUp() override {
         ChatTest::SetUp();
         WriteFile("TEXT", "SPLIT.PCB", "@CLS@FRAME-TOP");
-        dropRecord.chatRequest = 1;
+        door.session.drop.chatRequest = 1;
     }
 
     // The last step: look at the screen while the chat still shows it, then
@@ -46,7 +47,7 @@ class SplitChatTest : public chat_test::ChatTest {
                 rows.push_back(Row(row));
             }
         });
-        SplitChat();
+        SplitChat(door);
         return rows;
     }
 
@@ -69,7 +70,7 @@ TEST_F(SplitChatTest, StartShowsFrameAndNamesEndClearsTheScreen) {
         callerName = Row(22);
         pageModeInside = State().pageMode;
     });
-    SplitChat();
+    SplitChat(door);
     EXPECT_EQ(top, "FRAME-TOP");
     EXPECT_EQ(sysopName, std::string(59, ' ') + "Sam Sysop");
     EXPECT_EQ(callerName, std::string(59, ' ') + "Jane Caller");
@@ -83,7 +84,7 @@ TEST_F(SplitChatTest, StartShowsFrameAndNamesEndClearsTheScreen) {
     const std::string node = ReadFile("NODES", "NODE.5");
     ASSERT_GT(node.size(), 71U);
     EXPECT_EQ(node[71], 17);
-    EXPECT_EQ(dropRecord.chatRequest, 0);
+    EXPECT_EQ(door.session.drop.chatRequest, 0);
     EXPECT_EQ(State().pageMode, 1);
     EXPECT_EQ(Row(1), "");
     EXPECT_EQ(Row(11), "");
@@ -91,30 +92,30 @@ TEST_F(SplitChatTest, StartShowsFrameAndNamesEndClearsTheScreen) {
 }
 
 TEST_F(SplitChatTest, LongNamesAreCutTo13) {
-    boardConfig.sysopName = "Samantha Longname-Sysop";
+    door.session.config.sysopName = "Samantha Longname-Sysop";
     std::string row;
     LookThenEnd([&] { row = Row(11); });
-    SplitChat();
+    SplitChat(door);
     EXPECT_EQ(row, std::string(59, ' ') + "Samantha Long");
 }
 
 TEST_F(SplitChatTest, NamesAreShownAsTheyStand) {
-    dropRecord.userName = "@CLS@@PAUSE@x";
+    door.session.drop.userName = "@CLS@@PAUSE@x";
     std::string row;
     LookThenEnd([&] { row = Row(22); });
-    SplitChat();
+    SplitChat(door);
     EXPECT_EQ(row, std::string(59, ' ') + "@CLS@@PAUSE@x");
     EXPECT_EQ(port.sent.find("Press a key"), std::string::npos);
 }
 
 TEST_F(SplitChatTest, LanguageCorrectedAfterTheFrameWasShown) {
-    boardConfig.textDirs[7] = Dos("TEXT7");
+    door.session.config.textDirs[7] = Dos("TEXT7");
     std::filesystem::create_directories(dir.path() / "TEXT7");
     WriteFile("TEXT7", "SPLIT.PCB", "@CLS@FRAME-SEVEN");
-    dropRecord.language = 7;
+    door.session.drop.language = 7;
     const std::vector<std::string> rows = LookAtRows(1, 1);
     EXPECT_EQ(rows[0], "FRAME-SEVEN");
-    EXPECT_EQ(dropRecord.language, 1);
+    EXPECT_EQ(door.session.drop.language, 1);
 }
 
 TEST_F(SplitChatTest, BothWindowsFilledAtOnce) {
@@ -126,7 +127,7 @@ TEST_F(SplitChatTest, BothWindowsFilledAtOnce) {
         sysopAttribute = AttributeAt(2, 2);
         callerAttribute = AttributeAt(2, 12);
     });
-    SplitChat();
+    SplitChat(door);
     EXPECT_EQ(rows, (std::vector<std::string>{" Hello there", " Hi sysop"}));
     EXPECT_EQ(sysopAttribute, chat_test::kSysopAttribute);
     EXPECT_EQ(callerAttribute, chat_test::kCallerAttribute);
@@ -227,7 +228,7 @@ TEST_F(SplitChatTest, CursorWaitsAtTheOtherSideAfterEnter) {
         port.Type("\r");
     });
     LookThenEnd([&] { afterCaller = Cursor(); });
-    SplitChat();
+    SplitChat(door);
     EXPECT_EQ(afterSysop, std::make_pair(4, 12));
     EXPECT_EQ(afterCaller, std::make_pair(2, 3));
 }
@@ -261,8 +262,8 @@ TEST_F(SplitChatTest, AltQSwitchesCaptureOnAndOff) {
     Step(Extended(kAltQ) + "cap");
     Step(Extended(kAltQ) + "not");
     LookThenEnd([] {});
-    SplitChat();
-    EXPECT_EQ(dropRecord.captureOn, 0);
+    SplitChat(door);
+    EXPECT_EQ(door.session.drop.captureOn, 0);
     const std::string captured = ReadFile("LOGS", "DESCAP.5");
     EXPECT_NE(captured.find("c"), std::string::npos);
     EXPECT_NE(captured.find("p"), std::string::npos);
@@ -277,7 +278,7 @@ TEST_F(SplitChatTest, CallerEscapeEndsNothingSysopEscapeEnds) {
         callerRow = Row(12);
         Press("\x1b");
     });
-    SplitChat();
+    SplitChat(door);
     EXPECT_EQ(callerRow, " x");
     EXPECT_NE(ReadFile("LOGS", "LOG5.TXT").find("Sysop ended splitchat."), std::string::npos);
 }
@@ -286,14 +287,15 @@ TEST_F(SplitChatTest, OtherExtendedKeysDoNothing) {
     Step(Extended(31) + Extended(68) + Extended(35) + "a");  // Alt-S, F10, Alt-H
     const std::vector<std::string> rows = LookAtRows(2, 2);
     EXPECT_EQ(rows[0], " a");
-    EXPECT_EQ(dropRecord.statusFlagS, 0);
-    EXPECT_EQ(dropRecord.statusLineOn, 0);
+    EXPECT_EQ(door.session.drop.statusFlagS, 0);
+    EXPECT_EQ(door.session.drop.statusLineOn, 0);
 }
 
 TEST_F(SplitChatTest, LostCarrierEndsTheSessionInsideTheChat) {
     Step("ab");
     steps.push_back([this] { port.carrier = false; });
-    EXPECT_EXIT(SplitChat(), ::testing::ExitedWithCode(0), ::testing::HasSubstr("Lost carrier"));
+    EXPECT_EXIT(SplitChat(door), ::testing::ExitedWithCode(0),
+                ::testing::HasSubstr("Lost carrier"));
     const std::string log = ReadFile("LOGS", "LOG5.TXT");
     EXPECT_NE(log.find("Sysop started splitchat."), std::string::npos);
     EXPECT_EQ(log.find("Sysop ended splitchat."), std::string::npos);

@@ -8,7 +8,8 @@
 #include "kit/input/key_wait.h"
 #include "kit/input/local_devices.h"
 #include "kit/input/sysop_keys.h"
-#include "kit/session/session_data.h"
+#include "kit/output/door.h"
+#include "kit/session/session.h"
 #include "tests/unit/input/input_fixture.h"
 
 namespace {
@@ -43,7 +44,7 @@ TEST_P(UserTimeoutTest, EndsWhenTheMinuteHasChangedSixTimes) {
     EXPECT_EXIT(
         {
             ReportAtEnd();
-            WaitKey();
+            WaitKey(door);
         },
         ::testing::ExitedWithCode(0),
         AllOf(HasSubstr("ended at " + std::string(c.endsAt) + "\n"),
@@ -68,13 +69,13 @@ TEST_P(KeyRestartsTheCountTest, AKeyOneSecondBeforeTheLimitRestartsTheCount) {
             Press("k");
         }
     });
-    EXPECT_EQ(WaitKey(), 'k');
+    EXPECT_EQ(WaitKey(door), 'k');
     EXPECT_EQ(State().lastKeySource, fromCaller ? 2 : 1);
     EXPECT_EQ(input_test::ClockNow(), "12:07:59");
     EXPECT_EXIT(
         {
             ReportAtEnd();
-            WaitKey();
+            WaitKey(door);
         },
         ::testing::ExitedWithCode(0),
         AllOf(HasSubstr("ended at 12:12:00\n"), HasSubstr(Reason("User timeout"))));
@@ -88,24 +89,24 @@ INSTANTIATE_TEST_SUITE_P(EitherSide, KeyRestartsTheCountTest, ::testing::Bool(),
 TEST_F(InputTest, WarnsOnceBelowThreeMinutesAndNotAgainAfterPgUp) {
     State().timeLeftAtStart = 600;  // logged on at 12:00:00
     clock.SetTime(12, 6, 0);
-    CheckTimeLeft();
-    EXPECT_EQ(dropRecord.timeLeft, 240);
+    CheckTimeLeft(door);
+    EXPECT_EQ(door.session.drop.timeLeft, 240);
     EXPECT_EQ(port.sent, "") << "four minutes left: nothing shown";
     clock.SetTime(12, 7, 30);
-    CheckTimeLeft();
-    EXPECT_EQ(dropRecord.timeLeft, 180);
+    CheckTimeLeft(door);
+    EXPECT_EQ(door.session.drop.timeLeft, 180);
     EXPECT_EQ(port.sent, "") << "three minutes are not below three";
 
     clock.SetTime(12, 8, 0);
-    CheckTimeLeft();
-    EXPECT_EQ(dropRecord.timeLeft, 120);
+    CheckTimeLeft(door);
+    EXPECT_EQ(door.session.drop.timeLeft, 120);
     EXPECT_EQ(port.sent, "\r\n" + std::string(input_test::kWarning) + "\r\n ");
     EXPECT_EQ(State().timeWarned, 1);
 
-    CheckTimeLeft();
-    AdjustTime(300);
-    AdjustTime(-300);
-    CheckTimeLeft();
+    CheckTimeLeft(door);
+    AdjustTime(door, 300);
+    AdjustTime(door, -300);
+    CheckTimeLeft(door);
     EXPECT_EQ(port.sent, "\r\n" + std::string(input_test::kWarning) + "\r\n ") << "shown once";
 }
 
@@ -124,19 +125,19 @@ std::string StatusMinutes() {
 }
 
 TEST_F(InputTest, TheStatusRowIsRedrawnWhenItsMinutesChange) {
-    dropRecord.statusLineOn = 1;
+    door.session.drop.statusLineOn = 1;
     State().timeLeftAtStart = 600;  // logged on at 12:00:00
-    dropRecord.timeLeft = 600;
+    door.session.drop.timeLeft = 600;
     clock.SetTime(12, 1, 30);
-    CheckTimeLeft();
+    CheckTimeLeft(door);
     EXPECT_EQ(StatusMinutes(), "         9");
     // Within the same minute the rows are left alone.
-    dropRecord.userName = "Someone Else";
+    door.session.drop.userName = "Someone Else";
     clock.SetTime(12, 1, 50);
-    CheckTimeLeft();
+    CheckTimeLeft(door);
     EXPECT_EQ(StatusRow().find("Someone Else"), std::string::npos);
     clock.SetTime(12, 2, 30);
-    CheckTimeLeft();
+    CheckTimeLeft(door);
     EXPECT_EQ(StatusMinutes(), "         8");
     EXPECT_NE(StatusRow().find("Someone Else"), std::string::npos);
 }
@@ -146,9 +147,9 @@ TEST_F(InputTest, AWarningThatFillsThePageDoesNotWarnAgainInsideThePagePause) {
     // checks the time again while the warning is being shown.
     State().timeLeftAtStart = 120;
     State().pageMode = 1;
-    dropRecord.screenLines = 1;
+    door.session.drop.screenLines = 1;
     port.Type("\r\r");
-    CheckTimeLeft();
+    CheckTimeLeft(door);
     EXPECT_EQ(State().timeWarned, 1);
     const std::string sent = port.sent;
     EXPECT_EQ(sent.find(input_test::kWarning), sent.rfind(input_test::kWarning));
@@ -161,7 +162,7 @@ TEST_F(InputTest, PgDnBelowOneSecondShowsNotimeAndEnds) {
     EXPECT_EXIT(
         {
             ReportAtEnd();
-            AdjustTime(-300);
+            AdjustTime(door, -300);
         },
         ::testing::ExitedWithCode(0),
         AllOf(HasSubstr("sent [Your time is up, @USERNAME@.\r\nATH0\r\r]"),
@@ -171,18 +172,18 @@ TEST_F(InputTest, PgDnBelowOneSecondShowsNotimeAndEnds) {
 class NoClockTextTest : public InputTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(NoClockTextTest, ALogonTimeThatIsNoClockTextEndsAtTheFirstCheck) {
-    dropRecord.logonTime = GetParam();
+    door.session.drop.logonTime = GetParam();
     passLimit = 0;
-    EXPECT_EXIT(WaitKey(), ::testing::ExitedWithCode(0), HasSubstr(Reason("Usertime expired")));
+    EXPECT_EXIT(WaitKey(door), ::testing::ExitedWithCode(0), HasSubstr(Reason("Usertime expired")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, NoClockTextTest,
                          ::testing::Values("", "12:00", "12-00", "noon", "garbage!", "25:00:00"));
 
 TEST_F(InputTest, TheLargestAllowanceDoesNotOverflowAgainstANoClockLogonTime) {
-    dropRecord.logonTime = "noon";
+    door.session.drop.logonTime = "noon";
     State().timeLeftAtStart = 2147483647;
-    EXPECT_EXIT(CheckTimeLeft(), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(CheckTimeLeft(door), ::testing::ExitedWithCode(0),
                 HasSubstr(Reason("Usertime expired")));
 }
 
@@ -204,14 +205,15 @@ class CarrierTest : public InputTest, public ::testing::WithParamInterface<Carri
 
 TEST_P(CarrierTest, OnlyAModemSessionWithoutCarrierEnds) {
     const CarrierCase& c = GetParam();
-    boardConfig.baudRate = c.baudRate;
-    dropRecord.localMode = c.localMode ? 1 : 0;
-    boardConfig.portDriver = c.driver;
+    door.session.config.baudRate = c.baudRate;
+    door.session.drop.localMode = c.localMode ? 1 : 0;
+    door.session.config.portDriver = c.driver;
     port.carrier = false;
     if (c.ends) {
-        EXPECT_EXIT(DoorPoll(), ::testing::ExitedWithCode(0), HasSubstr(Reason("Lost carrier")));
+        EXPECT_EXIT(DoorPoll(door), ::testing::ExitedWithCode(0),
+                    HasSubstr(Reason("Lost carrier")));
     } else {
-        EXPECT_FALSE(DoorPoll());
+        EXPECT_FALSE(DoorPoll(door));
     }
 }
 
@@ -224,11 +226,11 @@ INSTANTIATE_TEST_SUITE_P(Sessions, CarrierTest,
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(InputTest, ACallersKeyIsNotReadWithoutCarrier) {
-    dropRecord.localMode = 1;  // no carrier test, so the wait goes on
+    door.session.drop.localMode = 1;  // no carrier test, so the wait goes on
     port.carrier = false;
     port.Type("c");
     When(At(12, 0, 5), [] { Press("s"); });
-    EXPECT_EQ(WaitKey(), 's');
+    EXPECT_EQ(WaitKey(door), 's');
     EXPECT_EQ(State().lastKeySource, 1);
     EXPECT_EQ(port.incoming.size(), 1u) << "the caller's key stays in the port's buffer";
 }
@@ -259,7 +261,7 @@ TEST_P(EventDueTest, RunsAtThePollOfItsMinuteOnly) {
     State().lastEvent.argument = "BEFORE";
     State().lastMinute = c.lastMinute;
     clock.SetTime(c.hour, c.minute, c.second);
-    DoorPoll();
+    DoorPoll(door);
     EXPECT_EQ(State().lastEvent.argument == "ARG", c.runs);
     EXPECT_EQ(State().lastMinute, c.minute);
     if (c.runs) {
@@ -285,10 +287,10 @@ TEST_F(InputTest, AnEventDueWhileTheDoorPrintedRunsAtTheNextKeyWait) {
     State().nextEvent.time = "12:00";
     State().nextEvent.flags = 0x11;
     clock.SetTime(11, 59, 50);
-    DoorPoll();  // the door's last poll before it prints
+    DoorPoll(door);  // the door's last poll before it prints
     clock.SetTime(12, 0, 20);
     Press("x");
-    EXPECT_EQ(WaitKey(), 'x');
+    EXPECT_EQ(WaitKey(door), 'x');
     EXPECT_EQ(State().lastEvent.time, "12:00");
     EXPECT_EQ(State().nextEvent.time, "12:30") << "the following event is loaded";
     EXPECT_EQ(State().nextEvent.flags, 0x08);
@@ -317,16 +319,16 @@ TEST_P(EventActionTest, FlagsDecideWhatRuns) {
     State().nextEvent.time = "12:00";
     State().nextEvent.flags = c.flags;
     State().nextEvent.argument = c.argument;
-    const std::uint64_t tonesBefore = ToneStarts();
+    const std::uint64_t tonesBefore = ToneStarts(door);
     const auto delayedBefore = clock.delayed();
-    RunEventAction();
+    RunEventAction(door);
     EXPECT_EQ(State().lastEvent.time, "12:00");
     EXPECT_EQ(State().lastEvent.flags, c.flags);
     EXPECT_EQ(State().lastEvent.argument, c.argument);
     EXPECT_EQ(port.sent, c.sent);
     EXPECT_EQ(port.hangups, c.hangups);
     EXPECT_EQ(State().forceLogoff != 0, c.forceLogoff);
-    EXPECT_EQ(ToneStarts() - tonesBefore, c.beeps);
+    EXPECT_EQ(ToneStarts(door) - tonesBefore, c.beeps);
     EXPECT_EQ((clock.delayed() - delayedBefore).count(), static_cast<long>(c.beeps) * 150);
     EXPECT_EQ(platform::LocalScreen().BorderColour(), c.border);
 }
@@ -360,7 +362,7 @@ TEST_F(InputTest, AForcedLogoffShowsLogoffAndEnds) {
     EXPECT_EXIT(
         {
             ReportAtEnd();
-            DoorPoll();
+            DoorPoll(door);
         },
         ::testing::ExitedWithCode(0),
         AllOf(HasSubstr("sent [Good bye.ATH0\r\r]"), HasSubstr(Reason("Forced logoff"))));
@@ -369,40 +371,40 @@ TEST_F(InputTest, AForcedLogoffShowsLogoffAndEnds) {
 // ---- The screen blanker ----
 
 TEST_F(InputTest, BlankerDarkensThreeMinutesPastTheLastLocalKey) {
-    boardConfig.blankerOn = 1;
-    boardConfig.blankerDelay = 120;
+    door.session.config.blankerOn = 1;
+    door.session.config.blankerDelay = 120;
     std::map<std::string, bool> lit;
     const auto look = [&] { lit[input_test::ClockNow()] = platform::LocalScreen().ScreenOn(); };
     clock.SetTime(12, 0, 50);
     When(At(12, 0, 59), [] { Press("a"); });
-    EXPECT_EQ(WaitKey(), 'a');
+    EXPECT_EQ(WaitKey(door), 'a');
     EXPECT_EQ(State().lastActivity, "12:00:59");
 
     // A caller's key before the limit neither delays the darkness...
     When(At(12, 2, 30), [&] { port.Type("b"); });
-    EXPECT_EQ(WaitKey(), 'b');
+    EXPECT_EQ(WaitKey(door), 'b');
     // ...nor ends it. Each look sees what the poll of the second before left.
     When(At(12, 3, 0), look);
     When(At(12, 3, 1), look);
     When(At(12, 3, 10), [&] { port.Type("c"); });
-    EXPECT_EQ(WaitKey(), 'c');
+    EXPECT_EQ(WaitKey(door), 'c');
     EXPECT_TRUE(lit["12:03:00"]) << "still lit at 12:02:59";
     EXPECT_FALSE(lit["12:03:01"]) << "dark at 12:03:00";
     EXPECT_FALSE(platform::LocalScreen().ScreenOn());
     EXPECT_EQ(State().screenBlanked, 1);
 
     When(At(12, 4, 0), [] { Press("d"); });
-    EXPECT_EQ(WaitKey(), 'd');
+    EXPECT_EQ(WaitKey(door), 'd');
     EXPECT_TRUE(platform::LocalScreen().ScreenOn()) << "a local key ends it";
     EXPECT_EQ(State().screenBlanked, 0);
     EXPECT_EQ(State().lastActivity, "12:04:00");
 }
 
 TEST_F(InputTest, BlankerOffNeverDarkens) {
-    boardConfig.blankerOn = 0;
-    boardConfig.blankerDelay = 0;
+    door.session.config.blankerOn = 0;
+    door.session.config.blankerDelay = 0;
     clock.SetTime(13, 0, 0);
-    DoorPoll();
+    DoorPoll(door);
     EXPECT_TRUE(platform::LocalScreen().ScreenOn());
 }
 
@@ -426,27 +428,27 @@ class CallAlarmTest : public InputTest, public ::testing::WithParamInterface<Ala
 
 TEST_P(CallAlarmTest, FlashesWhileItRingsAndLeavesTheLocksOff) {
     const AlarmCase& c = GetParam();
-    dropRecord.localMode = c.localMode ? 1 : 0;
-    boardConfig.callAlarm = 1;
-    boardConfig.callFlashLeds = c.flash ? 1 : 0;
-    boardConfig.callSound = c.sound ? 1 : 0;
+    door.session.drop.localMode = c.localMode ? 1 : 0;
+    door.session.config.callAlarm = 1;
+    door.session.config.callFlashLeds = c.flash ? 1 : 0;
+    door.session.config.callSound = c.sound ? 1 : 0;
     port.ring = true;
-    SetKeyboardFlags(0x70 | 0x03);  // all three locks on, and two other bits
+    SetKeyboardFlags(door, 0x70 | 0x03);  // all three locks on, and two other bits
     SetBorderColour(9);
     if (c.keyWaiting) {
         Press("k");
     }
-    const std::uint64_t tonesBefore = ToneStarts();
+    const std::uint64_t tonesBefore = ToneStarts(door);
     const std::uint64_t bellsBefore = platform::LocalScreen().Bells();
-    EXPECT_EQ(DoorPoll(), c.keyWaiting);
+    EXPECT_EQ(DoorPoll(door), c.keyWaiting);
     EXPECT_EQ(State().statusPage, c.page);
-    EXPECT_EQ(ToneStarts() - tonesBefore, c.tones);
+    EXPECT_EQ(ToneStarts(door) - tonesBefore, c.tones);
     EXPECT_LE(platform::LocalScreen().Bells() - bellsBefore, 1u) << "one bell a poll at most";
     if (c.localMode) {
-        EXPECT_EQ(KeyboardFlags(), 0x03) << "locks off, nothing else touched";
+        EXPECT_EQ(KeyboardFlags(door), 0x03) << "locks off, nothing else touched";
         EXPECT_EQ(platform::LocalScreen().BorderColour(), 0);
     } else {
-        EXPECT_EQ(KeyboardFlags(), 0x73);
+        EXPECT_EQ(KeyboardFlags(door), 0x73);
         EXPECT_EQ(platform::LocalScreen().BorderColour(), 9);
     }
 }
@@ -461,12 +463,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(InputTest, TheCallPageStaysAfterTheRingStops) {
-    dropRecord.localMode = 1;
-    boardConfig.callAlarm = 1;
+    door.session.drop.localMode = 1;
+    door.session.config.callAlarm = 1;
     port.ring = true;
-    DoorPoll();
+    DoorPoll(door);
     port.ring = false;
-    DoorPoll();
+    DoorPoll(door);
     EXPECT_EQ(State().statusPage, 16);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// A session for the tests of code expansion and the information macros: the
-// session records reset, a caller and a board filled in, and the control
-// codes' actions replaced by a recorder.
+// A door for the tests of code expansion and the information macros: a
+// caller and a board filled in, and the control codes' actions replaced by a
+// recorder.
 
 #include <gtest/gtest.h>
 
@@ -14,19 +14,21 @@
 #include <vector>
 
 #include "kit/output/code_actions.h"
+#include "kit/output/door.h"
 #include "kit/output/expand_codes.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 
 namespace output_test {
 
-// What the control codes asked for, in order.
+// What the control codes asked for, in order. The actions are plain function
+// pointers, so the log they write to lives outside the fixture.
 struct ActionLog {
     int pauses = 0;
     int hangups = 0;
     std::vector<std::pair<int, int>> cursorMoves;
     std::chrono::milliseconds delayed{0};
     // Run inside the pause, as a sysop key or the watchdog would.
-    void (*duringPause)() = nullptr;
+    void (*duringPause)(Door& door) = nullptr;
 };
 
 inline ActionLog& Actions() {
@@ -34,19 +36,19 @@ inline ActionLog& Actions() {
     return log;
 }
 
-inline void RecordPause() {
+inline void RecordPause(Door& door) {
     ++Actions().pauses;
     if (Actions().duringPause) {
-        Actions().duringPause();
+        Actions().duringPause(door);
     }
 }
-inline void RecordCursorTo(std::int16_t x, std::int16_t y) {
+inline void RecordCursorTo(Door& /*door*/, std::int16_t x, std::int16_t y) {
     Actions().cursorMoves.emplace_back(x, y);
 }
-inline void RecordHangup() {
+inline void RecordHangup(Door& /*door*/) {
     ++Actions().hangups;
 }
-inline void RecordDelay(std::chrono::milliseconds duration) {
+inline void RecordDelay(Door& /*door*/, std::chrono::milliseconds duration) {
     Actions().delayed += duration;
 }
 
@@ -57,30 +59,27 @@ inline std::string Joined(const ExpandedPieces& pieces) {
 class CodeExpansionTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetSessionData();
-        Session = std::make_unique<DoorSession>();
-        Session->state = std::make_unique<SessionState>();
-        Session->state->pageMode = 1;
-        Session->state->linesSincePause = 9;
-        NodeNumber = 1;
-        dropRecord.emulation = "ANS";
-        dropRecord.userName = "JOHN DOE";
-        dropRecord.calls = 42;
-        dropRecord.nodeNumber = 1;
-        boardConfig.baudRate = 38400;
+        door.session.record = std::make_unique<DoorSession>();
+        door.session.record->state = std::make_unique<SessionState>();
+        door.session.record->state->pageMode = 1;
+        door.session.record->state->linesSincePause = 9;
+        door.session.nodeNumber = 1;
+        door.session.drop.emulation = "ANS";
+        door.session.drop.userName = "JOHN DOE";
+        door.session.drop.calls = 42;
+        door.session.drop.nodeNumber = 1;
+        door.session.config.baudRate = 38400;
         Actions() = ActionLog{};
-        UseCodeActions(CodeActions{RecordPause, RecordCursorTo, RecordHangup, RecordDelay});
-    }
-    void TearDown() override {
-        ResetCodeActions();
-        Actions() = ActionLog{};
-        ResetSessionData();
+        door.console.codeActions =
+            CodeActions{RecordPause, RecordCursorTo, RecordHangup, RecordDelay};
     }
 
-    static SessionState& State() { return *Session->state; }
-    static std::string Expand(const std::string& text, bool acting) {
-        return Joined(ExpandCodes(Text(text), acting));
+    SessionState& State() { return *door.session.record->state; }
+    std::string Expand(const std::string& text, bool acting) {
+        return Joined(ExpandCodes(door, Text(text), acting));
     }
+
+    Door door;
 };
 
 }  // namespace output_test

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/output/door.h"
 #include "tests/unit/output/print_fixture.h"
 
 namespace output_test {
@@ -23,28 +24,28 @@ TEST_F(DisplayFileTest, AllNamesPreferTheirForm) {
     dir.Write("NEWSA1.ANS", "group ansi");
     dir.Write("NEWSALL.PCB", "general codes");
 
-    EXPECT_TRUE(ShowDisplayFile(Name("NEWSALL")));
+    EXPECT_TRUE(ShowDisplayFile(door, Name("NEWSALL")));
     EXPECT_EQ(port.Stream(), "group ansi");
 
     port.sent.clear();
-    dropRecord.emulation = "ASC";
-    EXPECT_FALSE(ShowDisplayFile(Name("NEWSALL")));  // NEWSA1.ASC is missing
+    door.session.drop.emulation = "ASC";
+    EXPECT_FALSE(ShowDisplayFile(door, Name("NEWSALL")));  // NEWSA1.ASC is missing
     EXPECT_TRUE(port.sent.empty());
 
-    EXPECT_TRUE(ShowTextFile(Name("NEWSALL")));
+    EXPECT_TRUE(ShowTextFile(door, Name("NEWSALL")));
     EXPECT_EQ(port.sent, std::vector<std::string>{"line:general codes"});
 }
 
 TEST_F(DisplayFileTest, AllNamesFallBackToTheOtherForm) {
     dir.Write("BULLALL.ASC", "general");
     dir.Write("BULLA1.PCB", "group");
-    dropRecord.emulation = "ASC";
-    EXPECT_TRUE(ShowDisplayFile(Name("bullall")));  // the suffix is read in any case
+    door.session.drop.emulation = "ASC";
+    EXPECT_TRUE(ShowDisplayFile(door, Name("bullall")));  // the suffix is read in any case
     EXPECT_EQ(port.Stream(), "group");
 
     dir.Write("INFOA1.ASC", "only the group's");
     port.sent.clear();
-    EXPECT_TRUE(ShowTextFile(Name("INFOALL")));
+    EXPECT_TRUE(ShowTextFile(door, Name("INFOALL")));
     EXPECT_EQ(port.Stream(), "only the group's\r\n");
 }
 
@@ -69,8 +70,8 @@ TEST_P(WelcomeExtension, PcbFirstThenByEmulation) {
     if (c.withColourCodes) {
         dir.Write("WELCOME.PCB", "codes");
     }
-    dropRecord.emulation = c.emulation;
-    EXPECT_TRUE(ShowDisplayFile(Name("WELCOME")));
+    door.session.drop.emulation = c.emulation;
+    EXPECT_TRUE(ShowDisplayFile(door, Name("WELCOME")));
     EXPECT_EQ(port.Stream(), c.shown);
 }
 
@@ -84,16 +85,16 @@ TEST_F(DisplayFileTest, ANameWithAnExtensionIsOpenedAsItIs) {
     dir.Write("NEWS.TXT", "news");
     dir.Write("NEWS.TXT.PCB", "wrong");
     dir.Write("sub.d/PLAIN", "no extension here");
-    EXPECT_TRUE(ShowDisplayFile(Name("NEWS.TXT")));
+    EXPECT_TRUE(ShowDisplayFile(door, Name("NEWS.TXT")));
     EXPECT_EQ(port.Stream(), "news");
     // A dot in a directory's name is no extension of the file.
     port.sent.clear();
-    EXPECT_FALSE(ShowDisplayFile(Name("sub.d/PLAIN")));
+    EXPECT_FALSE(ShowDisplayFile(door, Name("sub.d/PLAIN")));
 }
 
 TEST_F(DisplayFileTest, AMissingFileShowsNothing) {
-    EXPECT_FALSE(ShowDisplayFile(Name("NOWHERE")));
-    EXPECT_FALSE(ShowTextFile(Name("NOWHERE")));
+    EXPECT_FALSE(ShowDisplayFile(door, Name("NOWHERE")));
+    EXPECT_FALSE(ShowTextFile(door, Name("NOWHERE")));
     EXPECT_TRUE(port.sent.empty());
 }
 
@@ -112,7 +113,7 @@ class DisplayLines : public DisplayFileTest, public ::testing::WithParamInterfac
 TEST_P(DisplayLines, PrintedPiecesAndLineEnds) {
     const LineEndCase& c = GetParam();
     dir.Write("SCREEN.PCB", c.bytes);
-    EXPECT_TRUE(ShowDisplayFile(Name("SCREEN")));
+    EXPECT_TRUE(ShowDisplayFile(door, Name("SCREEN")));
     EXPECT_EQ(port.sent, c.sent);
 }
 
@@ -146,30 +147,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DisplayFileTest, CodesInTheFileAreExpanded) {
     dir.Write("HELLO.PCB", "@X0FHi @USERNAME@");
-    EXPECT_TRUE(ShowDisplayFile(Name("HELLO")));
+    EXPECT_TRUE(ShowDisplayFile(door, Name("HELLO")));
     EXPECT_EQ(port.Stream(), kEscText + "[1;37;40mHi JOHN DOE");
 }
 
 TEST_F(DisplayFileTest, AnswerNStopsAfterTheCurrentLine) {
     dir.Write("LONG.PCB", "1\r\n2\r\n3\r\n4\r\n5\r\n");
-    dropRecord.screenLines = 3;
+    door.session.drop.screenLines = 3;
     Keys().answers.push_back("n");
-    EXPECT_TRUE(ShowDisplayFile(Name("LONG")));
+    EXPECT_TRUE(ShowDisplayFile(door, Name("LONG")));
     EXPECT_EQ(port.Stream(), "1\r\n2\r\n" + std::string(kPagePrompt) + " " + WipeBytes());
     EXPECT_EQ(State().stopListing, 0);
 
     // The next file runs again: the stop was taken.
     port.sent.clear();
-    dropRecord.screenLines = 24;
-    EXPECT_TRUE(ShowDisplayFile(Name("LONG")));
+    door.session.drop.screenLines = 24;
+    EXPECT_TRUE(ShowDisplayFile(door, Name("LONG")));
     EXPECT_EQ(port.Stream(), "1\r\n2\r\n3\r\n4\r\n5\r\n");
 }
 
 TEST_F(DisplayFileTest, DisplayStopShowsNothingMore) {
     dir.Write("STOP.PCB", "1\r\n2\r\n");
     State().displayStop = 1;
-    EXPECT_TRUE(ShowDisplayFile(Name("STOP")));
-    EXPECT_TRUE(ShowTextFile(Name("STOP")));
+    EXPECT_TRUE(ShowDisplayFile(door, Name("STOP")));
+    EXPECT_TRUE(ShowTextFile(door, Name("STOP")));
     EXPECT_TRUE(port.sent.empty());
 }
 
@@ -191,7 +192,7 @@ TEST_P(DisplayEndStep, PagePauseIsOnAfterwards) {
     dir.Write("ONE.PCB", "x");
     State().pageMode = static_cast<Flag>(c.pageModeBefore);
     State().linesSincePause = 7;
-    EXPECT_EQ(ShowDisplayFile(Name(c.found ? "ONE" : "NONE")), c.found);
+    EXPECT_EQ(ShowDisplayFile(door, Name(c.found ? "ONE" : "NONE")), c.found);
     EXPECT_EQ(State().pageMode, 1);
     EXPECT_EQ(State().linesSincePause, c.linesAfter);
 }
@@ -203,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DisplayEndStep,
 TEST_F(DisplayFileTest, TextFileEndStepLeavesTheCount) {
     State().pageMode = 0;
     State().linesSincePause = 7;
-    EXPECT_FALSE(ShowTextFile(Name("NONE")));
+    EXPECT_FALSE(ShowTextFile(door, Name("NONE")));
     EXPECT_EQ(State().pageMode, 1);
     EXPECT_EQ(State().linesSincePause, 7);
 }
@@ -211,8 +212,8 @@ TEST_F(DisplayFileTest, TextFileEndStepLeavesTheCount) {
 TEST_F(DisplayFileTest, TextFileLinesArePlain) {
     dir.Write("PLAIN.ASC",
               "@X0F@USERNAME@\r\n" + std::string(300, 'q') + "\r\nlone\nfeed\r\r\nlast\x1Agone");
-    dropRecord.emulation = "ASC";
-    EXPECT_TRUE(ShowTextFile(Name("PLAIN")));
+    door.session.drop.emulation = "ASC";
+    EXPECT_TRUE(ShowTextFile(door, Name("PLAIN")));
     EXPECT_EQ(port.sent,
               (std::vector<std::string>{"line:@X0F@USERNAME@", "line:" + std::string(255, 'q'),
                                         "line:lone\nfeed", "line:", "line:last"}));
@@ -224,8 +225,8 @@ TEST_F(DisplayFileTest, TextFileNeverPrompts) {
         bytes += "row\r\n";
     }
     dir.Write("MANY.ASC", bytes);
-    dropRecord.emulation = "ASC";
-    EXPECT_TRUE(ShowTextFile(Name("MANY")));
+    door.session.drop.emulation = "ASC";
+    EXPECT_TRUE(ShowTextFile(door, Name("MANY")));
     EXPECT_EQ(Keys().lines, 0);
     EXPECT_EQ(port.sent.size(), 40u);
 }
@@ -237,7 +238,7 @@ TEST_F(DisplayFileTest, ALeftOverStopDoesNotCutTheNextFile) {
     for (const bool plain : {false, true}) {
         port.sent.clear();
         State().stopListing = 1;
-        EXPECT_TRUE(plain ? ShowTextFile(Name("MANY")) : ShowDisplayFile(Name("MANY")));
+        EXPECT_TRUE(plain ? ShowTextFile(door, Name("MANY")) : ShowDisplayFile(door, Name("MANY")));
         EXPECT_EQ(port.Stream(), plain ? "a\r\nb\r\nc\r\n" : "a\r\nb\r\nc") << plain;
         EXPECT_EQ(State().stopListing, 0);
     }
@@ -245,7 +246,7 @@ TEST_F(DisplayFileTest, ALeftOverStopDoesNotCutTheNextFile) {
 
 TEST_F(DisplayFileTest, ADirectoryIsNoDisplayFile) {
     dir.Write("DIR.PCB/inside", "x");
-    EXPECT_FALSE(ShowDisplayFile(Name("DIR")));
+    EXPECT_FALSE(ShowDisplayFile(door, Name("DIR")));
 }
 
 }  // namespace

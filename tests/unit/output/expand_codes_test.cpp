@@ -8,7 +8,8 @@
 #include "code_expansion_fixture.h"
 #include "kit/output/code_actions.h"
 #include "kit/output/colour_sequences.h"
-#include "kit/session/session_data.h"
+#include "kit/output/door.h"
+#include "kit/session/session.h"
 #include "tests/support/fake_clock.h"
 
 namespace {
@@ -47,7 +48,8 @@ const std::vector<ExpandCase> kCases = {
     // Clear screen.
     {"clear screen, ANSI", "@CLS@", "ANS", Passes::both, kEsc + "[2J" + kEsc + "[H"},
     {"clear screen, plain", "@CLS@", "ASC", Passes::both, "\x0C"},
-    {"clear screen in lower case", "a@cls@b", "ANS", Passes::both, "a" + kEsc + "[2J" + kEsc + "[Hb"},
+    {"clear screen in lower case", "a@cls@b", "ANS", Passes::both,
+     "a" + kEsc + "[2J" + kEsc + "[Hb"},
     {"clear screen without its closing @", "@CLS", "ANS", Passes::both, "@CLS"},
     // Unrecognised codes and plain "@".
     {"@ before a blank", "50@ off", "ANS", Passes::both, "50@ off"},
@@ -108,7 +110,7 @@ class ExpandCodesTable : public CodeExpansionTest {};
 
 TEST_F(ExpandCodesTable, EachTextExpandsAsListed) {
     for (const ExpandCase& c : kCases) {
-        dropRecord.emulation = c.emulation;
+        door.session.drop.emulation = c.emulation;
         for (const bool acting : {true, false}) {
             if ((c.passes == Passes::acting && !acting) || (c.passes == Passes::quiet && acting)) {
                 continue;
@@ -141,7 +143,7 @@ TEST_F(CodeExpansionTest, HangupOnlyWithAModemAndOnlyWhenActing) {
     EXPECT_EQ(Actions().hangups, 0);
     Expand("@hangup@", true);
     EXPECT_EQ(Actions().hangups, 1);
-    boardConfig.baudRate = 0;
+    door.session.config.baudRate = 0;
     EXPECT_EQ(Expand("@HANGUP@", true), "");
     EXPECT_EQ(Actions().hangups, 1);
 }
@@ -165,7 +167,7 @@ TEST_F(CodeExpansionTest, CursorPlacementReadsItsOperands) {
 }
 
 TEST_F(CodeExpansionTest, DelayWaitsThroughTheClockWhenActing) {
-    ResetCodeActions();  // the default delay goes through the platform clock
+    door.console.codeActions = CodeActions{};  // the default delay goes through the platform clock
     door_test::FakeClock clock;
     Expand("@DELAY@@delay@", false);
     EXPECT_EQ(clock.delayed().count(), 0);
@@ -202,12 +204,12 @@ TEST_F(CodeExpansionTest, PageSwitchesKeepTheRecordedLength) {
 }
 
 TEST_F(CodeExpansionTest, WithoutASessionTheCountersAreLeftAlone) {
-    Session.reset();
+    door.session.record.reset();
     EXPECT_EQ(Expand("@CLS@@PAUSEON@@PAUSEOFF@x", true), "\x1B[2J\x1B[Hx");
 }
 
 TEST_F(CodeExpansionTest, ExtraTextEntries) {
-    Session->mciList = {Text("first"), Text("second")};
+    door.session.record->mciList = {Text("first"), Text("second")};
     EXPECT_EQ(Expand("@MCI1@|@MCI2@|@MCI3@|@MCI0@|@MCIx@", true), "first|second|||");
     EXPECT_EQ(Expand("[@MCI2:B8@]", true), "[  second]");
 }
@@ -245,36 +247,36 @@ PieceSizes SizesOf(const ExpandedPieces& pieces) {
 }
 
 TEST_F(CodeExpansionTest, AValueThatDoesNotFitGoesWholeIntoTheNextPiece) {
-    dropRecord.sentBy = std::string(60, 'v');
-    const ExpandedPieces pieces = ExpandCodes(Text(std::string(200, 'a') + "@SENTBY@"), true);
+    door.session.drop.sentBy = std::string(60, 'v');
+    const ExpandedPieces pieces = ExpandCodes(door, Text(std::string(200, 'a') + "@SENTBY@"), true);
     EXPECT_EQ(pieces[0].str(), std::string(200, 'a'));
     EXPECT_EQ(pieces[1].str(), std::string(60, 'v'));
     EXPECT_EQ(pieces[2].str(), "");
 }
 
 TEST_F(CodeExpansionTest, TextPiecesHold254Characters) {
-    const ExpandedPieces pieces = ExpandCodes(Text(std::string(254, 'a') + "b"), true);
+    const ExpandedPieces pieces = ExpandCodes(door, Text(std::string(254, 'a') + "b"), true);
     EXPECT_EQ(pieces[0].str(), std::string(254, 'a'));
     EXPECT_EQ(pieces[1].str(), "b");
 }
 
 TEST_F(CodeExpansionTest, ColourSequencesNeedRoomUnder253) {
     // The sequence for "@X0F" is ten characters long.
-    const ExpandedPieces fits = ExpandCodes(Text(std::string(243, 'a') + "@X0F"), true);
+    const ExpandedPieces fits = ExpandCodes(door, Text(std::string(243, 'a') + "@X0F"), true);
     EXPECT_EQ(fits[0].size(), 253u);
     EXPECT_EQ(fits[1].size(), 0u);
-    const ExpandedPieces moves = ExpandCodes(Text(std::string(244, 'a') + "@X0F"), true);
+    const ExpandedPieces moves = ExpandCodes(door, Text(std::string(244, 'a') + "@X0F"), true);
     EXPECT_EQ(moves[0].str(), std::string(244, 'a'));
     EXPECT_EQ(moves[1].str(), kEsc + "[1;37;40m");
 }
 
 TEST_F(CodeExpansionTest, TheThirdPieceIsCutAt255) {
-    dropRecord.sentBy = std::string(99, 's');
+    door.session.drop.sentBy = std::string(99, 's');
     std::string text;
     while (text.size() + 8 <= 255) {
         text += "@SENTBY@";
     }
-    const ExpandedPieces pieces = ExpandCodes(Text(text), true);
+    const ExpandedPieces pieces = ExpandCodes(door, Text(text), true);
     const PieceSizes sizes = SizesOf(pieces);
     EXPECT_EQ(sizes.first, 198u);
     EXPECT_EQ(sizes.second, 198u);
@@ -282,7 +284,7 @@ TEST_F(CodeExpansionTest, TheThirdPieceIsCutAt255) {
 }
 
 TEST_F(CodeExpansionTest, AWideFieldLandsCutInTheLastPiece) {
-    const ExpandedPieces pieces = ExpandCodes(Text("@CALLS:B32767@"), true);
+    const ExpandedPieces pieces = ExpandCodes(door, Text("@CALLS:B32767@"), true);
     EXPECT_EQ(pieces[0].str(), "");  // the value was taken back from here
     EXPECT_EQ(pieces[1].str(), "");
     EXPECT_EQ(pieces[2].str(), std::string(255, ' '));
@@ -291,10 +293,10 @@ TEST_F(CodeExpansionTest, AWideFieldLandsCutInTheLastPiece) {
 TEST_F(CodeExpansionTest, RemovingNeverTakesMoreThanThePieceHolds) {
     // "@ENTER@" records 5 for its two characters, which went into the second
     // piece: the suffix empties that piece and leaves the first alone.
-    dropRecord.sentBy = std::string(99, 's');
+    door.session.drop.sentBy = std::string(99, 's');
     const std::string first = std::string(198, 's') + std::string(55, 'a');
     const ExpandedPieces pieces =
-        ExpandCodes(Text("@SENTBY@@SENTBY@" + std::string(55, 'a') + "@ENTER:B1@"), true);
+        ExpandCodes(door, Text("@SENTBY@@SENTBY@" + std::string(55, 'a') + "@ENTER:B1@"), true);
     EXPECT_EQ(pieces[0].str(), first);
     EXPECT_EQ(pieces[1].str(), "\r");
     EXPECT_EQ(pieces[2].str(), "");
@@ -302,7 +304,7 @@ TEST_F(CodeExpansionTest, RemovingNeverTakesMoreThanThePieceHolds) {
 
 TEST_F(CodeExpansionTest, FivePieceOverloadFillsTheSamePieces) {
     Text p1("old"), p2("old"), p3("old");
-    ExpandCodes(Text(std::string(254, 'a') + "b"), p1, p2, p3, true);
+    ExpandCodes(door, Text(std::string(254, 'a') + "b"), p1, p2, p3, true);
     EXPECT_EQ(p1.size(), 254u);
     EXPECT_EQ(p2.str(), "b");
     EXPECT_EQ(p3.str(), "");
@@ -319,15 +321,15 @@ std::string& NestedResult() {
     return result;
 }
 
-void PrintDuringPause() {
-    NestedResult() = Joined(ExpandCodes(Text("@CLS@@USERNAME:A4@"), true));
+void PrintDuringPause(Door& door) {
+    NestedResult() = Joined(ExpandCodes(door, Text("@CLS@@USERNAME:A4@"), true));
     OuterText() = "something else entirely";  // the caller's own text changes meanwhile
 }
 
 TEST_F(CodeExpansionTest, ANestedExpansionDisturbsNotTheOuterOne) {
     Actions().duringPause = PrintDuringPause;
     OuterText() = "before@CALLS@@PAUSE@[@USERNAME:B10@]after";
-    const std::string outer = Joined(ExpandCodes(OuterText(), true));
+    const std::string outer = Joined(ExpandCodes(door, OuterText(), true));
     EXPECT_EQ(Actions().pauses, 1);
     EXPECT_EQ(NestedResult(), kEsc + "[2J" + kEsc + "[HJOHN");
     EXPECT_EQ(outer, "before42[  JOHN DOE]after");

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "code_expansion_fixture.h"
+#include "kit/output/door.h"
 #include "kit/output/expand_codes.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
 
@@ -31,7 +32,7 @@ class InformationMacros : public CodeExpansionTest {
   protected:
     void SetUp() override {
         CodeExpansionTest::SetUp();
-        DropRecord& drop = dropRecord;
+        DropRecord& drop = door.session.drop;
         drop.baudText = "38400 BPS";
         drop.computer = "PC-AT";
         drop.cpsDown = 1650;
@@ -53,15 +54,15 @@ class InformationMacros : public CodeExpansionTest {
         drop.uploadFiles = 7;
         drop.downloadFiles = 2000000000;
         drop.whoListed = 0;
-        boardConfig.boardName = "The Wall Board";
-        boardConfig.sysopName = "Sam Sysop";
-        boardConfig.boardLocation = "Shelbyville";
-        for (std::size_t p = 0; p < boardConfig.protocolNames.size(); ++p) {
-            boardConfig.protocolNames[p] = "Protocol " + std::to_string(p);
+        door.session.config.boardName = "The Wall Board";
+        door.session.config.sysopName = "Sam Sysop";
+        door.session.config.boardLocation = "Shelbyville";
+        for (std::size_t p = 0; p < door.session.config.protocolNames.size(); ++p) {
+            door.session.config.protocolNames[p] = "Protocol " + std::to_string(p);
         }
     }
 
-    static std::string Macro(const std::string& text) {
+    std::string Macro(const std::string& text) {
         const std::string acting = Expand(text, true);
         EXPECT_EQ(Expand(text, false), acting) << text << ": the two passes differ";
         return acting;
@@ -114,7 +115,7 @@ TEST_F(InformationMacros, EachMacroGivesItsValue) {
 
 TEST_F(InformationMacros, WhoListedInAField) {
     EXPECT_EQ(Macro("@WHO1:A4@"), "NO  ");
-    dropRecord.whoListed = 1;
+    door.session.drop.whoListed = 1;
     EXPECT_EQ(Macro("@WHO1:A4@"), "YES ");
 }
 
@@ -122,7 +123,7 @@ TEST_F(InformationMacros, TimeLeftInWholeMinutes) {
     const std::vector<std::pair<std::int32_t, std::string>> cases = {
         {59, "0"}, {60, "1"}, {3599, "59"}, {3600, "60"}, {-61, "-1"}};
     for (const auto& [seconds, minutes] : cases) {
-        dropRecord.timeLeft = seconds;
+        door.session.drop.timeLeft = seconds;
         EXPECT_EQ(Macro("@TIMELEFT@"), minutes) << seconds;
     }
 }
@@ -131,7 +132,7 @@ TEST_F(InformationMacros, ProtocolNames) {
     const std::vector<std::pair<std::uint8_t, std::string>> cases = {
         {0, "None"}, {1, "Protocol 1"}, {18, "Protocol 18"}, {19, ""}, {255, ""}};
     for (const auto& [protocol, name] : cases) {
-        dropRecord.protocol = protocol;
+        door.session.drop.protocol = protocol;
         EXPECT_EQ(Macro("@PROTOCOL@"), name) << int{protocol};
     }
 }
@@ -139,13 +140,13 @@ TEST_F(InformationMacros, ProtocolNames) {
 TEST_F(InformationMacros, RatioTypeAndRatio) {
     const std::vector<std::pair<std::uint8_t, std::string>> types = {
         {0, "NONE"}, {1, "FILES&BYTES"}, {2, "FILES"}, {3, "BYTES"}, {4, "DISABLED"}, {7, ""}};
-    dropRecord.ratio = 3;
+    door.session.drop.ratio = 3;
     for (const auto& [type, name] : types) {
-        dropRecord.ratioType = type;
+        door.session.drop.ratioType = type;
         EXPECT_EQ(Macro("@RATIOTYPE@"), name) << int{type};
         EXPECT_EQ(Macro("@RATIO@"), type < 4 ? "3" : "DISABLED") << int{type};
     }
-    dropRecord.ratioType = 7;
+    door.session.drop.ratioType = 7;
     EXPECT_EQ(Macro("[@RATIOTYPE:B6@]"), "[      ]");
 }
 
@@ -153,7 +154,7 @@ TEST_F(InformationMacros, ConferenceNumberWithoutMapping) {
     const std::vector<std::pair<std::int32_t, std::string>> cases = {
         {300, "300"}, {65535, "-1"}, {70000, "4464"}, {0, "0"}};
     for (const auto& [conference, shown] : cases) {
-        dropRecord.conferenceNumber = conference;
+        door.session.drop.conferenceNumber = conference;
         EXPECT_EQ(Macro("@CONFNUM@"), shown) << conference;
     }
 }
@@ -162,8 +163,8 @@ class AccessGroupFile : public InformationMacros {
   protected:
     void SetUp() override {
         InformationMacros::SetUp();
-        boardConfig.accessDir = dir.path().string() + "\\ACCESS";
-        dropRecord.confAccess = "GRP";
+        door.session.config.accessDir = dir.path().string() + "\\ACCESS";
+        door.session.drop.confAccess = "GRP";
     }
     void WriteGroup(const std::vector<std::string>& lines) const {
         dir.Write("ACCESS/GRP.NFO", Lines(lines));
@@ -174,10 +175,10 @@ class AccessGroupFile : public InformationMacros {
 
 TEST_F(AccessGroupFile, PositionsCountTheNumberedConferenceLines) {
     WriteGroup({"CONFERENCE 5", "CONFERENCE 0", "CONFERENCE 7"});
-    EXPECT_EQ(ConferencePosition(5), 1);
-    EXPECT_EQ(ConferencePosition(7), 2);
-    EXPECT_EQ(ConferencePosition(3), -1);
-    EXPECT_EQ(ConferencePosition(0), 0);
+    EXPECT_EQ(ConferencePosition(door, 5), 1);
+    EXPECT_EQ(ConferencePosition(door, 7), 2);
+    EXPECT_EQ(ConferencePosition(door, 3), -1);
+    EXPECT_EQ(ConferencePosition(door, 0), 0);
 }
 
 TEST_F(AccessGroupFile, PositionRules) {
@@ -200,33 +201,35 @@ TEST_F(AccessGroupFile, PositionRules) {
     };
     for (const PositionCase& c : cases) {
         WriteGroup(c.lines);
-        EXPECT_EQ(ConferencePosition(c.conference), c.position) << c.title;
+        EXPECT_EQ(ConferencePosition(door, c.conference), c.position) << c.title;
     }
 }
 
 TEST_F(AccessGroupFile, MappedConferenceNumberTakesTheLow8Bits) {
     // Conference 300 is looked up as 44.
     WriteGroup({"CONFERENCE 10", "CONFERENCE 44", "CONFERENCE 300"});
-    boardConfig.confNumberMapped = 1;
-    dropRecord.conferenceNumber = 300;
+    door.session.config.confNumberMapped = 1;
+    door.session.drop.conferenceNumber = 300;
     EXPECT_EQ(Macro("@CONFNUM@"), "2");
-    dropRecord.conferenceNumber = 301;
+    door.session.drop.conferenceNumber = 301;
     EXPECT_EQ(Macro("@CONFNUM@"), "-1");
 }
 
 TEST_F(AccessGroupFile, AMissingFileEndsTheProgram) {
-    EXPECT_EXIT([] { ConferencePosition(5); }(), ::testing::ExitedWithCode(3), "path not found");
+    EXPECT_EXIT([this] { ConferencePosition(door, 5); }(), ::testing::ExitedWithCode(3),
+                "path not found");
     std::filesystem::create_directories(dir.path() / "ACCESS");
-    EXPECT_EXIT([] { ConferencePosition(0); }(), ::testing::ExitedWithCode(2), "file not found");
+    EXPECT_EXIT([this] { ConferencePosition(door, 0); }(), ::testing::ExitedWithCode(2),
+                "file not found");
 }
 
 TEST_F(InformationMacros, ConferenceNameAndLastArea) {
     door_test::TempDir dir;
-    boardConfig.systemDir = dir.path().string() + "/";
+    door.session.config.systemDir = dir.path().string() + "/";
     const std::string confDir = dir.path().string() + "/CONF7";
     dir.Write("CONFCFG.1", Lines({"CONFERENCE     7   Main_Area " + confDir}));
     dir.Write("CONF7/CONFDATA.1", Lines({"CONF_FILEPATH 3", "conf_filepath 12"}));
-    dropRecord.conferenceNumber = 256 + 7;  // the low 8 bits name the conference
+    door.session.drop.conferenceNumber = 256 + 7;  // the low 8 bits name the conference
     EXPECT_EQ(Macro("@CONFNAME@"), "Main Area");
     EXPECT_EQ(Macro("@LASTDIR@"), "12");
 }
@@ -257,32 +260,32 @@ TEST_F(InformationMacros, BytesAvailable) {
         {"a damaged figure", 1, 1, std::numeric_limits<double>::quiet_NaN(), 0.0, 0, kMost, "0"},
     };
     for (const BytesCase& c : cases) {
-        dropRecord.ratioType = c.ratioType;
-        dropRecord.ratio = c.ratio;
-        dropRecord.uploadBytes = c.uploaded;
-        dropRecord.downloadBytes = c.downloaded;
-        dropRecord.bytesUsed = c.used;
-        dropRecord.bytesAllowed = c.allowed;
+        door.session.drop.ratioType = c.ratioType;
+        door.session.drop.ratio = c.ratio;
+        door.session.drop.uploadBytes = c.uploaded;
+        door.session.drop.downloadBytes = c.downloaded;
+        door.session.drop.bytesUsed = c.used;
+        door.session.drop.bytesAllowed = c.allowed;
         EXPECT_EQ(Macro("@BYTESAVAIL@"), c.available) << c.title;
     }
 }
 
 TEST_F(InformationMacros, LargeByteCounts) {
-    dropRecord.downloadBytes = 1.5e12;
+    door.session.drop.downloadBytes = 1.5e12;
     EXPECT_EQ(Macro("@DLBYTES@"), "1500000000000");
-    dropRecord.uploadBytes = -2.0;
+    door.session.drop.uploadBytes = -2.0;
     EXPECT_EQ(Macro("@UPBYTES@"), "-2");
 }
 
 TEST_F(InformationMacros, ExtraTextEntries) {
-    EXPECT_FALSE(MciEntry('1').has_value());
+    EXPECT_FALSE(MciEntry(door, '1').has_value());
     EXPECT_EQ(Macro("@MCI1@ and the rest"), " and the rest");
-    Session->mciList = {Text("one")};
-    EXPECT_EQ(MciEntry('1'), std::optional<Text>(Text("one")));
-    EXPECT_FALSE(MciEntry('0').has_value());
-    EXPECT_FALSE(MciEntry('2').has_value());
-    Session.reset();
-    EXPECT_FALSE(MciEntry('1').has_value());
+    door.session.record->mciList = {Text("one")};
+    EXPECT_EQ(MciEntry(door, '1'), std::optional<Text>(Text("one")));
+    EXPECT_FALSE(MciEntry(door, '0').has_value());
+    EXPECT_FALSE(MciEntry(door, '2').has_value());
+    door.session.record.reset();
+    EXPECT_FALSE(MciEntry(door, '1').has_value());
 }
 
 }  // namespace

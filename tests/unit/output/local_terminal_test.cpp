@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "kit/output/door.h"
 #include "kit/session/status_line.h"
 #include "kit/text/text_functions.h"
 #include "tests/unit/output/screen_fixture.h"
@@ -51,7 +52,7 @@ TEST_P(TerminalPutCases, CursorAndCells) {
     if (c.attribute) {
         EXPECT_EQ(Screen().At(c.startRow - 1, c.startColumn - 1).attribute, *c.attribute);
     }
-    EXPECT_TRUE(localTerminal.escBuffer.empty());
+    EXPECT_TRUE(door.console.terminal.escBuffer.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -112,10 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ScreenTest, ALongDigitRunShowsOnceTheBufferPassesFifty) {
     Feed(ESC + "[" + std::string(48, ';'));
-    EXPECT_EQ(localTerminal.escBuffer.size(), 50u);
+    EXPECT_EQ(door.console.terminal.escBuffer.size(), 50u);
     EXPECT_EQ(Screen().CursorColumn(), 1);
     Feed(";");
-    EXPECT_TRUE(localTerminal.escBuffer.empty());
+    EXPECT_TRUE(door.console.terminal.escBuffer.empty());
     EXPECT_EQ(ScreenRow(1).substr(0, 51), ESC + "[" + std::string(49, ';'));
     EXPECT_EQ(Screen().CursorColumn(), 52);
 }
@@ -175,11 +176,11 @@ TEST_F(ScreenTest, EraseDisplayBelowAboveAndOthers) {
 }
 
 TEST_F(ScreenTest, EraseDisplayZeroInsideTheWindowSparesTheStatusRows) {
-    dropRecord.statusLineOn = 1;
-    ClearLocalScreen();
+    door.session.drop.statusLineOn = 1;
+    ClearLocalScreen(door);
     const std::string statusRow1 = ScreenRow(1);
     Fill('#', 0x07);
-    DrawStatusLine();
+    DrawStatusLine(door.session);
     Screen().MoveCursor(1, 1);
     Feed(ESC + "[1J");
     EXPECT_EQ(ScreenRow(1), statusRow1);
@@ -200,8 +201,8 @@ TEST_F(ScreenTest, EraseLineFromTheCursorWithABlackBackground) {
 }
 
 TEST_F(ScreenTest, ClearScreenKeepsTheStatusRowsAndGoesHome) {
-    dropRecord.statusLineOn = 1;
-    ClearLocalScreen();
+    door.session.drop.statusLineOn = 1;
+    ClearLocalScreen(door);
     const std::string statusRow1 = ScreenRow(1);
     const std::string statusRow2 = ScreenRow(2);
     ASSERT_EQ(statusRow1.substr(0, 16), " User:Sam Caller");
@@ -233,12 +234,12 @@ TEST_F(ScreenTest, ALineEndAfterACarriageReturnScrollsInABlackRow) {
     EXPECT_EQ(ScreenRow(24).substr(0, 1), "x");
     EXPECT_EQ(Screen().At(23, 0).attribute, 0x17);
     EXPECT_EQ(Screen().At(24, 5).attribute & 0xF0, 0);
-    EXPECT_EQ(localTerminal.bgColour, 1);  // the terminal's own colour is kept
+    EXPECT_EQ(door.console.terminal.bgColour, 1);  // the terminal's own colour is kept
 }
 
 TEST_F(ScreenTest, DownStopsAtTheWindowsLastRowWithStatusRows) {
-    dropRecord.statusLineOn = 1;
-    ClearLocalScreen();
+    door.session.drop.statusLineOn = 1;
+    ClearLocalScreen(door);
     Screen().MoveCursor(4, 20);
     Feed(ESC + "[10B");
     EXPECT_EQ(Screen().CursorRow(), 23);
@@ -246,8 +247,8 @@ TEST_F(ScreenTest, DownStopsAtTheWindowsLastRowWithStatusRows) {
 }
 
 TEST_F(ScreenTest, GoToBeyondTheWindowMovesNothing) {
-    dropRecord.statusLineOn = 1;
-    ClearLocalScreen();
+    door.session.drop.statusLineOn = 1;
+    ClearLocalScreen(door);
     Screen().MoveCursor(4, 4);
     Feed(ESC + "[24;1H");  // within screenLines, but the window has 23 rows
     EXPECT_EQ(Screen().CursorRow(), 4);
@@ -294,13 +295,14 @@ TEST(DisplayedAttribute, ComputedFreshFromTheState) {
 
 TEST_F(ScreenTest, ResetGivesTheStartValues) {
     Feed(ESC + "[1;5;7;31;42m" + ESC + "[s" + ESC + "[12");
-    ResetTerminalState();
-    EXPECT_TRUE(localTerminal.escBuffer.empty());
-    EXPECT_EQ(localTerminal.fgColour, 7);
-    EXPECT_EQ(localTerminal.bgColour, 0);
-    EXPECT_FALSE(localTerminal.boldOn || localTerminal.blinkOn || localTerminal.reverseOn);
-    EXPECT_EQ(localTerminal.savedRow, -1);
-    EXPECT_EQ(localTerminal.savedCol, -1);
+    ResetTerminalState(door);
+    const TerminalState& terminal = door.console.terminal;
+    EXPECT_TRUE(terminal.escBuffer.empty());
+    EXPECT_EQ(terminal.fgColour, 7);
+    EXPECT_EQ(terminal.bgColour, 0);
+    EXPECT_FALSE(terminal.boldOn || terminal.blinkOn || terminal.reverseOn);
+    EXPECT_EQ(terminal.savedRow, -1);
+    EXPECT_EQ(terminal.savedCol, -1);
 }
 
 struct WriteCase {
@@ -315,7 +317,7 @@ TEST_F(ScreenTest, LocalWriteCodes) {
                                WriteCase{"@X9Fx", "x", 0x1F}, WriteCase{"@XF0x", "x", 0x70},
                                WriteCase{"@Xa", "@Xa", 0x07}, WriteCase{"@cls@", "@cls@", 0x07}}) {
         Screen().SetMode(25);
-        LocalWrite(Text(c.text));
+        LocalWrite(door, Text(c.text));
         EXPECT_EQ(ScreenRow(1).substr(0, c.shown.size()), c.shown) << c.text;
         EXPECT_EQ(Screen().At(0, 0).attribute, c.attribute) << c.text;
         EXPECT_EQ(ScreenRow(1)[c.shown.size()], ' ') << c.text;
@@ -324,34 +326,34 @@ TEST_F(ScreenTest, LocalWriteCodes) {
 
 TEST_F(ScreenTest, LocalWriteClearsTheScreenAndIgnoresTheTerminal) {
     Fill('#', 0x07);
-    LocalWrite(Text("@CLS@@X07" + ESC + "[2J"));
+    LocalWrite(door, Text("@CLS@@X07" + ESC + "[2J"));
     EXPECT_EQ(ScreenRow(1).substr(0, 5), ESC + "[2J ");
     EXPECT_EQ(ScreenRow(2), std::string(80, ' '));
 }
 
 TEST_F(ScreenTest, LocalWritePrintsAtMost254Characters) {
-    LocalWrite(Text(std::string(253, 'a') + "bc"));
+    LocalWrite(door, Text(std::string(253, 'a') + "bc"));
     EXPECT_EQ(Screen().At(3, 12).character, 'a');  // the 253rd character
     EXPECT_EQ(Screen().At(3, 13).character, 'b');
     EXPECT_EQ(Screen().At(3, 14).character, ' ');
 }
 
 TEST_F(ScreenTest, ClearStatusLinesBlanksAsLocalWriteWould) {
-    dropRecord.statusLineOn = 1;
-    ClearLocalScreen();
+    door.session.drop.statusLineOn = 1;
+    ClearLocalScreen(door);
     Screen().SetAttribute(0x3A);
-    ClearStatusLines();
+    ClearStatusLines(door.session);
     const platform::ScreenFrame cleared = Screen().Frame();
     EXPECT_EQ(Screen().Attribute(), 0x3A);
     EXPECT_EQ(Screen().Window(), (platform::TextWindow{1, 3, 80, 25}));
 
-    ClearLocalScreen();
+    ClearLocalScreen(door);
     Screen().SetAttribute(0x3A);
     Screen().SetWindow(1, 1, 80, 25);
     const Text blanks = FitText(Text("@X00"), 84, true);
-    LocalWrite(blanks);
-    LocalWrite(blanks);
-    SetLocalTextWindow();
+    LocalWrite(door, blanks);
+    LocalWrite(door, blanks);
+    SetLocalTextWindow(door.session);
     Screen().SetAttribute(0x3A);
     EXPECT_EQ(Screen().Frame(), cleared);
     EXPECT_EQ(ScreenRow(1), std::string(80, ' '));
@@ -361,8 +363,8 @@ TEST_F(ScreenTest, ClearStatusLinesBlanksAsLocalWriteWould) {
 // Random bytes, with every escape piece made likely, never take the cursor
 // out of the window, the buffer past 50 or anything onto the status rows.
 TEST_F(ScreenTest, RandomBytesStayInBounds) {
-    dropRecord.statusLineOn = 1;
-    ClearLocalScreen();
+    door.session.drop.statusLineOn = 1;
+    ClearLocalScreen(door);
     const std::string statusRow1 = ScreenRow(1);
     const std::string statusRow2 = ScreenRow(2);
     std::mt19937 random(20261222);
@@ -371,9 +373,9 @@ TEST_F(ScreenTest, RandomBytesStayInBounds) {
         const unsigned pick = random() % 4;
         const char ch =
             pick == 0 ? static_cast<char>(random() % 256) : likely[random() % likely.size()];
-        TerminalPut(ch);
+        TerminalPut(door, ch);
         const platform::TextScreen& screen = Screen();
-        ASSERT_LE(localTerminal.escBuffer.size(), 50u);
+        ASSERT_LE(door.console.terminal.escBuffer.size(), 50u);
         ASSERT_GE(screen.CursorColumn(), 1);
         ASSERT_LE(screen.CursorColumn(), screen.WindowWidth());
         ASSERT_GE(screen.CursorRow(), 1);

@@ -15,11 +15,12 @@
 #include <vector>
 
 #include "kit/comm/port.h"
+#include "kit/output/door.h"
 #include "kit/output/key_source.h"
 #include "kit/output/local_terminal.h"
 #include "kit/session/capture_file.h"
 #include "kit/session/local_window.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "platform/dos/dos_file.h"
 #include "platform/screen/text_screen.h"
 #include "tests/support/temp_dir.h"
@@ -60,7 +61,8 @@ class PortRecorder final : public ComPort {
     int hangups = 0;
 };
 
-// The caller's side of the prompts.
+// The caller's side of the prompts. The key source takes plain function
+// pointers, so the script they read lives outside the fixture.
 struct ScriptedKeys {
     std::deque<std::string> answers;  // lines, in turn; empty once used up
     int keys = 0;
@@ -72,11 +74,11 @@ inline ScriptedKeys& Keys() {
     static ScriptedKeys keys;
     return keys;
 }
-inline std::uint8_t ScriptedKey() {
+inline std::uint8_t ScriptedKey(Door& /*door*/) {
     ++Keys().keys;
     return 'x';
 }
-inline Text ScriptedLine(std::uint8_t maxLength) {
+inline Text ScriptedLine(Door& /*door*/, std::uint8_t maxLength) {
     ScriptedKeys& keys = Keys();
     ++keys.lines;
     keys.lastMaxLength = maxLength;
@@ -97,50 +99,41 @@ inline std::string WipeBytes() {
 class PrintTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetSessionData();
-        Session = std::make_unique<DoorSession>();
-        Session->state = std::make_unique<SessionState>();
-        Session->state->localRows = 25;
-        Session->state->pageMode = 1;
-        Session->state->linesSincePause = 1;
-        Session->stringBlock2 = std::make_unique<StringTableBlock<49>>();
-        (*Session->stringBlock2)[71 - 51] = Text(kKeyPrompt);
-        (*Session->stringBlock2)[72 - 51] = Text(kPagePrompt);
-        NodeNumber = 1;
-        boardConfig.baudRate = 38400;
-        boardConfig.portDriver = 2;
-        boardConfig.screen25 = 1;
-        dropRecord.screenLines = 24;
-        dropRecord.emulation = "ANS";
-        dropRecord.userName = "JOHN DOE";
-        dropRecord.confAccess = "A1";
-        UseComPort(&port);
+        door.session.record = std::make_unique<DoorSession>();
+        door.session.record->state = std::make_unique<SessionState>();
+        door.session.record->state->localRows = 25;
+        door.session.record->state->pageMode = 1;
+        door.session.record->state->linesSincePause = 1;
+        door.session.record->stringBlock2 = std::make_unique<StringTableBlock<49>>();
+        (*door.session.record->stringBlock2)[71 - 51] = Text(kKeyPrompt);
+        (*door.session.record->stringBlock2)[72 - 51] = Text(kPagePrompt);
+        door.session.nodeNumber = 1;
+        door.session.config.baudRate = 38400;
+        door.session.config.portDriver = 2;
+        door.session.config.screen25 = 1;
+        door.session.drop.screenLines = 24;
+        door.session.drop.emulation = "ANS";
+        door.session.drop.userName = "JOHN DOE";
+        door.session.drop.confAccess = "A1";
+        door.line.UseDriver(&port);
         Keys() = ScriptedKeys{};
-        UseKeySource(KeySource{ScriptedKey, ScriptedLine});
+        door.console.keySource = KeySource{ScriptedKey, ScriptedLine};
         platform::LocalScreen().SetMode(25);
-        ResetTerminalState();
-        SetLocalTextWindow();
-    }
-    void TearDown() override {
-        CaptureFile.reset();
-        UseComPort(nullptr);
-        ResetKeySource();
-        Keys() = ScriptedKeys{};
-        ResetSessionData();
+        SetLocalTextWindow(door.session);
     }
 
-    static SessionState& State() { return *Session->state; }
+    SessionState& State() { return *door.session.record->state; }
 
     void StartCapture() {
         platform::DosError error = platform::DosError::none;
-        CaptureFile =
+        door.session.captureFile =
             platform::TextFileWriter::Open(dir / "capture.txt", platform::OpenMode::create, error);
-        ASSERT_TRUE(CaptureFile.has_value());
-        dropRecord.captureOn = 1;
+        ASSERT_TRUE(door.session.captureFile.has_value());
+        door.session.drop.captureOn = 1;
     }
     std::string Captured() {
-        if (CaptureFile) {
-            CaptureFile->Flush();
+        if (door.session.captureFile) {
+            door.session.captureFile->Flush();
         }
         return dir.Read("capture.txt");
     }
@@ -155,8 +148,11 @@ class PrintTest : public ::testing::Test {
         return text.substr(0, text.find_last_not_of(' ') + 1);
     }
 
+    // The port and the directory outlive the door, which uses the one and
+    // may hold the capture file open in the other.
     PortRecorder port;
     door_test::TempDir dir;
+    Door door;
 };
 
 }  // namespace output_test

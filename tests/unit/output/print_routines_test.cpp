@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/output/code_actions.h"
+#include "kit/output/door.h"
 #include "kit/output/expand_codes.h"
 #include "kit/output/page_pause.h"
 #include "tests/unit/output/print_fixture.h"
@@ -33,19 +34,19 @@ void PrintTo(const DestinationCase& c, std::ostream* os) {
     *os << c.name << (c.local ? ", local" : ", on a line");
 }
 
-void Call(Routine routine, const Text& text) {
+void Call(Door& door, Routine routine, const Text& text) {
     switch (routine) {
         case Routine::doorWrite:
-            DoorWrite(text);
+            DoorWrite(door, text);
             break;
         case Routine::doorWriteLn:
-            DoorWriteLn(text);
+            DoorWriteLn(door, text);
             break;
         case Routine::rawWrite:
-            RawWrite(text);
+            RawWrite(door, text);
             break;
         case Routine::rawWriteLn:
-            RawWriteLn(text);
+            RawWriteLn(door, text);
             break;
     }
 }
@@ -56,9 +57,9 @@ class PrintDestinations : public PrintTest,
 // The caller and the screen get the colour; the capture file only the words.
 TEST_P(PrintDestinations, EachPlaceReceivesItsForm) {
     const DestinationCase& c = GetParam();
-    dropRecord.localMode = c.local ? 1 : 0;
+    door.session.drop.localMode = c.local ? 1 : 0;
     StartCapture();
-    Call(c.routine, Text("@X0CHi @USERNAME@"));
+    Call(door, c.routine, Text("@X0CHi @USERNAME@"));
     EXPECT_EQ(port.sent, c.port);
     EXPECT_EQ(Captured(), c.capture);
     EXPECT_EQ(ScreenRow(1), c.screenRow1);
@@ -122,20 +123,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(PrintTest, DoorWriteDrawsTheColourLocallyAndRawWriteDrawsTheCodes) {
-    DoorWrite(Text("@X0CR"));
+    DoorWrite(door, Text("@X0CR"));
     const platform::Cell drawn = platform::LocalScreen().At(0, 0);
     EXPECT_EQ(drawn.character, 'R');
     EXPECT_EQ(drawn.attribute, 0x0C);
-    RawWriteLn(Text(std::string(1, kEsc) + "[2J"));
+    RawWriteLn(door, Text(std::string(1, kEsc) + "[2J"));
     // The raw text is not interpreted: ESC is drawn as its glyph and nothing is cleared.
     EXPECT_EQ(platform::LocalScreen().At(0, 0).character, 'R');
     EXPECT_EQ(platform::LocalScreen().At(0, 1).character, 0x1B);
 }
 
 TEST_F(PrintTest, LineEndsMoveTheLocalCursorToTheNextRow) {
-    DoorWriteLn(Text("one"));
-    RawWriteLn(Text("two"));
-    DoorWrite(Text("three"));
+    DoorWriteLn(door, Text("one"));
+    RawWriteLn(door, Text("two"));
+    DoorWrite(door, Text("three"));
     EXPECT_EQ(ScreenRow(1), "one");
     EXPECT_EQ(ScreenRow(2), "two");
     EXPECT_EQ(ScreenRow(3), "three");
@@ -143,13 +144,13 @@ TEST_F(PrintTest, LineEndsMoveTheLocalCursorToTheNextRow) {
 
 TEST_F(PrintTest, EmptyTexts) {
     StartCapture();
-    DoorWrite(Text());
+    DoorWrite(door, Text());
     EXPECT_TRUE(port.sent.empty());
     EXPECT_EQ(Captured(), "");
     EXPECT_EQ(platform::LocalScreen().CursorColumn(), 1);
     EXPECT_EQ(platform::LocalScreen().CursorRow(), 1);
 
-    DoorWriteLn(Text());
+    DoorWriteLn(door, Text());
     EXPECT_EQ(port.sent, std::vector<std::string>{"line:"});
     EXPECT_EQ(Captured(), "\r\n");
     EXPECT_EQ(platform::LocalScreen().CursorRow(), 2);
@@ -161,7 +162,7 @@ TEST_F(PrintTest, EmptyTexts) {
 TEST_F(PrintTest, CaptureCutsTheStrippedTextBeforeExpanding) {
     StartCapture();
     const std::string head(75, 'a');
-    DoorWrite(Text("@X1F" + head + "@USERNAME@"));
+    DoorWrite(door, Text("@X1F" + head + "@USERNAME@"));
     EXPECT_EQ(Captured(), head + "@USE");
     EXPECT_EQ(port.Stream(), std::string(1, kEsc) + "[1;37;44m" + head + "JOHN DOE");
 }
@@ -170,7 +171,7 @@ TEST_F(PrintTest, CaptureCutsTheStrippedTextBeforeExpanding) {
 // transcript shows where the code stood.
 TEST_F(PrintTest, APauseInCapturedTextHappensOnce) {
     StartCapture();
-    DoorWrite(Text("A@PAUSE@B"));
+    DoorWrite(door, Text("A@PAUSE@B"));
     EXPECT_EQ(Keys().keys, 1);
     const std::string prompt = std::string(kKeyPrompt) + " ";
     // The pause runs while the text is expanded, before the text goes out.
@@ -179,7 +180,7 @@ TEST_F(PrintTest, APauseInCapturedTextHappensOnce) {
 }
 
 TEST_F(PrintTest, TheControlCharacterPausesToo) {
-    DoorWrite(Text("x\x01y"));
+    DoorWrite(door, Text("x\x01y"));
     EXPECT_EQ(Keys().keys, 1);
     EXPECT_EQ(port.Stream(), std::string(kKeyPrompt) + " " + WipeBytes() + "xy");
 }
@@ -187,58 +188,58 @@ TEST_F(PrintTest, TheControlCharacterPausesToo) {
 // The key prompt comes from the board's string table; a pause code in it
 // must not start the pause over and over.
 TEST_F(PrintTest, APauseCodeInTheKeyPromptIsNotFollowed) {
-    (*Session->stringBlock2)[71 - 51] = Text("Wait@PAUSE@\x01");
-    PauseForKey();
+    (*door.session.record->stringBlock2)[71 - 51] = Text("Wait@PAUSE@\x01");
+    PauseForKey(door);
     EXPECT_EQ(Keys().keys, 1);
     EXPECT_EQ(port.Stream(), "Wait " + WipeBytes());
 }
 
 TEST_F(PrintTest, GotoXyPlacesTheCursorBeforeTheText) {
-    DoorWrite(Text("ab@GOTOXY:10,12@X"));
+    DoorWrite(door, Text("ab@GOTOXY:10,12@X"));
     EXPECT_EQ(port.Stream(), std::string(1, kEsc) + "[12;10H" + "abX");
     EXPECT_EQ(platform::LocalScreen().CursorRow(), 12);
     EXPECT_EQ(platform::LocalScreen().CursorColumn(), 13);
 }
 
 TEST_F(PrintTest, HangupCodeHangsUpThePort) {
-    DoorWrite(Text("bye@HANGUP@"));
+    DoorWrite(door, Text("bye@HANGUP@"));
     EXPECT_EQ(port.hangups, 1);
 }
 
 TEST_F(PrintTest, CursorSequences) {
     const std::string esc(1, kEsc);
     struct Case {
-        void (*call)();
+        void (*call)(Door& door);
         std::string bytes;
     };
     const std::vector<Case> cases{
-        {[] { CursorLeft(3); }, esc + "[3D"},
-        {[] { CursorRight(12); }, esc + "[12C"},
-        {[] { CursorTo(10, 5); }, esc + "[5;10H"},
-        {[] { EraseLeft(0); }, esc + "[0D" + esc + "[0D"},
-        {[] { EraseLeft(3); }, esc + "[3D   " + esc + "[3D"},
+        {[](Door& d) { CursorLeft(d, 3); }, esc + "[3D"},
+        {[](Door& d) { CursorRight(d, 12); }, esc + "[12C"},
+        {[](Door& d) { CursorTo(d, 10, 5); }, esc + "[5;10H"},
+        {[](Door& d) { EraseLeft(d, 0); }, esc + "[0D" + esc + "[0D"},
+        {[](Door& d) { EraseLeft(d, 3); }, esc + "[3D   " + esc + "[3D"},
     };
-    dropRecord.emulation = "ASC";  // sent whatever the caller's emulation
+    door.session.drop.emulation = "ASC";  // sent whatever the caller's emulation
     for (const Case& c : cases) {
         port.sent.clear();
-        c.call();
+        c.call(door);
         EXPECT_EQ(port.Stream(), c.bytes);
     }
 }
 
 TEST_F(PrintTest, CursorLeftIsTheFourBytes) {
-    CursorLeft(3);
+    CursorLeft(door, 3);
     EXPECT_EQ(port.sent, std::vector<std::string>{"text:\x1B[3D"});
 }
 
 // A caller who has just pressed a key sees 23 lines, then the prompt.
 TEST_F(PrintTest, PageFullPromptFollowsThe23rdLine) {
     for (int line = 1; line <= 22; ++line) {
-        DoorWriteLn(Text("line"));
+        DoorWriteLn(door, Text("line"));
     }
     EXPECT_EQ(Keys().lines, 0);
     port.sent.clear();
-    DoorWriteLn(Text("line 23"));
+    DoorWriteLn(door, Text("line 23"));
     EXPECT_EQ(Keys().lines, 1);
     EXPECT_EQ(Keys().lastMaxLength, 2);
     EXPECT_EQ(port.Stream(), "line 23\r\n" + std::string(kPagePrompt) + " " + WipeBytes());
@@ -263,7 +264,7 @@ class PageFullAnswers : public PrintTest, public ::testing::WithParamInterface<A
 TEST_P(PageFullAnswers, AnswerDecides) {
     const AnswerCase& c = GetParam();
     Keys().answers.push_back(c.answer);
-    MorePrompt();
+    MorePrompt(door);
     EXPECT_EQ(State().pageMode, c.pageMode) << c.answer;
     EXPECT_EQ(State().stopListing, c.stopListing) << c.answer;
 }
@@ -278,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, PageFullAnswers,
 TEST_F(PrintTest, NonStopLetsTheRestRunWithoutPrompts) {
     Keys().answers.push_back("ns");
     for (int line = 1; line <= 60; ++line) {
-        DoorWriteLn(Text("line"));
+        DoorWriteLn(door, Text("line"));
     }
     EXPECT_EQ(Keys().lines, 1);
     EXPECT_EQ(State().pageMode, 0);
@@ -286,10 +287,10 @@ TEST_F(PrintTest, NonStopLetsTheRestRunWithoutPrompts) {
 
 TEST_F(PrintTest, SmallPagesPromptAfterEveryLine) {
     for (const int lines : {0, 1}) {
-        dropRecord.screenLines = static_cast<std::uint8_t>(lines);
+        door.session.drop.screenLines = static_cast<std::uint8_t>(lines);
         Keys().lines = 0;
         for (int line = 1; line <= 3; ++line) {
-            DoorWriteLn(Text("x"));
+            DoorWriteLn(door, Text("x"));
         }
         EXPECT_EQ(Keys().lines, 3) << lines;
     }
@@ -299,27 +300,27 @@ TEST_F(PrintTest, WithoutPagePauseTheCountWrapsAndNeverPrompts) {
     State().pageMode = 0;
     State().linesSincePause = 250;
     for (int line = 1; line <= 10; ++line) {
-        DoorWriteLn(Text("x"));
+        DoorWriteLn(door, Text("x"));
     }
     EXPECT_EQ(State().linesSincePause, 4);  // 260 in 8 bits
     EXPECT_EQ(Keys().lines, 0);
-    DoorWrite(Text("@PAUSEON@"));
+    DoorWrite(door, Text("@PAUSEON@"));
     EXPECT_EQ(State().linesSincePause, 0);
     EXPECT_EQ(State().pageMode, 1);
 }
 
 TEST_F(PrintTest, RawWriteLnCountsButNeverPrompts) {
     for (int line = 1; line <= 40; ++line) {
-        RawWriteLn(Text("x"));
+        RawWriteLn(door, Text("x"));
     }
     EXPECT_EQ(State().linesSincePause, 41);
     EXPECT_EQ(Keys().lines, 0);
 }
 
 TEST_F(PrintTest, WithoutAKeySourceThePromptsAnswerEnter) {
-    ResetKeySource();
-    PauseForKey();
-    MorePrompt();
+    door.console.keySource = KeySource{};
+    PauseForKey(door);
+    MorePrompt(door);
     EXPECT_EQ(State().pageMode, 1);
     EXPECT_EQ(State().stopListing, 0);
     EXPECT_EQ(port.Stream(), std::string(kKeyPrompt) + " " + WipeBytes() +
@@ -327,9 +328,9 @@ TEST_F(PrintTest, WithoutAKeySourceThePromptsAnswerEnter) {
 }
 
 TEST_F(PrintTest, CaptureOnWithoutAnOpenFileLosesOnlyTheCopy) {
-    dropRecord.captureOn = 1;
-    DoorWriteLn(Text("still shown"));
-    RawWrite(Text("and sent"));
+    door.session.drop.captureOn = 1;
+    DoorWriteLn(door, Text("still shown"));
+    RawWrite(door, Text("and sent"));
     EXPECT_EQ(port.Stream(), "still shown\r\nand sent");
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// A fresh local screen and session for the tests of the local terminal and
-// the screen save: 25 rows, the session records reset, no status rows unless
-// a test turns them on, and a fixed free memory figure.
+// A fresh local screen and door for the tests of the local terminal and the
+// screen save: 25 rows, no status rows unless a test turns them on, and a
+// fixed free memory figure.
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "kit/output/door.h"
 #include "kit/output/local_terminal.h"
 #include "kit/session/local_window.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "platform/dos/memory.h"
 #include "platform/screen/text_screen.h"
 
@@ -26,34 +27,29 @@ inline std::uint64_t FixedMemory() {
 class ScreenTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetSessionData();
-        Session = std::make_unique<DoorSession>();
-        Session->state = std::make_unique<SessionState>();
-        Session->state->localRows = 25;
-        Session->state->statusPage = 1;
-        boardConfig.screen25 = 1;
-        boardConfig.statusColourText = 0x0F;
-        boardConfig.statusColourBack = 0x01;
-        boardConfig.statusColourName = 0x0E;
-        dropRecord.screenLines = 24;
-        dropRecord.userName = "Sam Caller";
-        dropRecord.emulation = "ANS";
+        door.session.record = std::make_unique<DoorSession>();
+        door.session.record->state = std::make_unique<SessionState>();
+        door.session.record->state->localRows = 25;
+        door.session.record->state->statusPage = 1;
+        door.session.config.screen25 = 1;
+        door.session.config.statusColourText = 0x0F;
+        door.session.config.statusColourBack = 0x01;
+        door.session.config.statusColourName = 0x0E;
+        door.session.drop.screenLines = 24;
+        door.session.drop.userName = "Sam Caller";
+        door.session.drop.emulation = "ANS";
         platform::UseFreeMemoryProbe(FixedMemory);
         platform::LocalScreen().SetMode(25);
         platform::LocalScreen().SetScreenOn(true);
-        ResetTerminalState();
-        SetLocalTextWindow();
+        SetLocalTextWindow(door.session);
     }
-    void TearDown() override {
-        platform::UseFreeMemoryProbe(nullptr);
-        ResetSessionData();
-    }
+    void TearDown() override { platform::UseFreeMemoryProbe(nullptr); }
 
     static platform::TextScreen& Screen() { return platform::LocalScreen(); }
 
-    static void Feed(std::string_view bytes) {
+    void Feed(std::string_view bytes) {
         for (const char c : bytes) {
-            TerminalPut(c);
+            TerminalPut(door, c);
         }
     }
 
@@ -79,6 +75,8 @@ class ScreenTest : public ::testing::Test {
         }
         screen.SetWindow(window.left, window.top, window.right, window.bottom);
     }
+
+    Door door;
 };
 
 }  // namespace output_test

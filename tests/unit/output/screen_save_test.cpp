@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "kit/output/door.h"
 #include "kit/output/screen_mode.h"
 #include "kit/session/status_line.h"
 #include "tests/unit/output/screen_fixture.h"
@@ -27,19 +28,19 @@ void Letters() {
 
 TEST_F(ScreenTest, SaveAndRestoreGiveBackCellsAndCursor) {
     Letters();
-    SetLocalTextWindow();
+    SetLocalTextWindow(door.session);
     Screen().MoveCursor(17, 9);
     const platform::ScreenFrame before = Screen().Frame();
     ScreenSaveSlot slot;
-    SaveScreen(slot);
+    SaveScreen(door, slot);
     ASSERT_TRUE(slot);
     EXPECT_EQ(slot->bytes[0], 'a');
     EXPECT_EQ(slot->bytes[1], 1);
     EXPECT_EQ(slot->bytes[ScreenSaveBlock::columnByte], 17);
     EXPECT_EQ(slot->bytes[ScreenSaveBlock::rowByte], 9);
 
-    LocalWrite("@CLS@@X1Eprompt over the screen");
-    RestoreScreen(slot);
+    LocalWrite(door, "@CLS@@X1Eprompt over the screen");
+    RestoreScreen(door, slot);
     EXPECT_FALSE(slot);
     const platform::ScreenFrame after = Screen().Frame();
     EXPECT_EQ(after.cells, before.cells);
@@ -51,7 +52,7 @@ TEST_F(ScreenTest, RestoringAnEmptySlotChangesNothing) {
     Letters();
     const platform::ScreenFrame before = Screen().Frame();
     ScreenSaveSlot slot;
-    RestoreScreen(slot);
+    RestoreScreen(door, slot);
     EXPECT_EQ(Screen().Frame(), before);
 }
 
@@ -63,42 +64,42 @@ TEST_F(ScreenTest, SaveSizeFollowsTheFirstLineModeFlag) {
     for (const Case& c : {Case{&BoardConfig::screen25, 4000}, Case{&BoardConfig::screen30, 4800},
                           Case{&BoardConfig::screen34, 5440}, Case{&BoardConfig::screen43, 6880},
                           Case{&BoardConfig::screen50, 8000}, Case{&BoardConfig::screen60, 9600}}) {
-        boardConfig = BoardConfig{};
-        boardConfig.*(c.flag) = 1;
-        boardConfig.screen60 = 1;
-        EXPECT_EQ(ScreenSaveSize(), c.size);
+        door.session.config = BoardConfig{};
+        door.session.config.*(c.flag) = 1;
+        door.session.config.screen60 = 1;
+        EXPECT_EQ(ScreenSaveSize(door), c.size);
     }
-    boardConfig = BoardConfig{};
+    door.session.config = BoardConfig{};
     Screen().SetMode(43);
-    EXPECT_EQ(ScreenSaveSize(), 6880u);  // no flag: the screen as it is
+    EXPECT_EQ(ScreenSaveSize(door), 6880u);  // no flag: the screen as it is
 }
 
 TEST_F(ScreenTest, ScreenModeTakesTheLastFlagSet) {
-    boardConfig.screen25 = 1;
-    boardConfig.screen43 = 1;
-    boardConfig.monochrome = 1;
+    door.session.config.screen25 = 1;
+    door.session.config.screen43 = 1;
+    door.session.config.monochrome = 1;
     Letters();
-    SetScreenMode();
+    SetScreenMode(door);
     EXPECT_EQ(Screen().Rows(), 43);
     EXPECT_TRUE(Screen().Monochrome());
     EXPECT_EQ(ScreenRow(1), std::string(80, ' '));
-    boardConfig = BoardConfig{};
+    door.session.config = BoardConfig{};
     Letters();
-    SetScreenMode();  // no flag: cleared in the rows it has
+    SetScreenMode(door);  // no flag: cleared in the rows it has
     EXPECT_EQ(Screen().Rows(), 43);
     EXPECT_EQ(ScreenRow(1), std::string(80, ' '));
 }
 
 TEST_F(ScreenTest, ToggleTo50LinesKeepsTheScreenAndTheCursor) {
-    dropRecord.statusLineOn = 1;
+    door.session.drop.statusLineOn = 1;
     Letters();
-    SetLocalTextWindow();
+    SetLocalTextWindow(door.session);
     Screen().MoveCursor(30, 20);
-    ToggleScreenLines();
+    ToggleScreenLines(door);
     EXPECT_EQ(Screen().Rows(), 50);
-    EXPECT_EQ(Session->state->localRows, 50);
-    EXPECT_EQ(boardConfig.screen25, 0);
-    EXPECT_EQ(boardConfig.screen50, 1);
+    EXPECT_EQ(door.session.record->state->localRows, 50);
+    EXPECT_EQ(door.session.config.screen25, 0);
+    EXPECT_EQ(door.session.config.screen50, 1);
     EXPECT_EQ(Screen().Window(), (platform::TextWindow{1, 3, 80, 50}));
     EXPECT_EQ(ScreenRow(3), std::string(80, 'c'));
     EXPECT_EQ(ScreenRow(25), std::string(80, 'y'));
@@ -107,7 +108,7 @@ TEST_F(ScreenTest, ToggleTo50LinesKeepsTheScreenAndTheCursor) {
     EXPECT_EQ(Screen().CursorColumn(), 30);
     EXPECT_EQ(Screen().CursorRow(), 20);
     EXPECT_TRUE(Screen().CursorVisible());
-    EXPECT_FALSE(screenSaveSlot);
+    EXPECT_FALSE(door.console.screenSave);
 }
 
 TEST_F(ScreenTest, ToggleTo25LinesKeepsTheTopAndFoldsALowCursor) {
@@ -118,17 +119,17 @@ TEST_F(ScreenTest, ToggleTo25LinesKeepsTheTopAndFoldsALowCursor) {
     };
     for (const Case& c : {Case{true, 23, 23}, Case{true, 30, 5}, Case{true, 24, 1},
                           Case{false, 25, 25}, Case{false, 40, 15}}) {
-        boardConfig.screen25 = 0;
-        boardConfig.screen50 = 1;
-        Session->state->localRows = 50;
-        dropRecord.statusLineOn = c.statusLineOn ? 1 : 0;
+        door.session.config.screen25 = 0;
+        door.session.config.screen50 = 1;
+        door.session.record->state->localRows = 50;
+        door.session.drop.statusLineOn = c.statusLineOn ? 1 : 0;
         Screen().SetMode(50);
         Letters();
-        SetLocalTextWindow();
+        SetLocalTextWindow(door.session);
         Screen().MoveCursor(11, c.row);
-        ToggleScreenLines();
+        ToggleScreenLines(door);
         EXPECT_EQ(Screen().Rows(), 25);
-        EXPECT_EQ(Session->state->localRows, 25);
+        EXPECT_EQ(door.session.record->state->localRows, 25);
         EXPECT_EQ(ScreenRow(25), std::string(80, 'y'));
         // A row outside the new window is not applied: row 24 folds to -1, and
         // the cursor stays at the window's top-left where the new mode left it.

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
 
@@ -14,25 +14,24 @@ namespace {
 class ActivityLog : public testing::Test {
   protected:
     void SetUp() override {
-        ResetSessionData();
-        boardConfig.logDir = dir.path().string();
-        dropRecord.nodeNumber = 5;
+        session.config.logDir = dir.path().string();
+        session.drop.nodeNumber = 5;
         clock.Set(platform::LocalTime{1998, 5, 3, 21, 5, 9, 0});
     }
-    void TearDown() override { ResetSessionData(); }
 
+    Session session;
     door_test::TempDir dir;
     door_test::FakeClock clock;
 };
 
 TEST_F(ActivityLog, TextLineIsTimeTwoBlanksAndText) {
-    WriteLogLine("Sysop started linechat.");
+    WriteLogLine(session, "Sysop started linechat.");
     EXPECT_EQ(dir.Read("LOG5.TXT"), "21:05:09  Sysop started linechat.\r\n");
 }
 
 TEST_F(ActivityLog, EmptyTextWritesTheSeparatorLine) {
     clock.Set(platform::LocalTime{1998, 5, 3, 8, 0, 0, 0});
-    WriteLogLine("");
+    WriteLogLine(session, "");
     const std::string hyphens(29, '-');
     const std::string line = hyphens + "05-03-98 08:00:00" + hyphens;
     EXPECT_EQ(line.size(), 75u);
@@ -41,36 +40,36 @@ TEST_F(ActivityLog, EmptyTextWritesTheSeparatorLine) {
 
 TEST_F(ActivityLog, LinesAreAppendedToAnExistingLog) {
     dir.Write("LOG5.TXT", "earlier line\r\n");
-    WriteLogLine("first");
+    WriteLogLine(session, "first");
     clock.SetTime(21, 6, 0);
-    WriteLogLine("second");
+    WriteLogLine(session, "second");
     EXPECT_EQ(dir.Read("LOG5.TXT"), "earlier line\r\n21:05:09  first\r\n21:06:00  second\r\n");
 }
 
 TEST_F(ActivityLog, ExistingLogIsFoundWhateverItsLetterCase) {
     dir.Write("log5.txt", "old\r\n");
-    WriteLogLine("new");
+    WriteLogLine(session, "new");
     EXPECT_EQ(dir.Read("log5.txt"), "old\r\n21:05:09  new\r\n");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "LOG5.TXT"));
 }
 
 TEST_F(ActivityLog, LocalSessionWritesNothing) {
-    dropRecord.localMode = 1;
-    WriteLogLine("Sysop started linechat.");
-    WriteLogLine("");
+    session.drop.localMode = 1;
+    WriteLogLine(session, "Sysop started linechat.");
+    WriteLogLine(session, "");
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST_F(ActivityLog, LogThatCannotBeOpenedIsSkipped) {
-    boardConfig.logDir = dir.path().string() + "/NO_SUCH_DIR";
-    WriteLogLine("lost");
+    session.config.logDir = dir.path().string() + "/NO_SUCH_DIR";
+    WriteLogLine(session, "lost");
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST_F(ActivityLog, NodeOfTheDropRecordNamesTheLog) {
-    NodeNumber = 9;
-    dropRecord.nodeNumber = 12;
-    WriteLogLine("x");
+    session.nodeNumber = 9;
+    session.drop.nodeNumber = 12;
+    WriteLogLine(session, "x");
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "LOG12.TXT"));
 }
 
@@ -80,12 +79,12 @@ TEST_F(ActivityLog, ALogOnAFullDiskIsSkippedWithoutEndingTheSession) {
     }
     std::filesystem::create_symlink("/dev/full", dir.path() / "LOG5.TXT");
     // Ending the program here would fail the test in the test main's guard.
-    WriteLogLine("Sysop started linechat.");
-    WriteLogLine("");
+    WriteLogLine(session, "Sysop started linechat.");
+    WriteLogLine(session, "");
     // Nothing of the lost lines is held back for later: once the disk has room,
     // the next line is the log's only line.
     std::filesystem::remove(dir.path() / "LOG5.TXT");
-    WriteLogLine("after the full disk");
+    WriteLogLine(session, "after the full disk");
     EXPECT_EQ(dir.Read("LOG5.TXT"), "21:05:09  after the full disk\r\n");
 }
 

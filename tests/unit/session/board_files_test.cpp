@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kit/session/record_codec.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "platform/process/quiet_write.h"
 #include "tests/support/temp_dir.h"
 #include "tests/unit/session/record_bytes.h"
@@ -21,16 +21,12 @@ using record_bytes::PutText;
 class BoardFiles : public testing::Test {
   protected:
     void SetUp() override {
-        ResetSessionData();
         ::setenv("DESIRE", dir.path().c_str(), 1);
-        NodeNumber = 7;
-        boardConfig.nodeDir = dir.path().string() + "\\NODES";
+        session.nodeNumber = 7;
+        session.config.nodeDir = dir.path().string() + "\\NODES";
         std::filesystem::create_directories(dir.path() / "NODES");
     }
-    void TearDown() override {
-        ResetSessionData();
-        ::unsetenv("DESIRE");
-    }
+    void TearDown() override { ::unsetenv("DESIRE"); }
 
     static std::vector<std::uint8_t> DropBytes(std::string_view userName, std::int32_t timeLeft) {
         std::vector<std::uint8_t> bytes(DropRecord::recordSize, 0);
@@ -39,12 +35,13 @@ class BoardFiles : public testing::Test {
         return bytes;
     }
 
-    static std::vector<std::uint8_t> EncodedDrop() {
+    [[nodiscard]] std::vector<std::uint8_t> EncodedDrop() const {
         std::vector<std::uint8_t> bytes(DropRecord::recordSize, 0);
-        record_codec::EncodeRecord(dropRecord, bytes);
+        record_codec::EncodeRecord(session.drop, bytes);
         return bytes;
     }
 
+    Session session;
     door_test::TempDir dir;
 };
 
@@ -57,42 +54,42 @@ TEST_F(BoardFiles, ConfigurationIsReadFromTheBoardDirectoryForTheNode) {
     dir.Write("CONFIG.07", bytes);
     dir.Write("CONFIG.17", bytes);
 
-    EXPECT_EQ(ReadBoardConfig(), 0);
-    EXPECT_EQ(boardConfig.boardName, "Node Seven Board");
-    EXPECT_EQ(boardConfig.baudRate, 19200);
+    EXPECT_EQ(ReadBoardConfig(session), 0);
+    EXPECT_EQ(session.config.boardName, "Node Seven Board");
+    EXPECT_EQ(session.config.baudRate, 19200);
 }
 
 TEST_F(BoardFiles, MissingConfigurationReportsTheOpenErrorAndKeepsTheRecord) {
-    boardConfig.boardName = "kept";
-    EXPECT_EQ(ReadBoardConfig(), 2);
-    EXPECT_EQ(boardConfig.boardName, "kept");
-    EXPECT_EQ(boardConfig.nodeDir, dir.path().string() + "\\NODES");
+    session.config.boardName = "kept";
+    EXPECT_EQ(ReadBoardConfig(session), 2);
+    EXPECT_EQ(session.config.boardName, "kept");
+    EXPECT_EQ(session.config.nodeDir, dir.path().string() + "\\NODES");
 
     ::setenv("DESIRE", (dir / "NO_SUCH_DIR").c_str(), 1);
-    EXPECT_EQ(ReadBoardConfig(), 3);
+    EXPECT_EQ(ReadBoardConfig(session), 3);
 }
 
 TEST_F(BoardFiles, DropFileIsReadFromTheNodeDirectory) {
     dir.Write("NODES/DESDOOR.7", DropBytes("Jane Caller", 1800));
-    ReadDropFile();
-    EXPECT_EQ(dropRecord.userName, "Jane Caller");
-    EXPECT_EQ(dropRecord.timeLeft, 1800);
+    ReadDropFile(session);
+    EXPECT_EQ(session.drop.userName, "Jane Caller");
+    EXPECT_EQ(session.drop.timeLeft, 1800);
 }
 
 TEST_F(BoardFiles, MissingDropFileLeavesTheRecordAllZero) {
-    ReadDropFile();
+    ReadDropFile(session);
     EXPECT_EQ(EncodedDrop(), std::vector<std::uint8_t>(DropRecord::recordSize, 0));
-    EXPECT_TRUE(dropRecord.userName.empty());
-    EXPECT_EQ(dropRecord.timeLeft, 0);
+    EXPECT_TRUE(session.drop.userName.empty());
+    EXPECT_EQ(session.drop.timeLeft, 0);
 }
 
 TEST_F(BoardFiles, SxDoorIsIgnoredWhileTheConfigurationDoesNotEnableIt) {
     dir.Write("NODES/DESDOOR.7", DropBytes("From Desdoor", 1800));
     dir.Write("NODES/SXDOOR.7", DropBytes("From Sxdoor", 60));
-    boardConfig.sxDoorEnabled = 0;
-    ReadDropFile();
-    EXPECT_EQ(dropRecord.userName, "From Desdoor");
-    EXPECT_EQ(dropRecord.timeLeft, 1800);
+    session.config.sxDoorEnabled = 0;
+    ReadDropFile(session);
+    EXPECT_EQ(session.drop.userName, "From Desdoor");
+    EXPECT_EQ(session.drop.timeLeft, 1800);
 }
 
 TEST_F(BoardFiles, EnabledSxDoorReplacesTheWholeDropRecord) {
@@ -101,28 +98,28 @@ TEST_F(BoardFiles, EnabledSxDoorReplacesTheWholeDropRecord) {
     dir.Write("NODES/DESDOOR.7", desdoor);
     const std::vector<std::uint8_t> sxdoor = DropBytes("From Sxdoor", 60);
     dir.Write("NODES/SXDOOR.7", sxdoor);
-    boardConfig.sxDoorEnabled = 1;
-    ReadDropFile();
-    EXPECT_EQ(dropRecord.userName, "From Sxdoor");
-    EXPECT_EQ(dropRecord.timeLeft, 60);
-    EXPECT_EQ(dropRecord.localMode, 0);
+    session.config.sxDoorEnabled = 1;
+    ReadDropFile(session);
+    EXPECT_EQ(session.drop.userName, "From Sxdoor");
+    EXPECT_EQ(session.drop.timeLeft, 60);
+    EXPECT_EQ(session.drop.localMode, 0);
     EXPECT_EQ(EncodedDrop(), sxdoor);
 }
 
 TEST_F(BoardFiles, EnabledSxDoorThatIsMissingKeepsTheDesdoorRecord) {
     dir.Write("NODES/DESDOOR.7", DropBytes("From Desdoor", 1800));
-    boardConfig.sxDoorEnabled = 1;
-    ReadDropFile();
-    EXPECT_EQ(dropRecord.userName, "From Desdoor");
+    session.config.sxDoorEnabled = 1;
+    ReadDropFile(session);
+    EXPECT_EQ(session.drop.userName, "From Desdoor");
 }
 
 TEST_F(BoardFiles, NodeFilesUseThePlainDecimalNodeNumber) {
-    NodeNumber = 12;
+    session.nodeNumber = 12;
     dir.Write("NODES/DESDOOR.012", DropBytes("Padded", 1));
     dir.Write("NODES/DESDOOR.12", DropBytes("Plain", 2));
-    ReadDropFile();
-    EXPECT_EQ(dropRecord.userName, "Plain");
-    EXPECT_EQ(NodeExtension(), "12");
+    ReadDropFile(session);
+    EXPECT_EQ(session.drop.userName, "Plain");
+    EXPECT_EQ(NodeExtension(session), "12");
 }
 
 using BoardFilesDeathTest = BoardFiles;
@@ -131,27 +128,29 @@ TEST_F(BoardFilesDeathTest, DropFileShorterThanOneRecordEndsWithRunTimeError100)
     std::vector<std::uint8_t> bytes = DropBytes("Jane Caller", 1800);
     bytes.pop_back();
     dir.Write("NODES/DESDOOR.7", bytes);
-    EXPECT_EXIT(ReadDropFile(), testing::ExitedWithCode(100), "Runtime error 100.*DESDOOR\\.7");
+    EXPECT_EXIT(ReadDropFile(session), testing::ExitedWithCode(100),
+                "Runtime error 100.*DESDOOR\\.7");
 }
 
 TEST_F(BoardFilesDeathTest, ConfigurationShorterThanOneRecordEndsWithRunTimeError100) {
     dir.Write("CONFIG.7", std::vector<std::uint8_t>(BoardConfig::recordSize - 1, 0));
-    EXPECT_EXIT(ReadBoardConfig(), testing::ExitedWithCode(100), "Runtime error 100.*CONFIG\\.7");
+    EXPECT_EXIT(ReadBoardConfig(session), testing::ExitedWithCode(100),
+                "Runtime error 100.*CONFIG\\.7");
 }
 
 TEST_F(BoardFiles, NodeStatusRecordHoldsExactlyItsBytes) {
-    dropRecord.userName = "Jane";
-    dropRecord.userLocation = "Town";
-    dropRecord.nodeInfoValue = 0x11223344;
-    dropRecord.whoListed = 1;
-    dropRecord.timeLeft = 3600;
-    dropRecord.nodeStatusValue = -1;
-    dropRecord.conferenceNumber = 258;
-    dropRecord.nodeFlagValue = 0x80;
-    dropRecord.realName = "not in the node record";
-    boardConfig.baudRate = 38400;
+    session.drop.userName = "Jane";
+    session.drop.userLocation = "Town";
+    session.drop.nodeInfoValue = 0x11223344;
+    session.drop.whoListed = 1;
+    session.drop.timeLeft = 3600;
+    session.drop.nodeStatusValue = -1;
+    session.drop.conferenceNumber = 258;
+    session.drop.nodeFlagValue = 0x80;
+    session.drop.realName = "not in the node record";
+    session.config.baudRate = 38400;
 
-    WriteNodeStatus(4, Text("Writing on the wall ABCDE"));  // 25 characters
+    WriteNodeStatus(session, 4, Text("Writing on the wall ABCDE"));  // 25 characters
 
     std::vector<std::uint8_t> expected(106, 0);
     PutText(expected, 0, "Jane");
@@ -170,19 +169,19 @@ TEST_F(BoardFiles, NodeStatusRecordHoldsExactlyItsBytes) {
 
 TEST_F(BoardFiles, NodeStatusReplacesAnOlderLongerFile) {
     dir.Write("NODES/NODE.7", std::string(500, 'x'));
-    WriteNodeStatus(1, Text());
+    WriteNodeStatus(session, 1, Text());
     EXPECT_EQ(dir.ReadBytes("NODES/NODE.7").size(), 106u);
 }
 
 TEST_F(BoardFiles, NodeStatusIgnoresAFileThatCannotBeWritten) {
-    boardConfig.nodeDir = dir.path().string() + "\\MISSING";
-    WriteNodeStatus(1, Text("gone"));
+    session.config.nodeDir = dir.path().string() + "\\MISSING";
+    WriteNodeStatus(session, 1, Text("gone"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "MISSING"));
 
     // A directory where the node file belongs.
-    boardConfig.nodeDir = dir.path().string() + "\\NODES";
+    session.config.nodeDir = dir.path().string() + "\\NODES";
     std::filesystem::create_directories(dir.path() / "NODES" / "NODE.7");
-    WriteNodeStatus(1, Text("blocked"));
+    WriteNodeStatus(session, 1, Text("blocked"));
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "NODES" / "NODE.7"));
 }
 
@@ -198,18 +197,20 @@ TEST(QuietWrite, ReportsWhetherTheFileWasWritten) {
     }
 }
 
-TEST(SessionData, ResetClearsEveryValue) {
-    boardConfig.baudRate = 1;
-    dropRecord.userName = "x";
-    NodeNumber = 3;
-    QuickMode = true;
-    Session = std::make_unique<DoorSession>();
-    ResetSessionData();
-    EXPECT_EQ(boardConfig.baudRate, 0);
-    EXPECT_TRUE(dropRecord.userName.empty());
-    EXPECT_EQ(NodeNumber, 0);
-    EXPECT_FALSE(QuickMode);
-    EXPECT_EQ(Session, nullptr);
+// A fresh session is the reset: assigning one clears whatever the last held.
+TEST(SessionData, AFreshSessionClearsEveryValue) {
+    Session session;
+    session.config.baudRate = 1;
+    session.drop.userName = "x";
+    session.nodeNumber = 3;
+    session.quickMode = true;
+    session.record = std::make_unique<DoorSession>();
+    session = Session{};
+    EXPECT_EQ(session.config.baudRate, 0);
+    EXPECT_TRUE(session.drop.userName.empty());
+    EXPECT_EQ(session.nodeNumber, 0);
+    EXPECT_FALSE(session.quickMode);
+    EXPECT_EQ(session.record, nullptr);
 }
 
 }  // namespace

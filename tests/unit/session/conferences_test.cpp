@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -29,18 +29,16 @@ std::string Lines(const std::vector<std::string>& lines) {
 class Conferences : public testing::Test {
   protected:
     void SetUp() override {
-        ResetSessionData();
-        NodeNumber = 7;
+        session.nodeNumber = 7;
         // The list's name is appended without a separator, so systemDir ends in one.
-        boardConfig.systemDir = dir.path().string() + "\\SYS\\";
+        session.config.systemDir = dir.path().string() + "\\SYS\\";
         std::filesystem::create_directories(dir.path() / "SYS");
     }
-    void TearDown() override { ResetSessionData(); }
-
     void WriteList(const std::vector<std::string>& lines) const {
         dir.Write("SYS/CONFCFG.7", Lines(lines));
     }
 
+    Session session;
     door_test::TempDir dir;
 };
 
@@ -113,13 +111,13 @@ TEST_F(Conferences, NameAndDirectoryLookups) {
     for (const LookupCase& c : kLookupCases) {
         SCOPED_TRACE(c.title);
         WriteList(c.lines);
-        EXPECT_EQ(ConferenceName(c.conference).str(), c.name);
-        EXPECT_EQ(ConferenceDir(c.conference).str(), c.directory);
+        EXPECT_EQ(ConferenceName(session, c.conference).str(), c.name);
+        EXPECT_EQ(ConferenceDir(session, c.conference).str(), c.directory);
     }
 }
 
 TEST_F(Conferences, MissingListGivesAnEmptyDirectory) {
-    EXPECT_TRUE(ConferenceDir(7).empty());
+    EXPECT_TRUE(ConferenceDir(session, 7).empty());
 }
 
 TEST_F(Conferences, HighestFileAreaOfTheConference) {
@@ -128,33 +126,35 @@ TEST_F(Conferences, HighestFileAreaOfTheConference) {
     dir.Write("CONF7/CONFDATA.7",
               Lines({"; CONF_FILEPATH 40 in a comment", "conf_filepath 3", "CONF_FILEPATH 12",
                      "CONF_FILEPATH x", "", "OTHER_KEYWORD 99", "Conf_FilePath  5"}));
-    EXPECT_EQ(ConfLastDir(7), 12);
+    EXPECT_EQ(ConfLastDir(session, 7), 12);
 }
 
 TEST_F(Conferences, FileAreasBeyondOneByteStayAtTheLargest) {
     const std::string confDir = (dir.path() / "CONF7").string();
     WriteList({ConfLine("  7", "Main_Area", confDir)});
     dir.Write("CONF7/CONFDATA.7", Lines({"CONF_FILEPATH 3", "CONF_FILEPATH 300"}));
-    EXPECT_EQ(ConfLastDir(7), 255);
+    EXPECT_EQ(ConfLastDir(session, 7), 255);
 }
 
 TEST_F(Conferences, ConferenceWithoutFileAreas) {
     const std::string confDir = (dir.path() / "CONF7").string();
     WriteList({ConfLine("  7", "Main_Area", confDir)});
     dir.Write("CONF7/CONFDATA.7", Lines({"; nothing here", "CONF_FILEPATH -4"}));
-    EXPECT_EQ(ConfLastDir(7), 0);
+    EXPECT_EQ(ConfLastDir(session, 7), 0);
 }
 
 using ConferencesDeathTest = Conferences;
 
 TEST_F(ConferencesDeathTest, MissingListEndsTheNameLookupWithRunTimeError2) {
-    EXPECT_EXIT(ConferenceName(7), testing::ExitedWithCode(2), "Runtime error 2.*CONFCFG\\.7");
+    EXPECT_EXIT(ConferenceName(session, 7), testing::ExitedWithCode(2),
+                "Runtime error 2.*CONFCFG\\.7");
 }
 
 TEST_F(ConferencesDeathTest, MissingConferenceDataEndsWithRunTimeError2) {
     WriteList({ConfLine("  7", "Main_Area", (dir.path() / "CONF7").string())});
     std::filesystem::create_directories(dir.path() / "CONF7");
-    EXPECT_EXIT(ConfLastDir(7), testing::ExitedWithCode(2), "Runtime error 2.*CONFDATA\\.7");
+    EXPECT_EXIT(ConfLastDir(session, 7), testing::ExitedWithCode(2),
+                "Runtime error 2.*CONFDATA\\.7");
 }
 
 }  // namespace

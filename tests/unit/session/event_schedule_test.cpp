@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
 
@@ -16,21 +16,19 @@ namespace {
 class EventScheduleTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetSessionData();
-        Session = std::make_unique<DoorSession>();
-        Session->state = std::make_unique<SessionState>();
-        boardConfig.nodeDir = dir.path().string() + "\\NODES";
-        dropRecord.nodeNumber = 4;
+        session.record = std::make_unique<DoorSession>();
+        session.record->state = std::make_unique<SessionState>();
+        session.config.nodeDir = dir.path().string() + "\\NODES";
+        session.drop.nodeNumber = 4;
         // Start-up's placeholders.
         State().nextEvent.time = "00:00";
         State().nextEvent.flags = 1;
         State().lastEvent.time = "xx:xx";
     }
-    void TearDown() override { ResetSessionData(); }
-
-    static SessionState& State() { return *Session->state; }
+    [[nodiscard]] SessionState& State() const { return *session.record->state; }
     void Schedule(const std::string& lines) { dir.Write("NODES/EVENTS.4", lines); }
 
+    Session session;
     door_test::TempDir dir;
     door_test::FakeClock clock;
 };
@@ -38,7 +36,7 @@ class EventScheduleTest : public ::testing::Test {
 TEST_F(EventScheduleTest, PicksTheNearestTimeAhead) {
     Schedule("03:00 RESET\r\n23:30 TYPE NEWS\r\n");
     clock.SetTime(22, 0, 0);
-    FindNextEvent();
+    FindNextEvent(session);
     EXPECT_EQ(State().nextEvent.time, "23:30");
     EXPECT_EQ(State().nextEvent.flags, 0x26);
     EXPECT_EQ(State().nextEvent.argument, "NEWS");
@@ -48,7 +46,7 @@ TEST_F(EventScheduleTest, AfterTheEventRanPicksTheNextOneAcrossMidnight) {
     Schedule("03:00 RESET\r\n23:30 TYPE NEWS\r\n");
     clock.SetTime(23, 30, 0);
     State().lastEvent.time = "23:30";
-    FindNextEvent();
+    FindNextEvent(session);
     EXPECT_EQ(State().nextEvent.time, "03:00");
     EXPECT_EQ(State().nextEvent.flags, 0x11);
 }
@@ -57,7 +55,7 @@ TEST_F(EventScheduleTest, TheLastEventsTimeIsNeverPickedAgain) {
     Schedule("12:10 BEEP 3\r\n");
     clock.SetTime(11, 0, 0);
     State().lastEvent.time = "12:10";
-    FindNextEvent();
+    FindNextEvent(session);
     EXPECT_EQ(State().nextEvent.time, "00:00") << "nothing chosen: unchanged";
     EXPECT_EQ(State().nextEvent.flags, 1);
 }
@@ -65,19 +63,19 @@ TEST_F(EventScheduleTest, TheLastEventsTimeIsNeverPickedAgain) {
 TEST_F(EventScheduleTest, TheCurrentMinuteIsNeverPicked) {
     Schedule("12:00 LOGOFF\r\n12:01 RESET\r\n");
     clock.SetTime(12, 0, 40);
-    FindNextEvent();
+    FindNextEvent(session);
     EXPECT_EQ(State().nextEvent.time, "12:01");
     // Only the current minute in the file: it is a day away, yet never chosen.
     Schedule("12:00 LOGOFF\r\n");
     State().nextEvent = EventRecord{};
-    FindNextEvent();
+    FindNextEvent(session);
     EXPECT_EQ(State().nextEvent.time, "");
 }
 
 TEST_F(EventScheduleTest, EqualTimesGoToTheLaterLine) {
     Schedule("13:00 RESET\r\n; a comment counts as a line\r\n13:00 BEEP 2\r\n14:00 LOGOFF\r\n");
     clock.SetTime(12, 0, 0);
-    FindNextEvent();
+    FindNextEvent(session);
     EXPECT_EQ(State().nextEvent.time, "13:00");
     EXPECT_EQ(State().nextEvent.flags, 8);
     EXPECT_EQ(State().nextEvent.argument, "2");
@@ -90,7 +88,7 @@ TEST_F(EventScheduleTest, LinesThatAreNoTimeNeverStopTheSearch) {
         "RESET 12:30\r\n\r\n12:30:00 RESET\r\n;12:05 LOGOFF\r\n24:00 RESET\r\n"
         "12:40 TYPE NEWS\r\nLOGOFF\r\n");
     clock.SetTime(12, 0, 0);
-    FindNextEvent();
+    FindNextEvent(session);
     EXPECT_EQ(State().nextEvent.time, "12:40");
     EXPECT_EQ(State().nextEvent.flags, 0x26);
 }
@@ -98,14 +96,14 @@ TEST_F(EventScheduleTest, LinesThatAreNoTimeNeverStopTheSearch) {
 TEST_F(EventScheduleTest, AScheduleWithoutAnyTimeLeavesTheEventAsItWas) {
     Schedule("RESET\r\n;12:05 LOGOFF\r\n");
     clock.SetTime(12, 0, 0);
-    FindNextEvent();
+    FindNextEvent(session);
     EXPECT_EQ(State().nextEvent.time, "00:00");
     EXPECT_EQ(State().nextEvent.flags, 1);
 }
 
 TEST_F(EventScheduleTest, AMissingScheduleChangesNothing) {
     clock.SetTime(12, 0, 0);
-    FindNextEvent();
+    FindNextEvent(session);
     EXPECT_EQ(State().nextEvent.time, "00:00");
     EXPECT_EQ(State().nextEvent.flags, 1);
 }
@@ -113,15 +111,15 @@ TEST_F(EventScheduleTest, AMissingScheduleChangesNothing) {
 TEST_F(EventScheduleTest, AChosenLineWithOnlyATimeLeavesTheEventUnchanged) {
     Schedule("12:30\r\n");
     clock.SetTime(12, 0, 0);
-    FindNextEvent();
+    FindNextEvent(session);
     EXPECT_EQ(State().nextEvent.time, "00:00");
 }
 
 TEST_F(EventScheduleTest, TheFileIsFoundInAnyLetterCase) {
     dir.Write("nodes/events.4", "12:30 logoff\n");
-    boardConfig.nodeDir = dir.path().string() + "\\NODES";
+    session.config.nodeDir = dir.path().string() + "\\NODES";
     clock.SetTime(12, 0, 0);
-    FindNextEvent();
+    FindNextEvent(session);
     EXPECT_EQ(State().nextEvent.time, "12:30");
     EXPECT_EQ(State().nextEvent.flags, 0x29);
 }
@@ -196,23 +194,23 @@ void PrintTo(const TextCase& c, std::ostream* os) {
 class NextEventTextTest : public ::testing::TestWithParam<TextCase> {
   protected:
     void SetUp() override {
-        ResetSessionData();
-        Session = std::make_unique<DoorSession>();
-        Session->state = std::make_unique<SessionState>();
+        session.record = std::make_unique<DoorSession>();
+        session.record->state = std::make_unique<SessionState>();
     }
-    void TearDown() override { ResetSessionData(); }
+
+    Session session;
 };
 
 TEST_P(NextEventTextTest, DescribesTheEventIn50Columns) {
     const TextCase& c = GetParam();
-    EventRecord& event = Session->state->nextEvent;
+    EventRecord& event = session.record->state->nextEvent;
     event.time = c.time;
     event.flags = c.flags;
     event.argument = c.argument;
     std::string expected = c.described;
     expected.resize(36, ' ');
     expected += c.tail;
-    const Text text = NextEventText();
+    const Text text = NextEventText(session);
     EXPECT_EQ(text.size(), 50u);
     EXPECT_EQ(text.str(), expected);
 }
@@ -238,8 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "12:00 Type ABCDEFGHIJKLMNOPQRSTUVWXY", "  -      Yes  "}));
 
 TEST(NextEventTextWithoutSession, IsEmpty) {
-    ResetSessionData();
-    EXPECT_TRUE(NextEventText().empty());
+    Session session;
+    EXPECT_TRUE(NextEventText(session).empty());
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kit/session/local_window.h"
-#include "kit/session/session_data.h"
+#include "kit/session/session.h"
 #include "platform/dos/memory.h"
 #include "platform/screen/text_screen.h"
 
@@ -31,27 +31,23 @@ const std::string kMemory = Padded("640k", 10);
 class StatusLineTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetSessionData();
-        Session = std::make_unique<DoorSession>();
-        Session->state = std::make_unique<SessionState>();
-        Session->state->localRows = 25;
-        Session->state->statusPage = 1;
-        boardConfig.statusColourText = 0x0F;
-        boardConfig.statusColourBack = 0x01;
-        boardConfig.statusColourName = 0x0E;
-        dropRecord.statusLineOn = 1;
-        dropRecord.userName = "Sam Caller";
-        dropRecord.userLocation = "Springfield";
-        dropRecord.emulation = "ANS";
-        dropRecord.timeLeft = 359;
+        session.record = std::make_unique<DoorSession>();
+        session.record->state = std::make_unique<SessionState>();
+        session.record->state->localRows = 25;
+        session.record->state->statusPage = 1;
+        session.config.statusColourText = 0x0F;
+        session.config.statusColourBack = 0x01;
+        session.config.statusColourName = 0x0E;
+        session.drop.statusLineOn = 1;
+        session.drop.userName = "Sam Caller";
+        session.drop.userLocation = "Springfield";
+        session.drop.emulation = "ANS";
+        session.drop.timeLeft = 359;
         platform::UseFreeMemoryProbe(FixedMemory);
         Screen().SetMode(25);
-        SetLocalTextWindow();
+        SetLocalTextWindow(session);
     }
-    void TearDown() override {
-        platform::UseFreeMemoryProbe(nullptr);
-        ResetSessionData();
-    }
+    void TearDown() override { platform::UseFreeMemoryProbe(nullptr); }
 
     static platform::TextScreen& Screen() { return platform::LocalScreen(); }
 
@@ -63,15 +59,17 @@ class StatusLineTest : public ::testing::Test {
         return text;
     }
 
-    static std::string SecondRowOf(std::uint8_t page) {
-        Session->state->statusPage = page;
-        DrawStatusLine();
+    std::string SecondRowOf(std::uint8_t page) {
+        session.record->state->statusPage = page;
+        DrawStatusLine(session);
         return ScreenRow(2);
     }
+
+    Session session;
 };
 
 TEST_F(StatusLineTest, FirstRowNameTimeAndSwitches) {
-    DrawStatusLine();
+    DrawStatusLine(session);
     const std::string expected = " User:" + Padded("Sam Caller", 30) + "     Time:" + "         5" +
                                  "        Flags: [Ascqf-] ";
     ASSERT_EQ(expected.size(), 80u);
@@ -93,28 +91,28 @@ TEST_F(StatusLineTest, SwitchLetters) {
                           Case{"ANS", &DropRecord::statusFlagC, "AsCqf"},
                           Case{"ANS", &DropRecord::statusFlagF, "AscqF"},
                           Case{"ANS", &DropRecord::forceFlag, "AscqF"}}) {
-        dropRecord.emulation = c.emulation;
-        dropRecord.captureOn = dropRecord.statusFlagS = dropRecord.statusFlagC = 0;
-        dropRecord.statusFlagF = dropRecord.forceFlag = 0;
-        dropRecord.*(c.flag) = 1;
-        DrawStatusLine();
+        session.drop.emulation = c.emulation;
+        session.drop.captureOn = session.drop.statusFlagS = session.drop.statusFlagC = 0;
+        session.drop.statusFlagF = session.drop.forceFlag = 0;
+        session.drop.*(c.flag) = 1;
+        DrawStatusLine(session);
         EXPECT_EQ(ScreenRow(1).substr(71, 9), std::string("[") + c.letters + "-] ") << c.letters;
     }
 }
 
 TEST_F(StatusLineTest, ForceFlagShowsFWhateverTheOtherFlagHolds) {
-    dropRecord.forceFlag = 1;
-    dropRecord.statusFlagF = 0;
-    DrawStatusLine();
+    session.drop.forceFlag = 1;
+    session.drop.statusFlagF = 0;
+    DrawStatusLine(session);
     EXPECT_EQ(ScreenRow(1)[76], 'F');
 }
 
 TEST_F(StatusLineTest, MinutesAreTruncatedAndWideValuesDoNotSpill) {
-    dropRecord.timeLeft = 2147483647;  // 35791394 minutes: still 10 characters
-    DrawStatusLine();
+    session.drop.timeLeft = 2147483647;  // 35791394 minutes: still 10 characters
+    DrawStatusLine(session);
     EXPECT_EQ(ScreenRow(1).substr(46, 10), "  35791394");
-    dropRecord.timeLeft = -61;
-    DrawStatusLine();
+    session.drop.timeLeft = -61;
+    DrawStatusLine(session);
     EXPECT_EQ(ScreenRow(1).substr(46, 10), "        -1");
 }
 
@@ -158,18 +156,18 @@ TEST_F(StatusLineTest, RedrawnUnchangedTheRowsStayTheSame) {
 }
 
 TEST_F(StatusLineTest, PageTwoTransfers) {
-    dropRecord.uploadBytes = 1234567.4;
-    dropRecord.uploadFiles = 12;
-    dropRecord.downloadBytes = 0.6;
-    dropRecord.downloadFiles = 0;
+    session.drop.uploadBytes = 1234567.4;
+    session.drop.uploadFiles = 12;
+    session.drop.downloadBytes = 0.6;
+    session.drop.downloadFiles = 0;
     EXPECT_EQ(SecondRowOf(2),
               kLocation + " UL:" + Padded("1234567(12)", 16) + " DL:" + Padded("1(0)", 16));
 }
 
 TEST_F(StatusLineTest, PageThreeNextEvent) {
-    Session->state->nextEvent.time = "23:30";
-    Session->state->nextEvent.flags = 0x26;
-    Session->state->nextEvent.argument = "NEWS";
+    session.record->state->nextEvent.time = "23:30";
+    session.record->state->nextEvent.flags = 0x26;
+    session.record->state->nextEvent.argument = "NEWS";
     const std::string row = SecondRowOf(3);
     EXPECT_EQ(row.substr(0, 52), kLocation + " Next event:");
     // The event's description, cut to the 28 columns left.
@@ -177,24 +175,24 @@ TEST_F(StatusLineTest, PageThreeNextEvent) {
 }
 
 TEST_F(StatusLineTest, PageFourAccessAndSecurity) {
-    dropRecord.confAccess = "AB";
-    dropRecord.securityLevel = 10;
+    session.drop.confAccess = "AB";
+    session.drop.securityLevel = 10;
     EXPECT_EQ(SecondRowOf(4), kLocation + " ConfAxx: [AB ] Securitylevel: [ 10]    ");
 }
 
 TEST_F(StatusLineTest, PageNineHiddenAndLines) {
-    dropRecord.hidden = 1;
-    dropRecord.screenLines = 24;
+    session.drop.hidden = 1;
+    session.drop.screenLines = 24;
     EXPECT_EQ(SecondRowOf(9), Padded(" Hidden: Yes Lines: 24", 80));
-    dropRecord.hidden = 0;
+    session.drop.hidden = 0;
     EXPECT_EQ(SecondRowOf(9).substr(0, 12), " Hidden: No ");
 }
 
 TEST_F(StatusLineTest, PageTenMaskedPassword) {
-    dropRecord.userPassword = "secret";
+    session.drop.userPassword = "secret";
     EXPECT_EQ(SecondRowOf(10), " Password:" + Padded("******", 30) + " Heap memory: " + kMemory +
                                    std::string(16, ' '));
-    dropRecord.userPassword = "";
+    session.drop.userPassword = "";
     EXPECT_EQ(SecondRowOf(10).substr(0, 40), " Password:" + std::string(30, ' '));
 }
 
@@ -219,9 +217,9 @@ TEST_F(StatusLineTest, UnlistedPagesShowLocationBlanksAndMemory) {
 }
 
 TEST_F(StatusLineTest, ChatRequestMakesTheNameBlink) {
-    dropRecord.chatRequest = 1;
+    session.drop.chatRequest = 1;
     Screen().SetBrightBackground(true);
-    DrawStatusLine();
+    DrawStatusLine(session);
     EXPECT_EQ(ScreenRow(1).substr(6, 30), Padded("Sam Caller", 30));
     for (int column = 0; column < 80; ++column) {
         const bool inName = column >= 6 && column < 36;
@@ -233,7 +231,7 @@ TEST_F(StatusLineTest, ChatRequestMakesTheNameBlink) {
 TEST_F(StatusLineTest, CursorColourAndWindowComeBack) {
     Screen().MoveCursor(12, 7);
     Screen().SetAttribute(0x4B);
-    DrawStatusLine();
+    DrawStatusLine(session);
     EXPECT_EQ(Screen().Window(), (platform::TextWindow{1, 3, 80, 25}));
     EXPECT_EQ(Screen().CursorColumn(), 12);
     EXPECT_EQ(Screen().CursorRow(), 7);
@@ -242,19 +240,19 @@ TEST_F(StatusLineTest, CursorColourAndWindowComeBack) {
 }
 
 TEST_F(StatusLineTest, WithTheStatusRowsOffNothingChanges) {
-    dropRecord.statusLineOn = 0;
-    SetLocalTextWindow();
+    session.drop.statusLineOn = 0;
+    SetLocalTextWindow(session);
     Screen().MoveCursor(3, 4);
     const platform::ScreenFrame before = Screen().Frame();
-    DrawStatusLine();
+    DrawStatusLine(session);
     EXPECT_EQ(Screen().Frame(), before);
     EXPECT_EQ(Screen().Window(), (platform::TextWindow{1, 1, 80, 25}));
 }
 
 TEST_F(StatusLineTest, ClearStatusLinesBlanksBothRowsBlackOnBlack) {
-    DrawStatusLine();
+    DrawStatusLine(session);
     Screen().SetAttribute(0x2C);
-    ClearStatusLines();
+    ClearStatusLines(session);
     for (int column = 0; column < 80; ++column) {
         EXPECT_EQ(Screen().At(0, column), (platform::Cell{' ', 0x00}));
         EXPECT_EQ(Screen().At(1, column), (platform::Cell{' ', 0x00}));
@@ -263,8 +261,8 @@ TEST_F(StatusLineTest, ClearStatusLinesBlanksBothRowsBlackOnBlack) {
     EXPECT_EQ(Screen().Attribute(), 0x2C);
     EXPECT_EQ(Screen().Window(), (platform::TextWindow{1, 3, 80, 25}));
 
-    dropRecord.statusLineOn = 0;
-    ClearStatusLines();
+    session.drop.statusLineOn = 0;
+    ClearStatusLines(session);
     EXPECT_EQ(Screen().Window(), (platform::TextWindow{1, 1, 80, 25}));
 }
 
@@ -291,9 +289,9 @@ TEST_F(StatusLineTest, CursorAndBlinkSwitches) {
 }
 
 TEST_F(StatusLineTest, WithoutASessionRowsAreTheScreensOwn) {
-    Session.reset();
+    session.record.reset();
     Screen().SetMode(30);
-    DrawStatusLine();
+    DrawStatusLine(session);
     EXPECT_EQ(Screen().Window(), (platform::TextWindow{1, 3, 80, 30}));
     EXPECT_EQ(ScreenRow(2), kLocation + " Heap memory: " + kMemory + std::string(16, ' '));
 }

@@ -2,17 +2,17 @@
 
 #include <string>
 
-#include "kit/session/session_data.h"
+#include "kit/output/door.h"
+#include "kit/session/session.h"
 #include "tests/support/temp_dir.h"
 #include "wall/contribution_dialog.h"
-#include "wall/wall_state.h"
+#include "wall/wall_dialog.h"
 
 namespace {
 
 class CallerHandleFromDropFile : public ::testing::Test {
   protected:
-    void SetUp() override { boardConfig.nodeDir = dir.path().string(); }
-    void TearDown() override { ResetSessionData(); }
+    void SetUp() override { door.session.config.nodeDir = dir.path().string(); }
 
     void WriteDrop(const std::string& extension, const std::string& handle) {
         std::string record(1453, '\0');
@@ -22,29 +22,31 @@ class CallerHandleFromDropFile : public ::testing::Test {
     }
 
     door_test::TempDir dir;
+    Door door;
+    WallDialog wall{door};
 };
 
 TEST_F(CallerHandleFromDropFile, IsReadWholeAndCleaned) {
     WriteDrop("1", "@HANGUP@\x01Mallory");
-    ReadCallerHandle("1");
-    EXPECT_EQ(CallerHandleAsRead, "@HANGUP@\x01Mallory");
-    EXPECT_EQ(CallerHandle, "HANGUPMallory");
-    EXPECT_EQ(DropFileName("1"), dir.path().string() + "\\DesDoor.1");
+    ReadCallerHandle(wall, "1");
+    EXPECT_EQ(wall.callerHandleAsRead, "@HANGUP@\x01Mallory");
+    EXPECT_EQ(wall.callerHandle, "HANGUPMallory");
+    EXPECT_EQ(DropFileName(wall, "1"), dir.path().string() + "\\DesDoor.1");
 }
 
 TEST_F(CallerHandleFromDropFile, UsesTheNodeWordUnchangedAsItsExtension) {
     WriteDrop("01", "Zero One");
-    ReadCallerHandle("01");
-    EXPECT_EQ(CallerHandle, "Zero One");
+    ReadCallerHandle(wall, "01");
+    EXPECT_EQ(wall.callerHandle, "Zero One");
 }
 
 TEST_F(CallerHandleFromDropFile, AMissingDropFileStopsTheDoor) {
-    EXPECT_EXIT(ReadCallerHandle("7"), ::testing::ExitedWithCode(2), "DesDoor.7");
+    EXPECT_EXIT(ReadCallerHandle(wall, "7"), ::testing::ExitedWithCode(2), "DesDoor.7");
 }
 
 TEST_F(CallerHandleFromDropFile, AShortDropFileStopsTheDoor) {
     dir.Write("DESDOOR.2", std::string(100, '\0'));
-    EXPECT_EXIT(ReadCallerHandle("2"), ::testing::ExitedWithCode(100), "");
+    EXPECT_EXIT(ReadCallerHandle(wall, "2"), ::testing::ExitedWithCode(100), "");
 }
 
 }  // namespace

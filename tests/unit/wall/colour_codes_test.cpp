@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "wall/wall_dialog.h"
 #include "wall/wall_random.h"
 
 namespace {
@@ -75,10 +76,12 @@ TEST(ColourCodes, MakeColourCodesGivesTheCodeOfEachNumber) {
 }
 
 TEST(RandomColours, DrawsEveryColourAndNeverBlack) {
-    SeedWallRandom(12345);
+    Door door;
+    WallDialog wall{door};
+    SeedWallRandom(wall, 12345);
     std::set<int> seen;
     for (int i = 0; i < 5000; ++i) {
-        const int colour = WallRandom(15) + 1;
+        const int colour = WallRandom(wall, 15) + 1;
         ASSERT_GE(colour, 1);
         ASSERT_LE(colour, 15);
         seen.insert(colour);
@@ -87,11 +90,13 @@ TEST(RandomColours, DrawsEveryColourAndNeverBlack) {
 }
 
 TEST(RandomColours, TwoDrawsAreIndependent) {
-    SeedWallRandom(99);
+    Door door;
+    WallDialog wall{door};
+    SeedWallRandom(wall, 99);
     int equal = 0;
     for (int i = 0; i < 3000; ++i) {
-        const int handle = WallRandom(15);
-        const int comment = WallRandom(15);
+        const int handle = WallRandom(wall, 15);
+        const int comment = WallRandom(wall, 15);
         equal += handle == comment ? 1 : 0;
     }
     // About one pair in fifteen agrees; a generator tying the two would give far more or none.

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "wall/wall_settings.h"
+#include "wall/wall_dialog.h"
 
 namespace {
 
@@ -35,10 +35,11 @@ INSTANTIATE_TEST_SUITE_P(OneCharacter, Answers,
                                            AnswerCase{"j", false, true}));
 
 TEST(PromptText, ColoursEachPartAndEndsInTheKeyColour) {
-    WallColours = DefaultWallColours();
-    EXPECT_EQ(YesNoPromptText("Add ", PromptDefault::no),
+    Door door;
+    WallDialog wall{door};
+    EXPECT_EQ(YesNoPromptText(wall, "Add ", PromptDefault::no),
               "@X0F@X07Add @X0F@X02(@X0F@X06y@X0F@X02/@X0F@X06N@X0F@X02)@X0F@X07? @X0F@X06");
-    EXPECT_EQ(YesNoPromptText("Sure ", PromptDefault::yes),
+    EXPECT_EQ(YesNoPromptText(wall, "Sure ", PromptDefault::yes),
               "@X0F@X07Sure @X0F@X02(@X0F@X06Y@X0F@X02/@X0F@X06n@X0F@X02)@X0F@X07? @X0F@X06");
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "wall/wall_settings.h"
+#include "wall/wall_dialog.h"
 
 namespace {
 
@@ -26,28 +26,29 @@ std::string Visible(const std::vector<Text>& pieces) {
 
 class WallScreen : public ::testing::Test {
   protected:
-    void SetUp() override { WallColours = DefaultWallColours(); }
+    Door door;
+    WallDialog wall{door};
 };
 
 TEST_F(WallScreen, FrameLinesAreSeventyNineCharacters) {
-    EXPECT_EQ(Visible(FrameLinePieces('.', "-----------------", '.')),
+    EXPECT_EQ(Visible(FrameLinePieces(wall, '.', "-----------------", '.')),
               ".=-=#=-=-----------------=-=#=-=----------------=-=#=-=----------------=-=#=-=.");
-    EXPECT_EQ(Visible(FrameLinePieces('`', "--------^--------", '\'')),
+    EXPECT_EQ(Visible(FrameLinePieces(wall, '`', "--------^--------", '\'')),
               "`=-=#=-=--------^--------=-=#=-=----------------=-=#=-=----------------=-=#=-='");
-    for (const Text& piece : FrameLinePieces(':', "--------.--------", ':')) {
+    for (const Text& piece : FrameLinePieces(wall, ':', "--------.--------", ':')) {
         EXPECT_LE(piece.size(), 255U);
     }
 }
 
 TEST_F(WallScreen, TitleAndSeedRowFillTheWidth) {
-    const std::string title = Visible({TitleLine()});
+    const std::string title = Visible({TitleLine(wall)});
     ASSERT_EQ(title.size(), 79U);
     EXPECT_EQ(title.front(), '\xb0');
     EXPECT_EQ(title.back(), '\xb0');
     EXPECT_NE(title.find("skriblet"), std::string::npos);
     EXPECT_NE(title.find("version 2.0"), std::string::npos);
 
-    const std::string seed = Visible(SeedRowPieces());
+    const std::string seed = Visible(SeedRowPieces(wall));
     ASSERT_EQ(seed.size(), 79U);
     EXPECT_EQ(seed.substr(0, 17), "!MoRDaX         :");
     EXPECT_EQ(seed.back(), '!');
@@ -59,9 +60,9 @@ TEST_F(WallScreen, RowsAlternateTheirBorders) {
     entry.Handle = "Anonymous";
     entry.CommentColour = "@X0F@X03";
     entry.Comment = std::string(61, 'c');
-    const std::string first = Visible(WallRowPieces(entry, 1));
+    const std::string first = Visible(WallRowPieces(wall, entry, 1));
     EXPECT_EQ(first, "!Anonymous      :" + std::string(61, 'c') + "!");
-    const std::string second = Visible(WallRowPieces(entry, 2));
+    const std::string second = Visible(WallRowPieces(wall, entry, 2));
     EXPECT_EQ(second.front(), '\xad');
     EXPECT_EQ(second.back(), '\xad');
 }
@@ -70,7 +71,7 @@ TEST_F(WallScreen, AHandleLongerThanFifteenIsShownWhole) {
     WallEntry entry;
     entry.Handle = std::string(20, 'h');
     entry.Comment = "x";
-    EXPECT_EQ(Visible(WallRowPieces(entry, 1)), "!" + std::string(20, 'h') + ":x!");
+    EXPECT_EQ(Visible(WallRowPieces(wall, entry, 1)), "!" + std::string(20, 'h') + ":x!");
 }
 
 TEST_F(WallScreen, ARowFromTheFileCanOnlyBeColoured) {
@@ -79,7 +80,7 @@ TEST_F(WallScreen, ARowFromTheFileCanOnlyBeColoured) {
     entry.Handle = "@CLS@\x01me";
     entry.CommentColour = "@X0F@X0C";
     entry.Comment = "a\x0c@PAUSE@b";
-    const std::vector<Text> pieces = WallRowPieces(entry, 1);
+    const std::vector<Text> pieces = WallRowPieces(wall, entry, 1);
     for (const Text& piece : pieces) {
         for (const char c : piece.view()) {
             EXPECT_GE(static_cast<unsigned char>(c), 32) << piece.str();
@@ -95,12 +96,12 @@ TEST_F(WallScreen, ARowFromTheFileCanOnlyBeColoured) {
 
 TEST_F(WallScreen, SeedRowAlwaysShowsOnANewOrEmptyWall) {
     for (int i = 0; i < 50; ++i) {
-        EXPECT_TRUE(ShowsSeedRow(false, 3));
-        EXPECT_TRUE(ShowsSeedRow(true, 0));
+        EXPECT_TRUE(ShowsSeedRow(wall, false, 3));
+        EXPECT_TRUE(ShowsSeedRow(wall, true, 0));
     }
     int shown = 0;
     for (int i = 0; i < 4000; ++i) {
-        shown += ShowsSeedRow(true, 5) ? 1 : 0;
+        shown += ShowsSeedRow(wall, true, 5) ? 1 : 0;
     }
     // About one display in twenty.
     EXPECT_GT(shown, 120);

@@ -17,6 +17,7 @@
 
 #include "tests/support/temp_dir.h"
 #include "wall/text_copy.h"
+#include "wall/wall_dialog.h"
 
 namespace {
 
@@ -38,9 +39,9 @@ std::string WallBytes(int records, const std::string& prefix = "old") {
     return bytes;
 }
 
-std::vector<std::string> Handles(const std::string& wall) {
+std::vector<std::string> Handles(WallDialog& wall, const std::string& wallFile) {
     std::vector<std::string> handles;
-    for (const WallRecordBytes& record : OpenWall(wall)) {
+    for (const WallRecordBytes& record : OpenWall(wall, wallFile)) {
         handles.push_back(DecodeWallEntry(record).Handle.str());
     }
     return handles;
@@ -94,14 +95,16 @@ TEST(WallEntry, OverlongLengthBytesFromOutsideAreReadWithinTheField) {
 }
 
 TEST(WallStore, FirstOpenMakesAnEmptyWall) {
+    Door door;
+    WallDialog wall{door};
     const door_test::TempDir dir;
-    const std::string wall = dir / "SKRIBLET.DAT";
-    EXPECT_TRUE(OpenWall(wall).empty());
-    EXPECT_FALSE(WallExisted);
-    EXPECT_TRUE(std::filesystem::exists(wall));
-    EXPECT_EQ(std::filesystem::file_size(wall), 0U);
-    EXPECT_TRUE(OpenWall(wall).empty());
-    EXPECT_TRUE(WallExisted);
+    const std::string wallFile = dir / "SKRIBLET.DAT";
+    EXPECT_TRUE(OpenWall(wall, wallFile).empty());
+    EXPECT_FALSE(wall.wallExisted);
+    EXPECT_TRUE(std::filesystem::exists(wallFile));
+    EXPECT_EQ(std::filesystem::file_size(wallFile), 0U);
+    EXPECT_TRUE(OpenWall(wall, wallFile).empty());
+    EXPECT_TRUE(wall.wallExisted);
 }
 
 struct StoreCase {
@@ -116,13 +119,15 @@ void PrintTo(const StoreCase& c, std::ostream* os) {
 class WallStoreTrim : public ::testing::TestWithParam<StoreCase> {};
 
 TEST_P(WallStoreTrim, KeepsTheNewestFourteenOnceFull) {
+    Door door;
+    WallDialog wall{door};
     const door_test::TempDir dir;
-    const std::string wall = dir.Write("SKRIBLET.DAT", WallBytes(GetParam().before));
-    AppendEntry(wall, Entry("new"));
+    const std::string wallFile = dir.Write("SKRIBLET.DAT", WallBytes(GetParam().before));
+    AppendEntry(wall, wallFile, Entry("new"));
     std::vector<std::string> expected = Numbered("old", GetParam().firstKept, GetParam().before);
     expected.push_back("new");
-    EXPECT_EQ(Handles(wall), expected);
-    EXPECT_EQ(std::filesystem::file_size(wall), expected.size() * WallEntry::recordSize);
+    EXPECT_EQ(Handles(wall, wallFile), expected);
+    EXPECT_EQ(std::filesystem::file_size(wallFile), expected.size() * WallEntry::recordSize);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WallStoreTrim,
@@ -130,36 +135,44 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WallStoreTrim,
                                            StoreCase{15, 2}, StoreCase{20, 7}));
 
 TEST(WallStore, APartialTailIsNeverReadAndIsWrittenOver) {
+    Door door;
+    WallDialog wall{door};
     const door_test::TempDir dir;
-    const std::string wall = dir.Write("SKRIBLET.DAT", WallBytes(3) + std::string(50, 'z'));
-    EXPECT_EQ(OpenWall(wall).size(), 3U);
-    AppendEntry(wall, Entry("new"));
-    EXPECT_EQ(Handles(wall), (std::vector<std::string>{"old1", "old2", "old3", "new"}));
-    EXPECT_EQ(std::filesystem::file_size(wall), 4 * WallEntry::recordSize);
+    const std::string wallFile = dir.Write("SKRIBLET.DAT", WallBytes(3) + std::string(50, 'z'));
+    EXPECT_EQ(OpenWall(wall, wallFile).size(), 3U);
+    AppendEntry(wall, wallFile, Entry("new"));
+    EXPECT_EQ(Handles(wall, wallFile), (std::vector<std::string>{"old1", "old2", "old3", "new"}));
+    EXPECT_EQ(std::filesystem::file_size(wallFile), 4 * WallEntry::recordSize);
 }
 
 TEST(WallStore, StoredRecordsKeepTheirBytesWhole) {
+    Door door;
+    WallDialog wall{door};
     const door_test::TempDir dir;
     std::string record(WallEntry::recordSize, '\x7e');  // tails full of bytes nobody reads
     record[0] = 0;
     record[9] = 1;
     record[40] = 0;
     record[49] = 0;
-    const std::string wall = dir.Write("SKRIBLET.DAT", record);
-    AppendEntry(wall, Entry("new"));
+    const std::string wallFile = dir.Write("SKRIBLET.DAT", record);
+    AppendEntry(wall, wallFile, Entry("new"));
     EXPECT_EQ(dir.Read("SKRIBLET.DAT").substr(0, WallEntry::recordSize), record);
 }
 
 TEST(WallStore, TrimKeepsTheLastFourteen) {
+    Door door;
+    WallDialog wall{door};
     const door_test::TempDir dir;
-    const std::string wall = dir.Write("SKRIBLET.DAT", WallBytes(15));
-    TrimWall(wall);
-    EXPECT_EQ(Handles(wall), Numbered("old", 2, 15));
+    const std::string wallFile = dir.Write("SKRIBLET.DAT", WallBytes(15));
+    TrimWall(wall, wallFile);
+    EXPECT_EQ(Handles(wall, wallFile), Numbered("old", 2, 15));
 }
 
 TEST(WallStore, ThirtyTwoDoorsStoringAtOnceLeaveFifteenWholeRecordsOfTheirs) {
+    Door door;
+    WallDialog wall{door};
     const door_test::TempDir dir;
-    const std::string wall = dir.Write("SKRIBLET.DAT", WallBytes(15));
+    const std::string wallFile = dir.Write("SKRIBLET.DAT", WallBytes(15));
     constexpr int kDoors = 32;
     std::vector<pid_t> doors;
     for (int n = 0; n < kDoors; ++n) {
@@ -167,27 +180,30 @@ TEST(WallStore, ThirtyTwoDoorsStoringAtOnceLeaveFifteenWholeRecordsOfTheirs) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             for (int store = 0; store < 3; ++store) {
-                AppendEntry(wall, Entry("door" + std::to_string(n) + "." + std::to_string(store)));
+                AppendEntry(wall, wallFile,
+                            Entry("door" + std::to_string(n) + "." + std::to_string(store)));
             }
             ::_exit(0);
         }
         doors.push_back(pid);
     }
     WaitForAll(doors);
-    EXPECT_EQ(std::filesystem::file_size(wall), 15 * WallEntry::recordSize);
+    EXPECT_EQ(std::filesystem::file_size(wallFile), 15 * WallEntry::recordSize);
     std::set<std::string> distinct;
-    for (const std::string& handle : Handles(wall)) {
+    for (const std::string& handle : Handles(wall, wallFile)) {
         EXPECT_EQ(handle.rfind("door", 0), 0U) << handle;
         distinct.insert(handle);
     }
     EXPECT_EQ(distinct.size(), 15U);
-    EXPECT_FALSE(std::filesystem::exists(wall + ".new"));
+    EXPECT_FALSE(std::filesystem::exists(wallFile + ".new"));
 }
 
 TEST(WallStoreDeathTest, AStoreThatCannotBeWrittenLeavesTheOldWall) {
+    Door door;
+    WallDialog wall{door};
     const door_test::TempDir dir;
     const std::string old = WallBytes(15);
-    const std::string wall = dir.Write("SKRIBLET.DAT", old);
+    const std::string wallFile = dir.Write("SKRIBLET.DAT", old);
     auto store_with_small_files = [&] {
         // Files may not grow past 1000 bytes: the new wall's write fails half way.
         std::signal(SIGXFSZ, SIG_IGN);
@@ -195,14 +211,16 @@ TEST(WallStoreDeathTest, AStoreThatCannotBeWrittenLeavesTheOldWall) {
         limit.rlim_cur = 1000;
         limit.rlim_max = 1000;
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        AppendEntry(wall, Entry("new"));
+        AppendEntry(wall, wallFile, Entry("new"));
     };
     EXPECT_EXIT(store_with_small_files(), ::testing::ExitedWithCode(101), "101");
     EXPECT_EQ(dir.Read("SKRIBLET.DAT"), old);
-    EXPECT_FALSE(std::filesystem::exists(wall + ".new"));
+    EXPECT_FALSE(std::filesystem::exists(wallFile + ".new"));
 }
 
 TEST(WallStoreDeathTest, AStoreOnAFullDiskLeavesTheOldWall) {
+    Door door;
+    WallDialog wall{door};
     const door_test::TempDir dir;
     const std::string disk = dir / "disk";
     std::filesystem::create_directory(disk);
@@ -213,10 +231,10 @@ TEST(WallStoreDeathTest, AStoreOnAFullDiskLeavesTheOldWall) {
         std::string at;
         ~Unmount() { ::umount(at.c_str()); }
     } const unmount{disk};
-    const std::string wall = disk + "/SKRIBLET.DAT";
+    const std::string wallFile = disk + "/SKRIBLET.DAT";
     const std::string old = WallBytes(15);
     {
-        std::FILE* file = std::fopen(wall.c_str(), "wb");
+        std::FILE* file = std::fopen(wallFile.c_str(), "wb");
         ASSERT_NE(file, nullptr);
         std::fwrite(old.data(), 1, old.size(), file);
         std::fclose(file);
@@ -233,17 +251,19 @@ TEST(WallStoreDeathTest, AStoreOnAFullDiskLeavesTheOldWall) {
             std::fclose(filler);
         }
     }
-    EXPECT_EXIT(AppendEntry(wall, Entry("new")), ::testing::ExitedWithCode(101), "101");
+    EXPECT_EXIT(AppendEntry(wall, wallFile, Entry("new")), ::testing::ExitedWithCode(101), "101");
     EXPECT_EQ(dir.Read("disk/SKRIBLET.DAT"), old);
-    EXPECT_FALSE(std::filesystem::exists(wall + ".new"));
+    EXPECT_FALSE(std::filesystem::exists(wallFile + ".new"));
 }
 
 TEST(WallStoreDeathTest, AWallThatIsThereButCannotBeReadIsNotReplaced) {
+    Door door;
+    WallDialog wall{door};
     const door_test::TempDir dir;
-    const std::string wall = dir / "SKRIBLET.DAT";
-    std::filesystem::create_directory(wall);  // nothing a wall can be read from
-    EXPECT_EXIT(OpenWall(wall), ::testing::ExitedWithCode(5), "");
-    EXPECT_TRUE(std::filesystem::is_directory(wall));
+    const std::string wallFile = dir / "SKRIBLET.DAT";
+    std::filesystem::create_directory(wallFile);  // nothing a wall can be read from
+    EXPECT_EXIT(OpenWall(wall, wallFile), ::testing::ExitedWithCode(5), "");
+    EXPECT_TRUE(std::filesystem::is_directory(wallFile));
 }
 
 }  // namespace
@@ -251,10 +271,12 @@ TEST(WallStoreDeathTest, AWallThatIsThereButCannotBeReadIsNotReplaced) {
 namespace {
 
 TEST(WallStoreDeathTest, APipeUnderTheWallsNameStopsTheDoorAtOnce) {
+    Door door;
+    WallDialog wall{door};
     const door_test::TempDir dir;
-    const std::string wall = dir / "SKRIBLET.DAT";
-    ASSERT_EQ(::mkfifo(wall.c_str(), 0600), 0);
-    EXPECT_EXIT(OpenWall(wall), ::testing::ExitedWithCode(5), "");
+    const std::string wallFile = dir / "SKRIBLET.DAT";
+    ASSERT_EQ(::mkfifo(wallFile.c_str(), 0600), 0);
+    EXPECT_EXIT(OpenWall(wall, wallFile), ::testing::ExitedWithCode(5), "");
 }
 
 }  // namespace
@@ -298,63 +320,73 @@ std::string CommentOf(const WallRecordBytes& record) {
 }
 
 TEST(WallStoreDeathTest, AWallInAReadOnlyDirectoryIsShownAndRefusedOnStore) {
+    Door door;
+    WallDialog wall{door};
     const door_test::TempDir dir;
     const std::string doorDir = dir / "door";
-    const std::string wall = dir.Write("door/SKRIBLET.DAT", WallBytes(3));
+    const std::string wallFile = dir.Write("door/SKRIBLET.DAT", WallBytes(3));
     const ReadOnlyDirectory readOnly(doorDir);
     if (!readOnly.ready()) {
         GTEST_SKIP() << "the directory cannot be made read-only here";
     }
-    EXPECT_EQ(Handles(wall), Numbered("old", 1, 3));
-    EXPECT_FALSE(std::filesystem::exists(wall + ".lck"));
-    EXPECT_EXIT(AppendEntry(wall, Entry("new")), ::testing::ExitedWithCode(5),
+    EXPECT_EQ(Handles(wall, wallFile), Numbered("old", 1, 3));
+    EXPECT_FALSE(std::filesystem::exists(wallFile + ".lck"));
+    EXPECT_EXIT(AppendEntry(wall, wallFile, Entry("new")), ::testing::ExitedWithCode(5),
                 "Runtime error 5: .*SKRIBLET\\.DAT\\s*$");
-    EXPECT_EQ(Handles(wall), Numbered("old", 1, 3));
+    EXPECT_EQ(Handles(wall, wallFile), Numbered("old", 1, 3));
 }
 
 TEST(WallStoreDeathTest, AWriteProtectedWallIsNotReplaced) {
+    Door door;
+    WallDialog wall{door};
     const door_test::TempDir dir;
     const std::string old = WallBytes(4);
-    const std::string wall = dir.Write("SKRIBLET.DAT", old);
-    ASSERT_EQ(::chmod(wall.c_str(), 0444), 0);
-    EXPECT_EXIT(AppendEntry(wall, Entry("new")), ::testing::ExitedWithCode(5),
+    const std::string wallFile = dir.Write("SKRIBLET.DAT", old);
+    ASSERT_EQ(::chmod(wallFile.c_str(), 0444), 0);
+    EXPECT_EXIT(AppendEntry(wall, wallFile, Entry("new")), ::testing::ExitedWithCode(5),
                 "Runtime error 5: .*SKRIBLET\\.DAT\\s*$");
-    EXPECT_EXIT(TrimWall(wall), ::testing::ExitedWithCode(5), "SKRIBLET\\.DAT\\s*$");
+    EXPECT_EXIT(TrimWall(wall, wallFile), ::testing::ExitedWithCode(5), "SKRIBLET\\.DAT\\s*$");
     EXPECT_EQ(dir.Read("SKRIBLET.DAT"), old);
-    EXPECT_EQ(std::filesystem::status(wall).permissions(), std::filesystem::perms::owner_read |
-                                                               std::filesystem::perms::group_read |
-                                                               std::filesystem::perms::others_read);
+    EXPECT_EQ(std::filesystem::status(wallFile).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                  std::filesystem::perms::others_read);
 }
 
 TEST(WallStoreDeathTest, AWriteProtectedTextCopyIsNotReplaced) {
+    Door door;
+    WallDialog wall{door};
     const door_test::TempDir dir;
-    const std::string wall = dir / "SKRIBLET.DAT";
+    const std::string wallFile = dir / "SKRIBLET.DAT";
     const std::string copy = dir.Write("COPY.TXT", "Bob: old\r\n");
     ASSERT_EQ(::chmod(copy.c_str(), 0444), 0);
-    EXPECT_EXIT(AppendEntry(wall, Entry("new"), TextCopyLine{copy, Text("Bob: new")}),
+    EXPECT_EXIT(AppendEntry(wall, wallFile, Entry("new"), TextCopyLine{copy, Text("Bob: new")}),
                 ::testing::ExitedWithCode(5), "Runtime error 5: .*COPY\\.TXT\\s*$");
     EXPECT_EQ(dir.Read("COPY.TXT"), "Bob: old\r\n");
 }
 
 // A directory in the name that is not there: path not found, naming the file as written.
 TEST(WallStoreDeathTest, AMissingDirectoryIsPathNotFoundNamingTheFile) {
+    Door door;
+    WallDialog wall{door};
     const door_test::TempDir dir;
-    const std::string wall = dir / "gone/SKRIBLET.DAT";
+    const std::string wallFile = dir / "gone/SKRIBLET.DAT";
     const std::string copy = dir / "gone/COPY.TXT";
-    EXPECT_EXIT(OpenWall(wall), ::testing::ExitedWithCode(3),
-                "Runtime error 3: path not found, " + wall + "\\s*$");
-    EXPECT_EXIT(AppendEntry(wall, Entry("new")), ::testing::ExitedWithCode(3),
-                "Runtime error 3: path not found, " + wall + "\\s*$");
+    EXPECT_EXIT(OpenWall(wall, wallFile), ::testing::ExitedWithCode(3),
+                "Runtime error 3: path not found, " + wallFile + "\\s*$");
+    EXPECT_EXIT(AppendEntry(wall, wallFile, Entry("new")), ::testing::ExitedWithCode(3),
+                "Runtime error 3: path not found, " + wallFile + "\\s*$");
     const std::string goodWall = dir / "SKRIBLET.DAT";
-    EXPECT_EXIT(AppendEntry(goodWall, Entry("new"), TextCopyLine{copy, Text("Bob: new")}),
+    EXPECT_EXIT(AppendEntry(wall, goodWall, Entry("new"), TextCopyLine{copy, Text("Bob: new")}),
                 ::testing::ExitedWithCode(3), "Runtime error 3: path not found, " + copy + "\\s*$");
     EXPECT_EXIT(AppendTextCopy(copy, Text("Bob: new")), ::testing::ExitedWithCode(3),
                 "Runtime error 3: path not found, " + copy + "\\s*$");
 }
 
 TEST(WallStore, SixtyFourDoorsStoringAtOnceKeepTheCopyInStepWithTheWall) {
+    Door door;
+    WallDialog wall{door};
     const door_test::TempDir dir;
-    const std::string wall = dir / "SKRIBLET.DAT";
+    const std::string wallFile = dir / "SKRIBLET.DAT";
     const std::string copy = dir / "COPY.TXT";
     constexpr int kDoors = 64;
     std::vector<pid_t> doors;
@@ -365,7 +397,8 @@ TEST(WallStore, SixtyFourDoorsStoringAtOnceKeepTheCopyInStepWithTheWall) {
             for (int store = 0; store < 2; ++store) {
                 const std::string comment =
                     "door" + std::to_string(n) + "." + std::to_string(store);
-                AppendEntry(wall, Entry("door", comment), TextCopyLine{copy, Text(comment)});
+                AppendEntry(wall, wallFile, Entry("door", comment),
+                            TextCopyLine{copy, Text(comment)});
             }
             ::_exit(0);
         }
@@ -373,7 +406,7 @@ TEST(WallStore, SixtyFourDoorsStoringAtOnceKeepTheCopyInStepWithTheWall) {
     }
     WaitForAll(doors);
     std::vector<std::string> onWall;
-    for (const WallRecordBytes& record : OpenWall(wall)) {
+    for (const WallRecordBytes& record : OpenWall(wall, wallFile)) {
         onWall.push_back(CommentOf(record));
     }
     std::vector<std::string> inCopy;
@@ -385,8 +418,10 @@ TEST(WallStore, SixtyFourDoorsStoringAtOnceKeepTheCopyInStepWithTheWall) {
 }
 
 TEST(WallStore, AStoreKilledAtAnyMomentNeverPutsALineInTheCopyThatTheWallLacks) {
+    Door door;
+    WallDialog wall{door};
     const door_test::TempDir dir;
-    const std::string wall = dir / "SKRIBLET.DAT";
+    const std::string wallFile = dir / "SKRIBLET.DAT";
     const std::string copy = dir / "COPY.TXT";
     int next = 0;
     for (int round = 0; round < 50; ++round) {
@@ -396,7 +431,8 @@ TEST(WallStore, AStoreKilledAtAnyMomentNeverPutsALineInTheCopyThatTheWallLacks) 
         if (pid == 0) {
             for (int k = first;; ++k) {
                 const std::string comment = std::to_string(k);
-                AppendEntry(wall, Entry("door", comment), TextCopyLine{copy, Text(comment)});
+                AppendEntry(wall, wallFile, Entry("door", comment),
+                            TextCopyLine{copy, Text(comment)});
             }
         }
         ::usleep(static_cast<useconds_t>(500 + (round * 7919) % 20000));
@@ -405,7 +441,7 @@ TEST(WallStore, AStoreKilledAtAnyMomentNeverPutsALineInTheCopyThatTheWallLacks) 
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
 
         std::vector<int> onWall;
-        for (const WallRecordBytes& record : OpenWall(wall)) {
+        for (const WallRecordBytes& record : OpenWall(wall, wallFile)) {
             onWall.push_back(std::stoi(CommentOf(record)));
         }
         std::set<int> inCopy;

@@ -15,6 +15,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/unit/walltool/wall_fixture.h"
 #include "version/program_version.h"
+#include "wall/wall_dialog.h"
 #include "wall/wall_store.h"
 
 namespace {
@@ -50,7 +51,7 @@ class WallTool : public testing::Test {
 
     std::vector<std::string> Handles() {
         std::vector<std::string> handles;
-        for (const WallRecordBytes& record : OpenWall(wall_)) {
+        for (const WallRecordBytes& record : OpenWall(wall, wall_)) {
             handles.push_back(DecodeWallEntry(record).Handle.str());
         }
         return handles;
@@ -62,6 +63,9 @@ class WallTool : public testing::Test {
 
     door_test::TempDir dir_;
     std::string wall_ = dir_ / "SKRIBLET.DAT";
+    // The door's side of the wall: its store reads and writes through a dialog.
+    Door door;
+    WallDialog wall{door};
 };
 
 struct WallCase {
@@ -204,13 +208,13 @@ TEST_F(WallTool, RemoveWaitsForTheLockADoorHolds) {
     dir_.Write("SKRIBLET.DAT", WallBytes(3));
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
-    const pid_t door = ::fork();
-    ASSERT_GE(door, 0);
-    if (door == 0) {
+    const pid_t doorProcess = ::fork();
+    ASSERT_GE(doorProcess, 0);
+    if (doorProcess == 0) {
         const platform::FileLock lock(wall_);
         (void)::write(ready[1], "x", 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        std::vector<WallRecordBytes> records = OpenWall(wall_);
+        std::vector<WallRecordBytes> records = OpenWall(wall, wall_);
         records.push_back(EncodeWallEntry(wall_tool_test::Entry("late")));
         ReplaceWallLocked(wall_, wall_, records);
         ::_exit(0);
@@ -219,7 +223,7 @@ TEST_F(WallTool, RemoveWaitsForTheLockADoorHolds) {
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     const Outcome removed = Run({"--wall", wall_, "remove", "1"});
     int status = 0;
-    ASSERT_EQ(::waitpid(door, &status, 0), door);
+    ASSERT_EQ(::waitpid(doorProcess, &status, 0), doorProcess);
     EXPECT_EQ(removed.exitCode, wall_tool::kExitOk) << removed.err;
     EXPECT_EQ(Handles(), (std::vector<std::string>{"row2", "row3", "late"}));
     ::close(ready[0]);
@@ -242,7 +246,7 @@ TEST_F(WallTool, RemovingWhileDoorsStoreLosesAndDoublesNothing) {
             ASSERT_GE(pid, 0);
             if (pid == 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(n));
-                AppendEntry(wall_, wall_tool_test::Entry("door" + std::to_string(n)));
+                AppendEntry(wall, wall_, wall_tool_test::Entry("door" + std::to_string(n)));
                 ::_exit(0);
             }
             children.push_back(pid);

@@ -6,7 +6,7 @@
 
 #include "tests/unit/walltool/wall_fixture.h"
 #include "tools/wall/wall_text.h"
-#include "wall/wall_settings.h"
+#include "wall/wall_dialog.h"
 
 namespace {
 
@@ -54,13 +54,14 @@ TEST(DrawLines, ACodeCutShortSwallowsTheRestAndTheColourGoesOnIntoTheNextLine) {
 }
 
 TEST(RowLines, NumberTheRowsAsTheDoorDoesWithAlternatingBorders) {
-    WallColours = DefaultWallColours();
+    Door door;
+    WallDialog wall{door};
     const std::string bytes = wall_tool_test::WallBytes(3);
     std::vector<WallRecordBytes> records(3);
     for (std::size_t k = 0; k < 3; ++k) {
         std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(k * 111), 111, records[k].begin());
     }
-    const std::vector<PictureLine> rows = wall_tool::RowLines(records);
+    const std::vector<PictureLine> rows = wall_tool::RowLines(wall, records);
     ASSERT_EQ(rows.size(), 3U);
     EXPECT_EQ(wall_tool::PlainLine(rows[0]),
               "!row1           :comment 1" + std::string(52, ' ') + "!");
@@ -75,8 +76,9 @@ TEST(RowLines, NumberTheRowsAsTheDoorDoesWithAlternatingBorders) {
 }
 
 TEST(ScreenLines, AnEmptyWallShowsTheFrameTitleAndSeedRowAFullOneNoSeedRow) {
-    WallColours = DefaultWallColours();
-    const std::vector<PictureLine> empty = wall_tool::ScreenLines({});
+    Door door;
+    WallDialog wall{door};
+    const std::vector<PictureLine> empty = wall_tool::ScreenLines(wall, {});
     ASSERT_EQ(empty.size(), 5U);
     EXPECT_EQ(wall_tool::PlainLine(empty[0]),
               ".=-=#=-=-----------------=-=#=-=----------------=-=#=-=----------------=-=#=-=.");
@@ -85,7 +87,7 @@ TEST(ScreenLines, AnEmptyWallShowsTheFrameTitleAndSeedRowAFullOneNoSeedRow) {
     EXPECT_EQ(wall_tool::PlainLine(empty[4]),
               "`=-=#=-=--------^--------=-=#=-=----------------=-=#=-=----------------=-=#=-='");
     std::vector<WallRecordBytes> records(15);
-    EXPECT_EQ(wall_tool::ScreenLines(records).size(), 3U + 15U + 1U);
+    EXPECT_EQ(wall_tool::ScreenLines(wall, records).size(), 3U + 15U + 1U);
 }
 
 TEST(ColouredLine, SendsEachColourOnceAndResetsAtTheEnd) {

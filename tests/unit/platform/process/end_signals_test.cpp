@@ -14,11 +14,15 @@
 
 namespace {
 
-std::size_t FillWord(std::span<std::uint8_t> buffer) {
-    const char word[] = "last word";
-    std::memcpy(buffer.data(), word, sizeof word - 1);
-    return sizeof word - 1;
-}
+// A fixed text for the node file, copied as a signal handler may.
+class FixedLastWord final : public platform::LastWord {
+  public:
+    std::size_t Fill(std::span<std::uint8_t> buffer) const override {
+        const char word[] = "last word";
+        std::memcpy(buffer.data(), word, sizeof word - 1);
+        return sizeof word - 1;
+    }
+};
 
 bool Readable(int fd) {
     pollfd watched{fd, POLLIN, 0};
@@ -46,7 +50,8 @@ TEST(EndSignalsDeathTest, SecondSignalEndsTheProgramWithTheLastWordWritten) {
     const std::string path = dir / "NODE.1";
     const auto body = [&path] {
         platform::CatchEndSignals();
-        platform::SetLastWordFile(path, FillWord);
+        const FixedLastWord word;
+        platform::SetLastWordFile(path, &word);
         ::raise(SIGHUP);
         ::raise(SIGHUP);
         std::_Exit(0);
@@ -60,7 +65,8 @@ TEST(EndSignalsDeathTest, SignalLeftUnansweredEndsTheProgramAfterTheGrace) {
     const std::string path = dir / "NODE.1";
     const auto body = [&path] {
         platform::CatchEndSignals();
-        platform::SetLastWordFile(path, FillWord);
+        const FixedLastWord word;
+        platform::SetLastWordFile(path, &word);
         ::raise(SIGTERM);
         for (int i = 0; i < 30; ++i) {
             ::sleep(1);  // a program stuck somewhere that never looks
@@ -126,7 +132,8 @@ TEST(EndSignalsDeathTest, SignalsThatEndAtOnceLeaveTheLastWord) {
         const std::string path = dir / "NODE.1";
         const auto body = [&path, sent] {
             platform::CatchEndSignals();
-            platform::SetLastWordFile(path, FillWord);
+            const FixedLastWord word;
+            platform::SetLastWordFile(path, &word);
             ::raise(sent);
             std::_Exit(0);
         };

@@ -1,0 +1,30 @@
+#pragma once
+
+// The node's serial line: the two drivers the configuration chooses between,
+// and a driver a test puts in their place. Every port operation looks at the
+// session's configuration afresh.
+
+#include "kit/comm/fossil_driver.h"
+#include "kit/comm/port.h"
+#include "kit/comm/uart_driver.h"
+#include "kit/session/session.h"
+
+class Line {
+  public:
+    explicit Line(Session& owner) : session(owner), fossil(owner), uart(owner) {}
+    Line(const Line&) = delete;
+    Line& operator=(const Line&) = delete;
+
+    // Puts driver in place of the configured one (tests); nullptr: the driver
+    // the configuration names again. The line does not own it.
+    void UseDriver(ComPort* driver) { driverInPlace_ = driver; }
+    // The driver to pass a call to, or nullptr when no port is in use.
+    [[nodiscard]] ComPort* Driver();
+
+    Session& session;
+
+  private:
+    FossilPort fossil;
+    UartPort uart;
+    ComPort* driverInPlace_ = nullptr;
+};

@@ -1,0 +1,79 @@
+#pragma once
+
+// The wall door's dialog: one instance for the whole run, made by the entry
+// point and shared by the dialog, the wall screen, the colour chooser and the
+// filter. It holds the settings read at start, what the last showing of the
+// wall found and the caller's answers and contribution.
+
+#include <cstdint>
+#include <random>
+
+#include "kit/output/door.h"
+#include "kit/text/counted_string.h"
+#include "wall/wall_entry.h"
+#include "wall/wall_settings.h"
+
+struct WallDialog {
+    explicit WallDialog(Door& owner) : door(owner) {}
+    WallDialog(const WallDialog&) = delete;
+    WallDialog& operator=(const WallDialog&) = delete;
+
+    Door& door;
+
+    // From SKRIBLET.INI: the wall file, the text copy and the nine colours.
+    WallSettings settings;
+
+    // The wall file was there when last opened (true) or has just been made empty.
+    bool wallExisted = false;
+    // Rows the last ShowWall printed, the seed row not counted.
+    std::int16_t rowCount = 0;
+
+    // Answers of one character to the dialog's questions.
+    CountedString<1> addAnswer;
+    CountedString<1> anonymousAnswer;
+    CountedString<1> choiceAnswer;
+    // The caller's handle, read afresh from the drop file at every pass and
+    // cleaned of "@" and control bytes; "Anonymous" for an anonymous contribution.
+    CountedString<30> callerHandle;
+    // The handle exactly as the drop file holds it, for the exclusion check.
+    CountedString<30> callerHandleAsRead;
+    // The contribution being built.
+    WallEntry newEntry;
+    // The caller's real handle and ": ", opening the text copy's line and the rebuke.
+    Text copyPrefix;
+
+    // The door's one pseudo-random generator: a fixed start state every run,
+    // seeded from the time of day only when a caller asks for random colours.
+    std::minstd_rand random;
+};
+
+inline const ColourSetting& ColourOf(WallDialog& wall, WallColour which) {
+    return wall.settings.colours[static_cast<std::size_t>(which)];
+}
+inline const ColourSetting& FrameColour(WallDialog& wall) {
+    return ColourOf(wall, WallColour::frame);
+}
+inline const ColourSetting& FrameAccentColour(WallDialog& wall) {
+    return ColourOf(wall, WallColour::frameAccent);
+}
+inline const ColourSetting& FrameMarkColour(WallDialog& wall) {
+    return ColourOf(wall, WallColour::frameMark);
+}
+inline const ColourSetting& TitleColour(WallDialog& wall) {
+    return ColourOf(wall, WallColour::title);
+}
+inline const ColourSetting& PromptColour(WallDialog& wall) {
+    return ColourOf(wall, WallColour::prompt);
+}
+inline const ColourSetting& PromptBracketColour(WallDialog& wall) {
+    return ColourOf(wall, WallColour::promptBracket);
+}
+inline const ColourSetting& PromptKeyColour(WallDialog& wall) {
+    return ColourOf(wall, WallColour::promptKey);
+}
+inline const ColourSetting& DefaultHandleColour(WallDialog& wall) {
+    return ColourOf(wall, WallColour::defaultHandle);
+}
+inline const ColourSetting& DefaultCommentColour(WallDialog& wall) {
+    return ColourOf(wall, WallColour::defaultComment);
+}
