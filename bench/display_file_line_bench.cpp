@@ -21,6 +21,11 @@
 #include "kit/output/door.h"
 #include "platform/process/line_waits.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -24,6 +24,10 @@
 #include "kit/session/record_codec.h"
 #include "wall/wall_entry.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace wall;
+
 namespace door_bench {
 
 namespace fs = std::filesystem;

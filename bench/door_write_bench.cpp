@@ -21,6 +21,11 @@
 #include "platform/screen/display_renderer.h"
 #include "platform/screen/text_screen.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+
 namespace {
 
 class DiscardingPort final : public ComPort {

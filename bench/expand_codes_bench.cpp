@@ -11,6 +11,11 @@
 #include "kit/output/expand_codes.h"
 #include "kit/session/session.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+
 namespace {
 
 void NoPause(Door&) {}

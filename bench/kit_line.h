@@ -27,6 +27,11 @@
 #include "kit/session/session.h"
 #include "platform/screen/text_screen.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+
 namespace kit_line {
 
 using Clock = std::chrono::steady_clock;

@@ -27,6 +27,10 @@
 
 #include "bench/door_bench_board.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace wall;
+
 namespace {
 
 using door_bench::ReadUntil;

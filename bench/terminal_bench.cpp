@@ -13,6 +13,11 @@
 #include "kit/session/session.h"
 #include "platform/screen/text_screen.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+
 namespace {
 
 std::string MixedScreenful() {

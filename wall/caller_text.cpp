@@ -1,5 +1,7 @@
 #include "wall/caller_text.h"
 
+namespace wall {
+
 namespace {
 
 bool IsHexDigit(char c) {
@@ -8,8 +10,8 @@ bool IsHexDigit(char c) {
 
 }  // namespace
 
-Text ColourCodesOnly(std::string_view text) {
-    Text codes;
+kit::Text ColourCodesOnly(std::string_view text) {
+    kit::Text codes;
     for (std::size_t i = 0; i + 4 <= text.size();) {
         const std::string_view code = text.substr(i, 4);
         if (code[0] == '@' && (code[1] == 'X' || code[1] == 'x') && IsHexDigit(code[2]) &&
@@ -22,3 +24,5 @@ Text ColourCodesOnly(std::string_view text) {
     }
     return codes;
 }
+
+}  // namespace wall

@@ -9,10 +9,12 @@
 
 #include "kit/text/counted_string.h"
 
+namespace wall {
+
 // The text without any "@", control byte or 127; the rest in its order.
 template <std::size_t N>
-CountedString<N> CleanCallerText(const CountedString<N>& text) {
-    CountedString<N> clean;
+kit::CountedString<N> CleanCallerText(const kit::CountedString<N>& text) {
+    kit::CountedString<N> clean;
     for (const char c : text.view()) {
         const auto byte = static_cast<unsigned char>(c);
         if (c != '@' && byte >= 32 && byte != 127) {
@@ -25,4 +27,6 @@ CountedString<N> CleanCallerText(const CountedString<N>& text) {
 // Only the whole "@X" colour codes of text (with two hexadecimal digits):
 // the colour fields of a row read from the wall file can then do nothing
 // but colour it.
-Text ColourCodesOnly(std::string_view text);
+kit::Text ColourCodesOnly(std::string_view text);
+
+}  // namespace wall

@@ -11,6 +11,8 @@
 #include "wall/wall_screen.h"
 #include "wall/wall_settings.h"
 
+namespace wall {
+
 namespace {
 
 constexpr std::string_view kAnonymousRow = "Anonymous      ";
@@ -26,17 +28,17 @@ constexpr std::string_view kPaletteLine3 =
     "!  @X033=cyan       @X066=yellow      @X099=lightblue    @X0Cc=lightred      @X0Ff=lightwhite "
     "    ";
 
-bool IsYes(const CountedString<1>& answer) {
+bool IsYes(const kit::CountedString<1>& answer) {
     return answer == "y" || answer == "Y";
 }
-bool IsNo(const CountedString<1>& answer) {
+bool IsNo(const kit::CountedString<1>& answer) {
     return answer == "n" || answer == "N";
 }
 
 void DrawPalette(WallDialog& wall) {
     DrawScreenHeader(wall, ScreenVariant::plain);
     // The frame line before it leaves the frame colour active.
-    DoorWriteLn(wall.door, Text(kPaletteLine1) + FrameColour(wall) + "!");
+    DoorWriteLn(wall.door, kit::Text(kPaletteLine1) + FrameColour(wall) + "!");
     DoorWriteLn(wall.door, FrameColour(wall) + kPaletteLine2 + FrameColour(wall) + "\xAD");
     DoorWriteLn(wall.door, FrameColour(wall) + kPaletteLine3 + FrameColour(wall) + "!");
     DrawWallFooter(wall, ScreenVariant::plain);
@@ -45,8 +47,8 @@ void DrawPalette(WallDialog& wall) {
 
 // The satisfaction question; true when the caller wants to start over.
 bool AskSatisfied(WallDialog& wall, std::string_view question) {
-    DoorWrite(wall.door, Text(question) + PromptBracketColour(wall));
-    Text keys("(");
+    DoorWrite(wall.door, kit::Text(question) + PromptBracketColour(wall));
+    kit::Text keys("(");
     keys += PromptKeyColour(wall);
     keys += "Y";
     keys += PromptBracketColour(wall);
@@ -59,7 +61,7 @@ bool AskSatisfied(WallDialog& wall, std::string_view question) {
     keys += "? ";
     keys += PromptKeyColour(wall);
     DoorWrite(wall.door, keys);
-    wall.choiceAnswer = DoorReadLine(wall.door, 1);
+    wall.choiceAnswer = kit::input::DoorReadLine(wall.door, 1);
     return IsNo(wall.choiceAnswer);
 }
 
@@ -70,9 +72,9 @@ void RandomColours(WallDialog& wall) {
     wall.newEntry.HandleColour = MakeColourCodes(handleNumber);
     wall.newEntry.CommentColour = MakeColourCodes(commentNumber);
     DoorWrite(wall.door, PromptColour(wall) + "Color of your handle: ");
-    PrintNameLine(wall, Text(wall.newEntry.HandleColour), handleNumber);
+    PrintNameLine(wall, kit::Text(wall.newEntry.HandleColour), handleNumber);
     DoorWrite(wall.door, PromptColour(wall) + "Color of your comment: ");
-    PrintNameLine(wall, Text(wall.newEntry.CommentColour), commentNumber);
+    PrintNameLine(wall, kit::Text(wall.newEntry.CommentColour), commentNumber);
     DoorWriteLn(wall.door, "");
 }
 
@@ -80,19 +82,19 @@ void RandomColours(WallDialog& wall) {
 ColourSetting ChosenColour(WallDialog& wall, std::string_view question,
                            const ColourSetting& defaultColour) {
     DoorWrite(wall.door, PromptColour(wall) + question + PromptBracketColour(wall));
-    const Text answer = DoorReadLine(wall.door, 1);
+    const kit::Text answer = kit::input::DoorReadLine(wall.door, 1);
     DoorWrite(wall.door, " ");
     const ColourChoice choice = ApplyColourRule(answer, defaultColour);
     if (choice.emptyAnswer) {
         EraseLeft(wall.door, 1);  // the echoed blank
         if (choice.nameLine) {
-            PrintNameLine(wall, Text(choice.code), *choice.nameLine);
+            PrintNameLine(wall, kit::Text(choice.code), *choice.nameLine);
         }
         EraseLeft(wall.door, 2);
     } else {
         EraseLeft(wall.door, 2);  // the typed key and the blank
         if (choice.nameLine) {
-            PrintNameLine(wall, Text(choice.code), *choice.nameLine);
+            PrintNameLine(wall, kit::Text(choice.code), *choice.nameLine);
         }
     }
     return choice.code;
@@ -140,3 +142,5 @@ void ChooseColours(WallDialog& wall) {
         }
     }
 }
+
+}  // namespace wall

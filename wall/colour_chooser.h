@@ -1,5 +1,7 @@
 #pragma once
 
+namespace wall {
+
 struct WallDialog;
 
 // The colour chooser: a palette of the fifteen text colours, random colours
@@ -12,3 +14,5 @@ void ChooseColours(WallDialog& wall);
 // The new row as it will look: the handle (or "Anonymous") in its colour
 // filled to 15, the ":" and the comment as typed.
 void PreviewEntry(WallDialog& wall);
+
+}  // namespace wall

@@ -4,6 +4,8 @@
 
 #include "kit/text/text_functions.h"
 
+namespace wall {
+
 namespace {
 
 constexpr std::array<std::string_view, 16> kNames = {
@@ -25,7 +27,7 @@ int NumberOfField(ColourSetting& field) {
     const char c = field[kColourDigit];
     int number = (c >= '1' && c <= '9') ? c - '0' : 0;
     if (c >= 'a' && c <= 'z') {
-        Text text(field);
+        kit::Text text(field);
         text = text.view().substr(0, kColourDigit);
         text += static_cast<char>(c - 'a' + 'A');
         text += field.view().substr(kColourDigit + 1);
@@ -48,7 +50,7 @@ ColourSetting ColourCodeText(int number) {
     if (!IsColourNumber(number)) {
         return {};
     }
-    Text text(kColourPrefix);
+    kit::Text text(kColourPrefix);
     text += "0123456789ABCDEF"[number];
     return ColourSetting(text);
 }
@@ -64,14 +66,15 @@ int KeyColourNumber(char key) {
 }
 
 ColourSetting MakeColourCodes(int number) {
-    ColourSetting field(Text(kColourPrefix) + IntToText(static_cast<std::int16_t>(number), 0));
+    ColourSetting field(kit::Text(kColourPrefix) +
+                        kit::text::IntToText(static_cast<std::int16_t>(number), 0));
     if (number >= 10 && number <= 15) {
         field = ColourCodeText(number);
     }
     return field;
 }
 
-ColourChoice ApplyColourRule(const Text& answer, const ColourSetting& defaultColour) {
+ColourChoice ApplyColourRule(const kit::Text& answer, const ColourSetting& defaultColour) {
     ColourChoice choice;
     bool named = false;
     if (answer.empty()) {
@@ -82,7 +85,7 @@ ColourChoice ApplyColourRule(const Text& answer, const ColourSetting& defaultCol
         }
         named = true;
     } else {
-        choice.code = ColourSetting(Text(kColourPrefix) + answer[0]);
+        choice.code = ColourSetting(kit::Text(kColourPrefix) + answer[0]);
     }
     const int number = NumberOfField(choice.code);
     if (!IsColourNumber(number)) {
@@ -98,3 +101,5 @@ ColourChoice ApplyColourRule(const Text& answer, const ColourSetting& defaultCol
     }
     return choice;
 }
+
+}  // namespace wall

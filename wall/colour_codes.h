@@ -9,6 +9,8 @@
 #include "kit/text/counted_string.h"
 #include "wall/wall_settings.h"
 
+namespace wall {
+
 // "blue" to "lightwhite" for 1 to 15; empty for any other number.
 std::string_view ColourName(int number);
 
@@ -34,4 +36,6 @@ struct ColourChoice {
 // answer: the key typed (empty for Enter alone). A key that is no colour
 // falls back to defaultColour; the default's 8th character is stored in upper
 // case, as the colour codes read only upper-case text colours.
-ColourChoice ApplyColourRule(const Text& answer, const ColourSetting& defaultColour);
+ColourChoice ApplyColourRule(const kit::Text& answer, const ColourSetting& defaultColour);
+
+}  // namespace wall

@@ -22,6 +22,8 @@
 #include "wall/wall_settings.h"
 #include "wall/wall_store.h"
 
+namespace wall {
+
 namespace {
 
 constexpr std::string_view kAnonymous = "Anonymous";
@@ -35,7 +37,7 @@ constexpr std::uint8_t kWipeQuestion = 60;
     DoorWriteLn(wall.door, PromptColour(wall) + "No!");
     DoorWriteLn(wall.door, "@X0DTHANX FOR USiNG SKRIBLET BY MoRDaX");
     DoorWriteLn(wall.door, "");
-    DoorShutdown(wall.door);
+    kit::input::DoorShutdown(wall.door);
     platform::EndProgram(0);
 }
 
@@ -66,11 +68,12 @@ void ReadComment(WallDialog& wall, bool anonymous) {
         DoorWrite(wall.door, FrameColour(wall) + ":");
     }
     CursorRight(wall.door, 61);
-    DoorWrite(wall.door, Text(std::string_view(&border, 1)));  // closes the row in column 79
+    DoorWrite(wall.door, kit::Text(std::string_view(&border, 1)));  // closes the row in column 79
     CursorLeft(wall.door, 62);
     DoorWrite(wall.door, DefaultCommentColour(wall) + " ");
     EraseLeft(wall.door, 1);
-    wall.newEntry.Comment = CleanCallerText(CountedString<61>(DoorReadLineLn(wall.door, 61)));
+    wall.newEntry.Comment =
+        CleanCallerText(kit::CountedString<61>(kit::input::DoorReadLineLn(wall.door, 61)));
 }
 
 void StoreContribution(WallDialog& wall) {
@@ -80,7 +83,8 @@ void StoreContribution(WallDialog& wall) {
         copy = TextCopyOf(wall);
     }
     FilterContribution(wall.newEntry, wall.copyPrefix);
-    wall.newEntry.Comment = FitText(Text(wall.newEntry.Comment), WallEntry::commentWidth, true);
+    wall.newEntry.Comment =
+        kit::text::FitText(kit::Text(wall.newEntry.Comment), WallEntry::commentWidth, true);
     DoorWrite(wall.door, "@CLS@");
     AppendEntry(wall, wall.settings.wallFileName.view(), wall.newEntry, copy);
 }
@@ -126,14 +130,14 @@ void ReadCallerHandle(WallDialog& wall, std::string_view nodeArgument) {
     }
     const std::string name = DropFileName(wall, nodeArgument);
     platform::DosError error = platform::DosError::none;
-    std::optional<platform::RecordFile> file =
-        platform::RecordFile::Open(name, DropRecord::recordSize, platform::OpenMode::read, error);
+    std::optional<platform::RecordFile> file = platform::RecordFile::Open(
+        name, kit::session::DropRecord::recordSize, platform::OpenMode::read, error);
     if (!file) {
         platform::RunTimeError(error, name);
     }
-    std::array<std::uint8_t, DropRecord::recordSize> record{};
+    std::array<std::uint8_t, kit::session::DropRecord::recordSize> record{};
     file->Read(record);  // a drop file shorter than its record ends the door (100)
-    wall.callerHandleAsRead = CountedString<30>::FromRecord(record);
+    wall.callerHandleAsRead = kit::CountedString<30>::FromRecord(record);
     wall.callerHandle = CleanCallerText(wall.callerHandleAsRead);
 }
 
@@ -155,3 +159,5 @@ void RunWall(WallDialog& wall, std::string_view nodeArgument) {
         ContributionDialog(wall, nodeArgument);
     }
 }
+
+}  // namespace wall

@@ -10,6 +10,8 @@
 #include "kit/text/counted_string.h"
 #include "wall/wall_store.h"
 
+namespace wall {
+
 struct WallDialog;
 
 // nodeArgument: the door's first command-line word, the drop file's extension.
@@ -30,3 +32,5 @@ void ReadCallerHandle(WallDialog& wall, std::string_view nodeArgument);
 
 // The text copy's line for the contribution: copyPrefix and the comment as typed.
 TextCopyLine TextCopyOf(WallDialog& wall);
+
+}  // namespace wall

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace wall {
+
 namespace {
 
 constexpr std::size_t kDigitsWithWord = 5;
@@ -69,7 +71,7 @@ bool IsAdvertisement(std::string_view comment) {
     return false;
 }
 
-void FilterContribution(WallEntry& entry, const Text& copyPrefix) {
+void FilterContribution(WallEntry& entry, const kit::Text& copyPrefix) {
     if (!IsAdvertisement(entry.Comment.view())) {
         return;
     }
@@ -78,3 +80,5 @@ void FilterContribution(WallEntry& entry, const Text& copyPrefix) {
     entry.HandleColour = kRebukeColour;
     entry.CommentColour = kRebukeColour;
 }
+
+}  // namespace wall

@@ -10,6 +10,8 @@
 #include "kit/text/counted_string.h"
 #include "wall/wall_entry.h"
 
+namespace wall {
+
 inline constexpr std::string_view kRebuke = "NO FUCKING BOARD ADVERTISMENTS!!!!!";
 inline constexpr std::string_view kRebukeHandle = "MoRDaX";
 inline constexpr std::string_view kRebukeColour = "@X0F@X04";
@@ -23,4 +25,6 @@ bool IsAdvertisement(std::string_view comment);
 
 // Rewrites entry into the rebuke when its comment is an advertisement.
 // copyPrefix: the caller's real handle and ": ", which opens the rebuke.
-void FilterContribution(WallEntry& entry, const Text& copyPrefix);
+void FilterContribution(WallEntry& entry, const kit::Text& copyPrefix);
+
+}  // namespace wall

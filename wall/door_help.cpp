@@ -2,6 +2,8 @@
 
 #include "version/program_version.h"
 
+namespace wall {
+
 namespace {
 
 constexpr std::string_view kHelp =
@@ -58,3 +60,5 @@ std::optional<int> AnswerHelpOrVersion(std::span<const std::string_view> words, 
     out.flush();
     return out ? 0 : 1;
 }
+
+}  // namespace wall

@@ -9,6 +9,10 @@
 #include <span>
 #include <string_view>
 
+namespace wall {
+
 // Prints the help or the version and gives the exit code when words is
 // exactly "--help" or "--version"; nothing for any other command line.
 std::optional<int> AnswerHelpOrVersion(std::span<const std::string_view> words, std::ostream& out);
+
+}  // namespace wall

@@ -11,10 +11,12 @@
 #include "wall/wall_screen.h"
 #include "wall/wall_settings.h"
 
-Exclusion ReadExclusion(std::string_view exclusionFile, const Text& handleAsRead,
-                        const Text& cleanHandle) {
+namespace wall {
+
+Exclusion ReadExclusion(std::string_view exclusionFile, const kit::Text& handleAsRead,
+                        const kit::Text& cleanHandle) {
     Exclusion result;
-    if (!CanOpenFile(Text(exclusionFile))) {
+    if (!CanOpenFile(kit::Text(exclusionFile))) {
         return result;
     }
     platform::DosError error = platform::DosError::none;
@@ -23,11 +25,11 @@ Exclusion ReadExclusion(std::string_view exclusionFile, const Text& handleAsRead
     if (!file) {
         platform::RunTimeError(error, exclusionFile);
     }
-    result.message = Text(file->ReadLine().value_or(std::string()));
-    const Text asRead = UpperText(handleAsRead);
-    const Text clean = UpperText(cleanHandle);
+    result.message = kit::Text(file->ReadLine().value_or(std::string()));
+    const kit::Text asRead = UpperText(handleAsRead);
+    const kit::Text clean = UpperText(cleanHandle);
     while (std::optional<std::string> line = file->ReadLine()) {
-        const Text handle = UpperText(Text(CountedString<30>(*line)));
+        const kit::Text handle = UpperText(kit::Text(kit::CountedString<30>(*line)));
         // A blank line between the names lists nobody.
         if (!handle.empty() && (handle == asRead || handle == clean)) {
             result.excluded = true;
@@ -37,13 +39,15 @@ Exclusion ReadExclusion(std::string_view exclusionFile, const Text& handleAsRead
 }
 
 void CheckExcluded(WallDialog& wall, std::string_view exclusionFile) {
-    const Exclusion exclusion =
-        ReadExclusion(exclusionFile, Text(wall.callerHandleAsRead), Text(wall.callerHandle));
+    const Exclusion exclusion = ReadExclusion(exclusionFile, kit::Text(wall.callerHandleAsRead),
+                                              kit::Text(wall.callerHandle));
     if (!exclusion.excluded) {
         return;
     }
     DrawScreenHeader(wall, ScreenVariant::plain);
     DoorWriteLn(wall.door, exclusion.message);
-    DoorShutdown(wall.door);
+    kit::input::DoorShutdown(wall.door);
     platform::EndProgram(0);
 }
+
+}  // namespace wall

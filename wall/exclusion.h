@@ -8,21 +8,25 @@
 
 #include "kit/text/counted_string.h"
 
+namespace wall {
+
 struct WallDialog;
 
 inline constexpr std::string_view kExclusionFile = "SKRIBLET.XLD";
 
 struct Exclusion {
-    Text message;
+    kit::Text message;
     bool excluded = false;
 };
 
 // Reads the file (nothing excluded when it cannot be opened or lists no
 // handle) and compares each handle with the given ones, ignoring a to z case.
-Exclusion ReadExclusion(std::string_view exclusionFile, const Text& handleAsRead,
-                        const Text& cleanHandle);
+Exclusion ReadExclusion(std::string_view exclusionFile, const kit::Text& handleAsRead,
+                        const kit::Text& cleanHandle);
 
 // Returns when the caller is not excluded; otherwise shows the title screen
 // and the sysop's message and ends the door with exit code 0. Read afresh at
 // every call, so the sysop may change the file while callers are on line.
 void CheckExcluded(WallDialog& wall, std::string_view exclusionFile = kExclusionFile);
+
+}  // namespace wall

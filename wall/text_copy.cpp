@@ -6,6 +6,8 @@
 
 #include "platform/dos/file_replace.h"
 
+namespace wall {
+
 namespace {
 
 constexpr std::size_t kCopyLines = 15;
@@ -13,11 +15,11 @@ constexpr char kCtrlZ = 0x1A;
 
 }  // namespace
 
-std::vector<Text> TextLines(std::string_view bytes) {
+std::vector<kit::Text> TextLines(std::string_view bytes) {
     if (const std::size_t end = bytes.find(kCtrlZ); end != std::string_view::npos) {
         bytes = bytes.substr(0, end);
     }
-    std::vector<Text> lines;
+    std::vector<kit::Text> lines;
     std::size_t start = 0;
     while (start < bytes.size()) {
         const std::size_t end = bytes.find_first_of("\r\n", start);
@@ -34,16 +36,16 @@ std::vector<Text> TextLines(std::string_view bytes) {
     return lines;
 }
 
-void AppendTextCopy(std::string_view fileName, const Text& line) {
+void AppendTextCopy(std::string_view fileName, const kit::Text& line) {
     const platform::FileLock lock(platform::SharedFilePath(fileName), fileName);
     AppendTextCopyHoldingLock(fileName, line);
 }
 
-void AppendTextCopyHoldingLock(std::string_view fileName, const Text& line) {
+void AppendTextCopyHoldingLock(std::string_view fileName, const kit::Text& line) {
     const std::string path = platform::SharedFilePath(fileName);
     platform::RequireDirectoryOf(path, fileName);
     platform::RefuseWriteProtected(path, fileName);
-    std::vector<Text> lines;
+    std::vector<kit::Text> lines;
     if (const std::optional<std::vector<std::uint8_t>> bytes = platform::ReadWholeFile(path)) {
         lines = TextLines(
             std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
@@ -60,3 +62,5 @@ void AppendTextCopyHoldingLock(std::string_view fileName, const Text& line) {
         path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
                                             text.size()));
 }
+
+}  // namespace wall

@@ -9,15 +9,19 @@
 
 #include "kit/text/counted_string.h"
 
+namespace wall {
+
 // The text's lines as the kit reads a text file: CR LF, LF or CR ends a line,
 // a Ctrl-Z ends the text, each line is cut to 255 characters.
-std::vector<Text> TextLines(std::string_view bytes);
+std::vector<kit::Text> TextLines(std::string_view bytes);
 
 // Appends line to the named file, keeping only its last 14 lines when it
 // already holds 15 or more. A missing file is made; a write-protected one, or
 // one in a directory that is not there, stops the door naming fileName.
-void AppendTextCopy(std::string_view fileName, const Text& line);
+void AppendTextCopy(std::string_view fileName, const kit::Text& line);
 
 // The same, for a caller who already holds the lock that serialises every
 // update of the copy (the wall's, when the copy goes with a wall store).
-void AppendTextCopyHoldingLock(std::string_view fileName, const Text& line);
+void AppendTextCopyHoldingLock(std::string_view fileName, const kit::Text& line);
+
+}  // namespace wall

@@ -13,12 +13,14 @@
 #include "wall/wall_entry.h"
 #include "wall/wall_settings.h"
 
+namespace wall {
+
 struct WallDialog {
-    explicit WallDialog(Door& owner) : door(owner) {}
+    explicit WallDialog(kit::output::Door& owner) : door(owner) {}
     WallDialog(const WallDialog&) = delete;
     WallDialog& operator=(const WallDialog&) = delete;
 
-    Door& door;
+    kit::output::Door& door;
 
     // From SKRIBLET.INI: the wall file, the text copy and the nine colours.
     WallSettings settings;
@@ -29,18 +31,18 @@ struct WallDialog {
     std::int16_t rowCount = 0;
 
     // Answers of one character to the dialog's questions.
-    CountedString<1> addAnswer;
-    CountedString<1> anonymousAnswer;
-    CountedString<1> choiceAnswer;
+    kit::CountedString<1> addAnswer;
+    kit::CountedString<1> anonymousAnswer;
+    kit::CountedString<1> choiceAnswer;
     // The caller's handle, read afresh from the drop file at every pass and
     // cleaned of "@" and control bytes; "Anonymous" for an anonymous contribution.
-    CountedString<30> callerHandle;
+    kit::CountedString<30> callerHandle;
     // The handle exactly as the drop file holds it, for the exclusion check.
-    CountedString<30> callerHandleAsRead;
+    kit::CountedString<30> callerHandleAsRead;
     // The contribution being built.
     WallEntry newEntry;
     // The caller's real handle and ": ", opening the text copy's line and the rebuke.
-    Text copyPrefix;
+    kit::Text copyPrefix;
 
     // The door's one pseudo-random generator: a fixed start state every run,
     // seeded from the time of day only when a caller asks for random colours.
@@ -77,3 +79,5 @@ inline const ColourSetting& DefaultHandleColour(WallDialog& wall) {
 inline const ColourSetting& DefaultCommentColour(WallDialog& wall) {
     return ColourOf(wall, WallColour::defaultComment);
 }
+
+}  // namespace wall

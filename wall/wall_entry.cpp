@@ -1,13 +1,17 @@
 #include "wall/wall_entry.h"
 
+namespace wall {
+
 WallRecordBytes EncodeWallEntry(const WallEntry& entry) {
     WallRecordBytes bytes{};
-    record_codec::EncodeRecord(entry, bytes);
+    kit::session::record_codec::EncodeRecord(entry, bytes);
     return bytes;
 }
 
 WallEntry DecodeWallEntry(std::span<const std::uint8_t, WallEntry::recordSize> bytes) {
     WallEntry entry;
-    record_codec::DecodeRecord(std::span<const std::uint8_t>(bytes), entry);
+    kit::session::record_codec::DecodeRecord(std::span<const std::uint8_t>(bytes), entry);
     return entry;
 }
+
+}  // namespace wall

@@ -6,9 +6,12 @@
 #include "wall/wall_dialog.h"
 #include "wall/wall_settings.h"
 
-Text YesNoPromptText(WallDialog& wall, std::string_view question, PromptDefault defaultAnswer) {
+namespace wall {
+
+kit::Text YesNoPromptText(WallDialog& wall, std::string_view question,
+                          PromptDefault defaultAnswer) {
     const bool yes = defaultAnswer == PromptDefault::yes;
-    Text prompt(PromptColour(wall));
+    kit::Text prompt(PromptColour(wall));
     prompt += question;
     prompt += PromptBracketColour(wall);
     prompt += "(";
@@ -26,7 +29,7 @@ Text YesNoPromptText(WallDialog& wall, std::string_view question, PromptDefault 
     return prompt;
 }
 
-bool CountsAsYes(const Text& answer, PromptDefault defaultAnswer) {
+bool CountsAsYes(const kit::Text& answer, PromptDefault defaultAnswer) {
     if (defaultAnswer == PromptDefault::no) {
         return answer == "y" || answer == "Y";
     }
@@ -34,12 +37,14 @@ bool CountsAsYes(const Text& answer, PromptDefault defaultAnswer) {
 }
 
 bool AskYesNo(WallDialog& wall, std::string_view question, PromptDefault defaultAnswer,
-              CountedString<1>& answer) {
+              kit::CountedString<1>& answer) {
     DoorWrite(wall.door, YesNoPromptText(wall, question, defaultAnswer));
-    answer = DoorReadLine(wall.door, 1);
-    return CountsAsYes(Text(answer), defaultAnswer);
+    answer = kit::input::DoorReadLine(wall.door, 1);
+    return CountsAsYes(kit::Text(answer), defaultAnswer);
 }
 
-void PrintNameLine(WallDialog& wall, const Text& colourCode, int colourNumber) {
+void PrintNameLine(WallDialog& wall, const kit::Text& colourCode, int colourNumber) {
     DoorWriteLn(wall.door, colourCode + ColourName(colourNumber) + PromptColour(wall));
 }
+
+}  // namespace wall

@@ -8,21 +8,25 @@
 
 #include "kit/text/counted_string.h"
 
+namespace wall {
+
 struct WallDialog;
 
 enum class PromptDefault { no, yes };
 
 // The whole prompt as printed, e.g. 'Question (y/N)? ' once expanded.
-Text YesNoPromptText(WallDialog& wall, std::string_view question, PromptDefault defaultAnswer);
+kit::Text YesNoPromptText(WallDialog& wall, std::string_view question, PromptDefault defaultAnswer);
 
 // A default-no question counts as yes only for "y" and "Y"; a default-yes
 // one as no only for "n" and "N". Anything else, empty too, is the default.
-bool CountsAsYes(const Text& answer, PromptDefault defaultAnswer);
+bool CountsAsYes(const kit::Text& answer, PromptDefault defaultAnswer);
 
 // Prints the prompt, reads one character into answer and says whether it
 // counts as yes.
 bool AskYesNo(WallDialog& wall, std::string_view question, PromptDefault defaultAnswer,
-              CountedString<1>& answer);
+              kit::CountedString<1>& answer);
 
 // A name line: the colour's name in that colour, then the prompt colour.
-void PrintNameLine(WallDialog& wall, const Text& colourCode, int colourNumber);
+void PrintNameLine(WallDialog& wall, const kit::Text& colourCode, int colourNumber);
+
+}  // namespace wall

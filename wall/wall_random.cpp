@@ -5,6 +5,8 @@
 #include "platform/process/clock.h"
 #include "wall/wall_dialog.h"
 
+namespace wall {
+
 int WallRandom(WallDialog& wall, int range) {
     if (range < 1) {
         return 0;
@@ -24,3 +26,5 @@ void SeedWallRandomFromClock(WallDialog& wall) {
     // minstd refuses a zero state; one past midnight's first tick is as good a seed.
     SeedWallRandom(wall, ticks + 1U);
 }
+
+}  // namespace wall

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace wall {
+
 struct WallDialog;
 
 // A uniform draw from 0 to range - 1 (0 for a range below 1).
@@ -14,3 +16,5 @@ int WallRandom(WallDialog& wall, int range);
 void SeedWallRandom(WallDialog& wall, std::uint32_t seed);
 // Seeds the generator from the clock's hours, minutes, seconds and milliseconds.
 void SeedWallRandomFromClock(WallDialog& wall);
+
+}  // namespace wall

@@ -10,6 +10,8 @@
 #include "wall/wall_settings.h"
 #include "wall/wall_store.h"
 
+namespace wall {
+
 namespace {
 
 constexpr std::size_t kTitleWidth = 77;
@@ -27,8 +29,8 @@ constexpr std::string_view kWallUnderTitle = "--------.--------";
 constexpr std::string_view kWallBottom = "--------^--------";
 
 // '=-=#=-=' in the accent, frame and mark colours.
-Text AccentGroup(WallDialog& wall) {
-    Text group;
+kit::Text AccentGroup(WallDialog& wall) {
+    kit::Text group;
     group += FrameAccentColour(wall);
     group += "=";
     group += FrameColour(wall);
@@ -46,7 +48,7 @@ Text AccentGroup(WallDialog& wall) {
     return group;
 }
 
-void PrintLine(WallDialog& wall, const std::vector<Text>& pieces) {
+void PrintLine(WallDialog& wall, const std::vector<kit::Text>& pieces) {
     for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
         DoorWrite(wall.door, pieces[i]);
     }
@@ -61,9 +63,9 @@ char BorderOfRow(std::int16_t row) {
 
 }  // namespace
 
-std::vector<Text> FrameLinePieces(WallDialog& wall, char left, std::string_view middle,
-                                  char right) {
-    const Text group = AccentGroup(wall);
+std::vector<kit::Text> FrameLinePieces(WallDialog& wall, char left, std::string_view middle,
+                                       char right) {
+    const kit::Text group = AccentGroup(wall);
     return {
         FrameColour(wall) + left,           group, FrameColour(wall) + middle,         group,
         FrameColour(wall) + kSixteenDashes, group, FrameColour(wall) + kSixteenDashes, group,
@@ -71,38 +73,39 @@ std::vector<Text> FrameLinePieces(WallDialog& wall, char left, std::string_view 
     };
 }
 
-Text TitleLine(WallDialog& wall) {
-    Text line(TitleColour(wall));
+kit::Text TitleLine(WallDialog& wall) {
+    kit::Text line(TitleColour(wall));
     line += kShadeBlock;
-    line += FitText(Text(kTitle), kTitleWidth, true);
+    line += kit::text::FitText(kit::Text(kTitle), kTitleWidth, true);
     line += kShadeBlock;
     return line;
 }
 
-std::vector<Text> SeedRowPieces(WallDialog& wall) {
+std::vector<kit::Text> SeedRowPieces(WallDialog& wall) {
     return {
         FrameColour(wall) + "!@X0F",
-        FitText(Text(kSeedHandle), WallEntry::handleWidth, true) + FrameColour(wall),
-        Text(":@X0A"),
-        FitText(Text(kMotto), WallEntry::commentWidth, true) + FrameColour(wall),
-        Text("!"),
+        kit::text::FitText(kit::Text(kSeedHandle), WallEntry::handleWidth, true) +
+            FrameColour(wall),
+        kit::Text(":@X0A"),
+        kit::text::FitText(kit::Text(kMotto), WallEntry::commentWidth, true) + FrameColour(wall),
+        kit::Text("!"),
     };
 }
 
-std::vector<Text> WallRowPieces(WallDialog& wall, const WallEntry& entry, std::int16_t row) {
+std::vector<kit::Text> WallRowPieces(WallDialog& wall, const WallEntry& entry, std::int16_t row) {
     const char border = BorderOfRow(row);
-    const Text handle = CleanCallerText(entry.Handle);
-    Text padded(handle);
+    const kit::Text handle = CleanCallerText(entry.Handle);
+    kit::Text padded(handle);
     while (padded.size() < WallEntry::handleWidth) {
         padded += ' ';
     }
     return {
         FrameColour(wall) + border + ColourCodesOnly(entry.HandleColour.view()),
         padded + FrameColour(wall),
-        Text(":"),
+        kit::Text(":"),
         ColourCodesOnly(entry.CommentColour.view()) + CleanCallerText(entry.Comment) +
             FrameColour(wall),
-        Text(std::string_view(&border, 1)),
+        kit::Text(std::string_view(&border, 1)),
     };
 }
 
@@ -113,7 +116,7 @@ bool ShowsSeedRow(WallDialog& wall, bool wallExisted, std::size_t records) {
     return WallRandom(wall, kSeedDraws) == kSeedDrawShown;
 }
 
-std::vector<std::vector<Text>> HeaderLinePieces(WallDialog& wall, ScreenVariant variant) {
+std::vector<std::vector<kit::Text>> HeaderLinePieces(WallDialog& wall, ScreenVariant variant) {
     return {
         FrameLinePieces(wall, '.', kSeventeenDashes, '.'),
         {TitleLine(wall)},
@@ -122,7 +125,7 @@ std::vector<std::vector<Text>> HeaderLinePieces(WallDialog& wall, ScreenVariant 
     };
 }
 
-std::vector<Text> FooterLinePieces(WallDialog& wall, ScreenVariant variant) {
+std::vector<kit::Text> FooterLinePieces(WallDialog& wall, ScreenVariant variant) {
     return FrameLinePieces(wall, '`',
                            variant == ScreenVariant::wall ? kWallBottom : kSeventeenDashes, '\'');
 }
@@ -134,10 +137,10 @@ std::int16_t NextRowCount(std::int16_t count) {
                              : static_cast<std::int16_t>(count - 1);
 }
 
-std::vector<std::vector<Text>> WallScreenPieces(WallDialog& wall,
-                                                std::span<const WallRecordBytes> records,
-                                                bool seedRow) {
-    std::vector<std::vector<Text>> lines = HeaderLinePieces(wall, ScreenVariant::wall);
+std::vector<std::vector<kit::Text>> WallScreenPieces(WallDialog& wall,
+                                                     std::span<const WallRecordBytes> records,
+                                                     bool seedRow) {
+    std::vector<std::vector<kit::Text>> lines = HeaderLinePieces(wall, ScreenVariant::wall);
     if (seedRow) {
         lines.push_back(SeedRowPieces(wall));
     }
@@ -152,7 +155,7 @@ std::vector<std::vector<Text>> WallScreenPieces(WallDialog& wall,
 
 void DrawScreenHeader(WallDialog& wall, ScreenVariant variant) {
     DoorWrite(wall.door, "@CLS@");
-    for (const std::vector<Text>& line : HeaderLinePieces(wall, variant)) {
+    for (const std::vector<kit::Text>& line : HeaderLinePieces(wall, variant)) {
         PrintLine(wall, line);
     }
 }
@@ -165,7 +168,7 @@ void ShowWall(WallDialog& wall, std::string_view wallFileName) {
     const std::vector<WallRecordBytes> records = OpenWall(wall, wallFileName);
     const bool seedRow = ShowsSeedRow(wall, wall.wallExisted, records.size());
     DoorWrite(wall.door, "@CLS@");
-    for (const std::vector<Text>& line : WallScreenPieces(wall, records, seedRow)) {
+    for (const std::vector<kit::Text>& line : WallScreenPieces(wall, records, seedRow)) {
         PrintLine(wall, line);
     }
     wall.rowCount = 0;
@@ -173,3 +176,5 @@ void ShowWall(WallDialog& wall, std::string_view wallFileName) {
         wall.rowCount = NextRowCount(wall.rowCount);
     }
 }
+
+}  // namespace wall

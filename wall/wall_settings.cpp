@@ -6,6 +6,8 @@
 #include "kit/text/text_functions.h"
 #include "platform/dos/dos_file.h"
 
+namespace wall {
+
 namespace {
 
 // The white-on-black code every colour setting starts with.
@@ -14,7 +16,7 @@ constexpr std::string_view kColourLead = "@X0F";
 constexpr std::string_view kVisibleTitle = "@X16";
 
 ColourSetting WithLead(const ColourSetting& line) {
-    Text text(kColourLead);
+    kit::Text text(kColourLead);
     text += line;
     return ColourSetting(text);
 }
@@ -29,10 +31,10 @@ ColourSetting CheckedTitle(const ColourSetting& line) {
 
 // A file name from a settings line: blanks and tabs an editor left behind it
 // are no part of the name.
-Text FileNameOf(const Text& line) {
+kit::Text FileNameOf(const kit::Text& line) {
     const std::string_view view = line.view();
     const std::size_t end = view.find_last_not_of(" \t");
-    return Text(end == std::string_view::npos ? std::string_view() : view.substr(0, end + 1));
+    return kit::Text(end == std::string_view::npos ? std::string_view() : view.substr(0, end + 1));
 }
 
 }  // namespace
@@ -44,7 +46,7 @@ WallColourSet DefaultWallColours() {
 
 WallSettings ReadWallSettings(std::string_view settingsFile) {
     WallSettings settings;
-    if (!CanOpenFile(Text(settingsFile))) {
+    if (!CanOpenFile(kit::Text(settingsFile))) {
         return settings;
     }
     platform::DosError error = platform::DosError::none;
@@ -54,9 +56,9 @@ WallSettings ReadWallSettings(std::string_view settingsFile) {
         platform::RunTimeError(error, settingsFile);
     }
     // Lines missing at the end read as empty values.
-    auto next_line = [&file]() { return Text(file->ReadLine().value_or(std::string())); };
+    auto next_line = [&file]() { return kit::Text(file->ReadLine().value_or(std::string())); };
 
-    const Text wallName = FileNameOf(next_line());
+    const kit::Text wallName = FileNameOf(next_line());
     if (!wallName.empty()) {
         settings.wallFileName = wallName;
     }
@@ -73,7 +75,7 @@ WallSettings ReadWallSettings(std::string_view settingsFile) {
     return settings;
 }
 
-bool CanOpenFile(const Text& name) {
+bool CanOpenFile(const kit::Text& name) {
     if (name.empty()) {
         return false;
     }
@@ -81,6 +83,8 @@ bool CanOpenFile(const Text& name) {
     return platform::TextFileReader::Open(name.view(), error).has_value();
 }
 
-Text UpperText(const Text& text) {
-    return UpperCase(text);
+kit::Text UpperText(const kit::Text& text) {
+    return kit::text::UpperCase(text);
 }
+
+}  // namespace wall

@@ -11,8 +11,10 @@
 
 #include "kit/text/counted_string.h"
 
+namespace wall {
+
 // Colour codes put before a piece of the wall, such as "@X0F@X01".
-using ColourSetting = CountedString<8>;
+using ColourSetting = kit::CountedString<8>;
 
 inline constexpr std::string_view kWallSettingsFile = "SKRIBLET.INI";
 inline constexpr std::string_view kDefaultWallFile = "SKRIBLET.DAT";
@@ -36,8 +38,8 @@ using WallColourSet = std::array<ColourSetting, kWallColourCount>;
 WallColourSet DefaultWallColours();
 
 struct WallSettings {
-    Text wallFileName{kDefaultWallFile};
-    Text textCopyName;
+    kit::Text wallFileName{kDefaultWallFile};
+    kit::Text textCopyName;
     bool textCopyOn = false;
     WallColourSet colours = DefaultWallColours();
 };
@@ -49,7 +51,9 @@ WallSettings ReadWallSettings(std::string_view settingsFile = kWallSettingsFile)
 
 // True when a file of that name opens for reading; the open is undone. An
 // empty name, a directory or a missing file give false.
-bool CanOpenFile(const Text& name);
+bool CanOpenFile(const kit::Text& name);
 
 // a to z become A to Z; every other character stays.
-Text UpperText(const Text& text);
+kit::Text UpperText(const kit::Text& text);
+
+}  // namespace wall

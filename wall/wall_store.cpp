@@ -8,6 +8,8 @@
 #include "wall/text_copy.h"
 #include "wall/wall_dialog.h"
 
+namespace wall {
+
 namespace {
 
 // The records the wall keeps next to a new one.
@@ -85,3 +87,5 @@ void AppendEntry(WallDialog& wall, std::string_view wallFileName, const WallEntr
         AppendTextCopyHoldingLock(copy->fileName, copy->line);
     }
 }
+
+}  // namespace wall

@@ -17,6 +17,8 @@
 #include "kit/text/counted_string.h"
 #include "wall/wall_entry.h"
 
+namespace wall {
+
 struct WallDialog;
 
 // Records the wall keeps after a store.
@@ -46,7 +48,7 @@ void TrimWall(WallDialog& wall, std::string_view wallFileName);
 // The sysop's text copy line that goes with a stored entry.
 struct TextCopyLine {
     std::string_view fileName;
-    Text line;
+    kit::Text line;
 };
 
 // Stores entry after the last record, keeping only the last 14 old records
@@ -56,3 +58,5 @@ struct TextCopyLine {
 // copy one line behind the wall, never ahead of it.
 void AppendEntry(WallDialog& wall, std::string_view wallFileName, const WallEntry& entry,
                  const std::optional<TextCopyLine>& copy = std::nullopt);
+
+}  // namespace wall

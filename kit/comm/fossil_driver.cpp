@@ -8,6 +8,8 @@
 #include "kit/session/session.h"
 #include "platform/process/clock.h"
 
+namespace kit::comm {
+
 namespace {
 
 using namespace platform::fossil;
@@ -37,7 +39,7 @@ void FossilPort::Open() {
     // The driver is loaded for the board's line, at the board's speed.
     platform::LockFossilSpeed(PortDx(Port()), Speed());
     FossilStart(Port());
-    const BoardConfig& config = session_.config;
+    const session::BoardConfig& config = session_.config;
     FossilSetLine(Port(), Speed(), config.dataBits, config.parity, config.stopBits);
 }
 
@@ -187,3 +189,5 @@ void FossilHangup(std::uint8_t port) {
         }
     }
 }
+
+}  // namespace kit::comm

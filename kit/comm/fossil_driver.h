@@ -10,6 +10,12 @@
 #include "kit/text/counted_string.h"
 #include "platform/serial/fossil_service.h"
 
+namespace kit::session {
+struct Session;
+}  // namespace kit::session
+
+namespace kit::comm {
+
 // The register block of the last call, as the driver left it.
 [[nodiscard]] const platform::Registers& FossilRegisters();
 
@@ -37,13 +43,11 @@ void FossilSendLine(std::uint8_t port, const Text& text);
 // DTR down for 600 ms; while the carrier stays, up to three times "+++" and "ATH0".
 void FossilHangup(std::uint8_t port);
 
-struct Session;
-
 // The port interface served by the routines above, for the session's
 // configured port and speed.
 class FossilPort final : public ComPort {
   public:
-    explicit FossilPort(const Session& session) : session_(session) {}
+    explicit FossilPort(const session::Session& session) : session_(session) {}
     void Open() override;
     void Close() override {}
     void SendText(const Text& text) override;
@@ -59,5 +63,7 @@ class FossilPort final : public ComPort {
   private:
     [[nodiscard]] std::uint8_t Port() const;
     [[nodiscard]] std::uint32_t Speed() const;
-    const Session& session_;
+    const session::Session& session_;
 };
+
+}  // namespace kit::comm

@@ -9,9 +9,11 @@
 #include "kit/comm/uart_driver.h"
 #include "kit/session/session.h"
 
+namespace kit::comm {
+
 class Line {
   public:
-    explicit Line(Session& owner) : session(owner), fossil(owner), uart(owner) {}
+    explicit Line(session::Session& owner) : session(owner), fossil(owner), uart(owner) {}
     Line(const Line&) = delete;
     Line& operator=(const Line&) = delete;
 
@@ -21,10 +23,12 @@ class Line {
     // The driver to pass a call to, or nullptr when no port is in use.
     [[nodiscard]] ComPort* Driver();
 
-    Session& session;
+    session::Session& session;
 
   private:
     FossilPort fossil;
     UartPort uart;
     ComPort* driverInPlace_ = nullptr;
 };
+
+}  // namespace kit::comm

@@ -6,6 +6,8 @@
 #include "platform/process/program_exit.h"
 #include "platform/screen/text_screen.h"
 
+namespace kit::comm {
+
 namespace {
 
 constexpr int kNoLineExitCode = 1;
@@ -20,14 +22,16 @@ std::string CreditLine() {
 
 void EndForNoLine(std::string_view driverLine, std::string_view why) {
     platform::LocalScreen().SetMode(25, false);
-    WriteClosingLine(CreditLine());
-    WriteClosingLine(RuleLine());
-    WriteClosingLine(BulletLine("BBS closed with errors."));
+    session::WriteClosingLine(CreditLine());
+    session::WriteClosingLine(session::RuleLine());
+    session::WriteClosingLine(session::BulletLine("BBS closed with errors."));
     if (!driverLine.empty()) {
-        WriteClosingLine(BulletLine(driverLine));
+        session::WriteClosingLine(session::BulletLine(driverLine));
     }
     if (!why.empty()) {
-        WriteClosingLine(why);
+        session::WriteClosingLine(why);
     }
     platform::EndProgram(kNoLineExitCode);
 }
+
+}  // namespace kit::comm

@@ -6,5 +6,9 @@
 
 #include <string_view>
 
+namespace kit::comm {
+
 // driverLine: empty when the driver has nothing of its own to say.
 [[noreturn]] void EndForNoLine(std::string_view driverLine, std::string_view why);
+
+}  // namespace kit::comm

@@ -5,6 +5,8 @@
 #include "kit/comm/uart_driver.h"
 #include "kit/session/session.h"
 
+namespace kit::comm {
+
 namespace {
 
 constexpr std::uint8_t kFossilDriver = 1;
@@ -88,3 +90,5 @@ void PortHangup(Line& line) {
         driver->Hangup();
     }
 }
+
+}  // namespace kit::comm

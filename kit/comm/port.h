@@ -9,9 +9,12 @@
 
 #include <cstdint>
 
-class Line;
 #include "kit/text/counted_string.h"
 #include "platform/process/wake_source.h"
+
+namespace kit::comm {
+
+class Line;
 
 // A serial driver behind the operations below.
 class ComPort {
@@ -48,3 +51,5 @@ void PortSendLine(Line& line, const Text& text);
 [[nodiscard]] bool PortRing(Line& line);
 void PortFlush(Line& line);
 void PortHangup(Line& line);
+
+}  // namespace kit::comm

@@ -9,6 +9,8 @@
 #include "platform/process/clock.h"
 #include "platform/serial/uart_registers.h"
 
+namespace kit::comm {
+
 namespace {
 
 using namespace platform::uart;
@@ -53,9 +55,9 @@ void WaitWhileCarrier(Condition done, int steps) {
 }  // namespace
 
 void UartPort::Open() {
-    const BoardConfig& config = session_.config;
+    const session::BoardConfig& config = session_.config;
     const auto speed = config.baudRate > 0 ? static_cast<std::uint32_t>(config.baudRate) : 0;
-    UartOpen(config.portNumber, speed, static_cast<std::uint16_t>(TextToInt(config.uartBase)),
+    UartOpen(config.portNumber, speed, static_cast<std::uint16_t>(text::TextToInt(config.uartBase)),
              config.uartIrq, static_cast<std::uint16_t>(TextToInt(config.uartVector)),
              config.dataBits, config.parity, config.stopBits);
     // A chip with no line behind it would show a caller who never types.
@@ -285,3 +287,5 @@ void UartHangup() {
     platform::Delay(kHangupPulse);
     platform::PortOut(Register(kModemControl), kDtrRts);
 }
+
+}  // namespace kit::comm

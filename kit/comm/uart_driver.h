@@ -12,6 +12,12 @@
 #include "platform/serial/uart_registers.h"
 #include "platform/serial/virtual_pc.h"
 
+namespace kit::session {
+struct Session;
+}  // namespace kit::session
+
+namespace kit::comm {
+
 inline constexpr std::uint16_t kUartRingPlaces = 8193;  // places 0 to 8192
 inline constexpr std::uint16_t kUartRingLimit = 8192;   // at most this many filled
 
@@ -64,13 +70,11 @@ void UartHangup();
 // The handler UartOpen installs on the port's interrupt vector.
 void UartReceiveInterrupt();
 
-struct Session;
-
 // The port interface served by the routines above, for the session's
 // configured port, chip and format.
 class UartPort final : public ComPort {
   public:
-    explicit UartPort(const Session& session) : session_(session) {}
+    explicit UartPort(const session::Session& session) : session_(session) {}
     void Open() override;
     void Close() override;
     void SendText(const Text& text) override;
@@ -84,5 +88,7 @@ class UartPort final : public ComPort {
     [[nodiscard]] platform::WakeSource Wakes() const override;
 
   private:
-    const Session& session_;
+    const session::Session& session_;
 };
+
+}  // namespace kit::comm

@@ -29,6 +29,8 @@
 #include "platform/screen/local_console.h"
 #include "platform/screen/text_screen.h"
 
+namespace kit::door {
+
 namespace {
 
 constexpr int kStartupFailureCode = 1;
@@ -38,9 +40,9 @@ constexpr std::uint16_t kNoClockMinute = 65535;
     platform::TextScreen& screen = platform::LocalScreen();
     screen.SetAttribute(platform::kNormalAttribute);
     screen.ClearWindow(platform::kNormalAttribute);
-    WriteClosingLine(kCreditLine);
-    WriteClosingLine(RuleLine());
-    WriteClosingLine(BulletLine(message));
+    session::WriteClosingLine(session::kCreditLine);
+    session::WriteClosingLine(session::RuleLine());
+    session::WriteClosingLine(session::BulletLine(message));
     platform::EndProgram(kStartupFailureCode);
 }
 
@@ -53,24 +55,24 @@ std::string WithoutTrailingBackslash(std::string directory) {
     return directory;
 }
 
-void AllocateSession(Door& door) {
-    door.session.record = std::make_unique<DoorSession>();
+void AllocateSession(output::Door& door) {
+    door.session.record = std::make_unique<session::DoorSession>();
     door.session.record->mciList.clear();
-    door.session.record->state = std::make_unique<SessionState>();
-    door.session.record->stringBlock1 = std::make_unique<StringTableBlock<50>>();
-    door.session.record->stringBlock2 = std::make_unique<StringTableBlock<49>>();
-    door.session.record->stringBlock3 = std::make_unique<StringTableBlock<51>>();
-    door.session.record->stringBlock4 = std::make_unique<StringTableBlock<50>>();
+    door.session.record->state = std::make_unique<session::SessionState>();
+    door.session.record->stringBlock1 = std::make_unique<session::StringTableBlock<50>>();
+    door.session.record->stringBlock2 = std::make_unique<session::StringTableBlock<49>>();
+    door.session.record->stringBlock3 = std::make_unique<session::StringTableBlock<51>>();
+    door.session.record->stringBlock4 = std::make_unique<session::StringTableBlock<50>>();
 }
 
-void SetStartingState(Door& door) {
-    SessionState& state = *door.session.record->state;
+void SetStartingState(output::Door& door) {
+    session::SessionState& state = *door.session.record->state;
     state.nodeNumber = door.session.drop.nodeNumber;
     state.timeWarned = 0;
-    state.nextEvent = EventRecord{};
+    state.nextEvent = session::EventRecord{};
     state.nextEvent.time = "00:00";
     state.nextEvent.flags = 1;
-    state.lastEvent = EventRecord{};
+    state.lastEvent = session::EventRecord{};
     state.lastEvent.time = "xx:xx";
     state.localRows = door.session.config.screen25 != 0 ? 25 : 50;
     state.linesSincePause = 1;
@@ -79,7 +81,7 @@ void SetStartingState(Door& door) {
     state.pageMode = 0;
     state.stopListing = 0;
     state.displayStop = 0;
-    state.lastActivity = TimeText();
+    state.lastActivity = session::TimeText();
     state.statusCycle = 0;
     state.lastMinute = kNoClockMinute;
     state.screenBlanked = 0;
@@ -100,7 +102,7 @@ void TakeOverConsole() {
 
 }  // namespace
 
-void DoorStartup(Door& door, std::span<const std::string_view> words) {
+void DoorStartup(output::Door& door, std::span<const std::string_view> words) {
     ResetTerminalState(door);
     if (IsDropFileCommandLine(words)) {
         DoorStartupFromDropFile(door, words);
@@ -137,14 +139,14 @@ void DoorStartup(Door& door, std::span<const std::string_view> words) {
     });
 }
 
-void OpenDoorSession(Door& door, const std::function<void()>& readRecords) {
+void OpenDoorSession(output::Door& door, const std::function<void()>& readRecords) {
     TakeOverConsole();
     AllocateSession(door);
-    InstallKeyInput(door);
+    input::InstallKeyInput(door);
 
     readRecords();
     SetStartingState(door);
-    DoorPrepareLastWord(door);
+    input::DoorPrepareLastWord(door);
 
     PortOpen(door.line);
     if (door.session.drop.captureOn != 0) {
@@ -163,7 +165,7 @@ void OpenDoorSession(Door& door, const std::function<void()>& readRecords) {
         door.session.config.screen50 = 0;
         SetScreenMode(door);
     }
-    door.console.startupCursor = StartupCursor{screen.CursorColumn(), screen.CursorRow()};
+    door.console.startupCursor = output::StartupCursor{screen.CursorColumn(), screen.CursorRow()};
     DrawStatusLine(door.session);
 
     SetLocalTextWindow(door.session);
@@ -175,5 +177,7 @@ void OpenDoorSession(Door& door, const std::function<void()>& readRecords) {
     }
 
     // An end signal that came while starting ends the session before the door begins.
-    DoorCheckEndSignal(door);
+    input::DoorCheckEndSignal(door);
 }
+
+}  // namespace kit::door

@@ -6,6 +6,8 @@
 
 #include "kit/text/text_functions.h"
 
+namespace kit::door {
+
 namespace {
 
 bool IsQuick(std::string_view word) {
@@ -94,3 +96,5 @@ DropFileCommandReading ReadDropFileCommand(std::span<const std::string_view> wor
     }
     return reading;
 }
+
+}  // namespace kit::door

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace kit::door {
+
 struct DropFileCommand {
     std::string dropFile;
     std::optional<int> nodeNumber;
@@ -38,3 +40,5 @@ inline constexpr std::string_view kDropFileUsage[] = {
     "  -N <node>   the node number, 1 to 225, where the drop file has none",
     "  -H <handle> the caller's socket or line descriptor, over the drop file's",
 };
+
+}  // namespace kit::door

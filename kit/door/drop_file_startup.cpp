@@ -20,6 +20,8 @@
 #include "platform/process/program_exit.h"
 #include "platform/serial/transport.h"
 
+namespace kit::door {
+
 namespace {
 
 constexpr int kStartupFailureCode = 1;
@@ -28,7 +30,7 @@ constexpr std::size_t kLongestFile = 64 * 1024;
 
 [[noreturn]] void EndBeforeStart(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
-        WriteClosingLine(line);
+        session::WriteClosingLine(line);
     }
     platform::EndProgram(kStartupFailureCode);
 }
@@ -51,12 +53,14 @@ std::string ReadWholeFile(const std::string& name) {
     return bytes;
 }
 
-BoardConfig DoorDefaults() {
-    const std::string name = std::string(kDoorDirectory) + "/" + std::string(kConfigTemplateName);
+session::BoardConfig DoorDefaults() {
+    const std::string name =
+        std::string(session::kDoorDirectory) + "/" + std::string(session::kConfigTemplateName);
     if (!platform::FileExists(name)) {
-        return BuiltInBoardConfig();
+        return session::BuiltInBoardConfig();
     }
-    const ConfigTemplate configTemplate = ReadConfigTemplate(name, ReadWholeFile(name));
+    const session::ConfigTemplate configTemplate =
+        session::ReadConfigTemplate(name, ReadWholeFile(name));
     if (configTemplate.problem) {
         EndBeforeStart({*configTemplate.problem});
     }
@@ -67,7 +71,7 @@ std::string PortVariable(int port) {
     return "DESIRE_COM" + std::to_string(port);
 }
 
-void LoadStrings(Door& door) {
+void LoadStrings(output::Door& door) {
     if (door.session.quickMode) {
         return;
     }
@@ -80,7 +84,7 @@ void LoadStrings(Door& door) {
 
 }  // namespace
 
-void DoorStartupFromDropFile(Door& door, std::span<const std::string_view> words) {
+void DoorStartupFromDropFile(output::Door& door, std::span<const std::string_view> words) {
     const DropFileCommandReading command = ReadDropFileCommand(words);
     if (command.problem) {
         std::vector<std::string> lines{"skriblet: " + *command.problem};
@@ -88,9 +92,9 @@ void DoorStartupFromDropFile(Door& door, std::span<const std::string_view> words
         EndBeforeStart(lines);
     }
     const std::string& path = command.command.dropFile;
-    const ForeignDropFile file = ReadForeignDropFile(path, ReadWholeFile(path));
+    const session::ForeignDropFile file = session::ReadForeignDropFile(path, ReadWholeFile(path));
     if (file.reading.problem) {
-        EndBeforeStart({ProblemLine(path, *file.reading.problem)});
+        EndBeforeStart({session::ProblemLine(path, *file.reading.problem)});
     }
     if (!command.command.nodeNumber) {
         const std::optional<std::int32_t> node = file.reading.caller.nodeNumber;
@@ -100,24 +104,26 @@ void DoorStartupFromDropFile(Door& door, std::span<const std::string_view> words
         }
     }
 
-    const BoardConfig defaults = DoorDefaults();
-    DropFileOverrides overrides;
+    const session::BoardConfig defaults = DoorDefaults();
+    session::DropFileOverrides overrides;
     overrides.nodeNumber = command.command.nodeNumber;
     overrides.lineHandle = command.command.lineHandle;
     overrides.handleIsSocket =
         overrides.lineHandle && platform::DescriptorIsSocket(*overrides.lineHandle);
-    const bool portNamed = !platform::EnvironmentValue(PortVariable(SessionPort(defaults))).empty();
-    const ForeignSession session =
-        BuildForeignSession(file.reading.caller, defaults, overrides, portNamed, TimeText().view());
+    const bool portNamed =
+        !platform::EnvironmentValue(PortVariable(session::SessionPort(defaults))).empty();
+    const session::ForeignSession session = BuildForeignSession(
+        file.reading.caller, defaults, overrides, portNamed, session::TimeText().view());
     const std::string variable = PortVariable(session.config.portNumber);
     if (!session.portTransport.empty() && platform::EnvironmentValue(variable).empty()) {
         // Checked before the door opens anything, which could take the number.
         const int handle = overrides.lineHandle.value_or(file.reading.caller.lineHandle);
         if (!platform::DescriptorIsOpen(handle)) {
-            EndBeforeStart({overrides.lineHandle
-                                ? "-H " + std::to_string(handle) + ": no open descriptor"
-                                : ProblemLine(path, {2, "comm handle " + std::to_string(handle) +
-                                                            " is no open descriptor"})});
+            EndBeforeStart(
+                {overrides.lineHandle
+                     ? "-H " + std::to_string(handle) + ": no open descriptor"
+                     : session::ProblemLine(path, {2, "comm handle " + std::to_string(handle) +
+                                                          " is no open descriptor"})});
         }
         platform::SetEnvironmentDefault(variable, session.portTransport);
     }
@@ -131,3 +137,5 @@ void DoorStartupFromDropFile(Door& door, std::span<const std::string_view> words
         LoadStrings(door);
     });
 }
+
+}  // namespace kit::door

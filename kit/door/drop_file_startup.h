@@ -9,6 +9,12 @@
 #include <span>
 #include <string_view>
 
+namespace kit::output {
 struct Door;
+}  // namespace kit::output
 
-void DoorStartupFromDropFile(Door& door, std::span<const std::string_view> words);
+namespace kit::door {
+
+void DoorStartupFromDropFile(output::Door& door, std::span<const std::string_view> words);
+
+}  // namespace kit::door

@@ -16,6 +16,8 @@
 #include "platform/process/clock.h"
 #include "platform/screen/local_console.h"
 
+namespace kit::input {
+
 namespace {
 
 constexpr std::int16_t kSysopColourString = 10;
@@ -26,7 +28,7 @@ constexpr std::chrono::milliseconds kSequenceStep{1};
 
 }  // namespace
 
-Text ChatColour(Door& door, ChatSide side) {
+Text ChatColour(output::Door& door, ChatSide side) {
     return WordAt(
         GetString(door.session, side == ChatSide::sysop ? kSysopColourString : kCallerColourString),
         1);
@@ -41,7 +43,7 @@ namespace {
 // The next key of the caller's sequence: the terminal sends it with the
 // Escape, so it is there at once or within a few milliseconds; a lone Escape
 // leaves the next key alone, and the sysop's keys are never taken.
-std::optional<std::uint8_t> KeyOfTheSequence(Door& door) {
+std::optional<std::uint8_t> KeyOfTheSequence(output::Door& door) {
     for (auto waited = std::chrono::milliseconds(0); !PortCharReady(door.line);
          waited += kSequenceStep) {
         if (waited >= kSequenceWait) {
@@ -54,7 +56,7 @@ std::optional<std::uint8_t> KeyOfTheSequence(Door& door) {
 
 }  // namespace
 
-std::uint8_t CallerChatKey(Door& door, std::uint8_t key) {
+std::uint8_t CallerChatKey(output::Door& door, std::uint8_t key) {
     if (key == kEscape && KeyOfTheSequence(door) == '[') {
         std::optional<std::uint8_t> next = KeyOfTheSequence(door);
         for (int taken = 0; next && IsSequenceParameter(*next) && taken < kMaxSequenceParameters;
@@ -65,12 +67,12 @@ std::uint8_t CallerChatKey(Door& door, std::uint8_t key) {
     return key == kEscape ? 0 : key;
 }
 
-std::optional<std::uint8_t> TakeCallerKey(Door& door) {
+std::optional<std::uint8_t> TakeCallerKey(output::Door& door) {
     if (door.session.drop.localMode != 0 || !PortCharReady(door.line)) {
         return std::nullopt;
     }
     const std::uint8_t key = WaitKey(door);
-    if (door.session.record->state->lastKeySource == kKeyFromPort) {
+    if (door.session.record->state->lastKeySource == session::kKeyFromPort) {
         return CallerChatKey(door, key);
     }
     if (key == 0) {
@@ -79,14 +81,16 @@ std::optional<std::uint8_t> TakeCallerKey(Door& door) {
     return std::nullopt;
 }
 
-void WriteTyped(Door& door, const Text& colour, const Text& typed) {
+void WriteTyped(output::Door& door, const Text& colour, const Text& typed) {
     DoorWrite(door, colour);
     RawWrite(door, typed);
 }
 
-void ChatIdlePass(Door& door) {
+void ChatIdlePass(output::Door& door) {
     // A silent chat still ends when the caller's time is up, as a prompt does.
     CheckTimeLeft(door);
     DoorCheckEndSignal(door);
     RunIdlePass(door);
 }
+
+}  // namespace kit::input

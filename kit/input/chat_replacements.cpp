@@ -7,6 +7,8 @@
 #include "kit/text/text_functions.h"
 #include "platform/dos/dos_file.h"
 
+namespace kit::input {
+
 namespace {
 
 Text UnderscoresToBlanks(Text text) {
@@ -25,11 +27,11 @@ ChatReplacement ReplacementFromLine(const Text& line) {
     };
 }
 
-std::string ChatReplacementFileName(Door& door) {
+std::string ChatReplacementFileName(output::Door& door) {
     return door.session.config.systemDir.str() + "\\WORDWRAP.CFG";
 }
 
-std::vector<ChatReplacement> ReadChatReplacements(Door& door) {
+std::vector<ChatReplacement> ReadChatReplacements(output::Door& door) {
     std::vector<ChatReplacement> list;
     platform::DosError error{};
     std::optional<platform::TextFileReader> file =
@@ -46,3 +48,5 @@ std::vector<ChatReplacement> ReadChatReplacements(Door& door) {
     }
     return list;
 }
+
+}  // namespace kit::input

@@ -12,7 +12,11 @@
 
 #include "kit/text/counted_string.h"
 
+namespace kit::output {
 struct Door;
+}  // namespace kit::output
+
+namespace kit::input {
 
 inline constexpr std::size_t kMaxChatReplacements = 25;
 inline constexpr std::size_t kReplacementLineLength = 45;
@@ -26,7 +30,9 @@ struct ChatReplacement {
 ChatReplacement ReplacementFromLine(const Text& line);
 
 // systemDir\WORDWRAP.CFG.
-std::string ChatReplacementFileName(Door& door);
+std::string ChatReplacementFileName(output::Door& door);
 
 // The list from the file; a file that does not open gives an empty list.
-std::vector<ChatReplacement> ReadChatReplacements(Door& door);
+std::vector<ChatReplacement> ReadChatReplacements(output::Door& door);
+
+}  // namespace kit::input

@@ -20,13 +20,15 @@
 #include "platform/screen/local_console.h"
 #include "platform/screen/text_screen.h"
 
+namespace kit::input {
+
 namespace {
 
 constexpr std::uint8_t kEndedAsZero = 27;
 constexpr std::uint8_t kHangUpAndTakeOffHook = 99;
 constexpr std::uint8_t kCallerStaysOnLine = 100;
 
-void ReleaseSession(Door& door) {
+void ReleaseSession(output::Door& door) {
     if (door.session.record) {
         door.session.record->stringBlock1.reset();
         door.session.record->stringBlock2.reset();
@@ -38,7 +40,7 @@ void ReleaseSession(Door& door) {
     door.session.record.reset();
 }
 
-void SendModemCommand(Door& door, const Text& command, std::string_view carriageReturns) {
+void SendModemCommand(output::Door& door, const Text& command, std::string_view carriageReturns) {
     Text text = command;
     text.Append(carriageReturns);
     PortSendText(door.line, text);
@@ -50,42 +52,42 @@ void SendModemCommand(Door& door, const Text& command, std::string_view carriage
 // handler asks for it.
 class IdleNodeRecord final : public platform::LastWord {
   public:
-    explicit IdleNodeRecord(Session& session) : session_(session) {}
+    explicit IdleNodeRecord(session::Session& session) : session_(session) {}
     std::size_t Fill(std::span<std::uint8_t> buffer) const override {
-        if (buffer.size() < NodeRecord::recordSize) {
+        if (buffer.size() < session::NodeRecord::recordSize) {
             return 0;
         }
-        BuildNodeStatus(session_, 0, Text(), buffer.first<NodeRecord::recordSize>());
-        return NodeRecord::recordSize;
+        BuildNodeStatus(session_, 0, Text(), buffer.first<session::NodeRecord::recordSize>());
+        return session::NodeRecord::recordSize;
     }
 
   private:
-    Session& session_;
+    session::Session& session_;
 };
 
 }  // namespace
 
 std::string ErrorCodeMessage(std::uint8_t code) {
-    const std::string number = IntToText(code, 0).str();
+    const std::string number = text::IntToText(code, 0).str();
     switch (code) {
         case 2:
-            return BulletLine("BBS closed with error: (" + number + ") file not found.");
+            return session::BulletLine("BBS closed with error: (" + number + ") file not found.");
         case 3:
-            return BulletLine("BBS closed with error: (" + number + ") path not found.");
+            return session::BulletLine("BBS closed with error: (" + number + ") path not found.");
         case 5:
-            return BulletLine("BBS closed with error: (" + number + ") access denied.");
+            return session::BulletLine("BBS closed with error: (" + number + ") access denied.");
         case 11:
-            return BulletLine("Stringtable STRSx.x invalid! ");
+            return session::BulletLine("Stringtable STRSx.x invalid! ");
         case 12:
-            return BulletLine("Use CONV.EXE to convert STR.TXT to STRSx.x !");
+            return session::BulletLine("Use CONV.EXE to convert STR.TXT to STRSx.x !");
         case 13:
-            return BulletLine("Error creating directory! ");
+            return session::BulletLine("Error creating directory! ");
         default:
-            return BulletLine("BBS closed with error: " + number);
+            return session::BulletLine("BBS closed with error: " + number);
     }
 }
 
-void DoorShutdown(Door& door) {
+void DoorShutdown(output::Door& door) {
     if (door.session.drop.captureOn != 0) {
         CloseCaptureFile(door.session);
     }
@@ -93,7 +95,8 @@ void DoorShutdown(Door& door) {
     PortClose(door.line);
 }
 
-void DoorErrorExit(Door& door, std::uint8_t code, const Text& reason, bool sendHangupCommand) {
+void DoorErrorExit(output::Door& door, std::uint8_t code, const Text& reason,
+                   bool sendHangupCommand) {
     // A second end met on the way out (a signal, a nested wait) only ends the program.
     const int exitCode = code;
     if (door.console.ending) {
@@ -121,9 +124,9 @@ void DoorErrorExit(Door& door, std::uint8_t code, const Text& reason, bool sendH
     // File errors are never left pending here: each one was reported where it happened.
 
     platform::LocalScreen().SetMode(25, false);
-    WriteClosingLine(kCreditLine);
-    WriteClosingLine(RuleLine());
-    WriteClosingLine(BulletLine("Closing Comport."));
+    session::WriteClosingLine(session::kCreditLine);
+    session::WriteClosingLine(session::RuleLine());
+    session::WriteClosingLine(session::BulletLine("Closing Comport."));
 
     PortFlush(door.line);
     PortClose(door.line);
@@ -135,10 +138,10 @@ void DoorErrorExit(Door& door, std::uint8_t code, const Text& reason, bool sendH
     RestoreBreakHandlers();
 
     if (!reason.empty()) {
-        WriteClosingLine(BulletLine(reason.view()));
+        session::WriteClosingLine(session::BulletLine(reason.view()));
     }
     if (working != 0) {
-        WriteClosingLine(ErrorCodeMessage(working));
+        session::WriteClosingLine(ErrorCodeMessage(working));
     }
     platform::EndProgram(exitCode);
 }
@@ -148,7 +151,7 @@ void RestoreBreakHandlers() {
     platform::ReleaseEndSignals();
 }
 
-void DoorCheckEndSignal(Door& door) {
+void DoorCheckEndSignal(output::Door& door) {
     const int endSignal = platform::PendingEndSignal();
     if (endSignal == 0) {
         return;
@@ -165,9 +168,11 @@ void DoorCheckEndSignal(Door& door) {
         endSignal == platform::kHangupSignal ? Text("Lost carrier") : Text("Forced logoff"), true);
 }
 
-void DoorPrepareLastWord(Door& door) {
+void DoorPrepareLastWord(output::Door& door) {
     door.console.lastWord = std::make_unique<IdleNodeRecord>(door.session);
     platform::SetLastWordFile(
         door.session.config.nodeDir.str() + "\\NODE." + NodeExtension(door.session),
         door.console.lastWord.get());
 }
+
+}  // namespace kit::input

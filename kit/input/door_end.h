@@ -12,17 +12,21 @@
 
 #include "kit/text/counted_string.h"
 
+namespace kit::output {
 struct Door;
+}  // namespace kit::output
+
+namespace kit::input {
 
 // Closes the capture file, releases the session and closes the port. Writes
 // no node record, no log line, nothing on the console; does not hang up.
-void DoorShutdown(Door& door);
+void DoorShutdown(output::Door& door);
 
 // Ends the session with code as the exit code (27 ends with 27 but is
 // otherwise handled as 0). reason, when not empty, is shown as "■ " + reason.
 // sendHangupCommand: send the configuration's hang-up command before
 // dropping the line.
-[[noreturn]] void DoorErrorExit(Door& door, std::uint8_t code, const Text& reason,
+[[noreturn]] void DoorErrorExit(output::Door& door, std::uint8_t code, const Text& reason,
                                 bool sendHangupCommand);
 
 // The line DoorErrorExit shows for a working code other than 0.
@@ -38,9 +42,11 @@ void RestoreBreakHandlers();
 // SIGHUP of the door's terminal while the caller is on another line is no
 // end: the sysop's console is gone and the session goes on without it.
 // The door's waits call it; returns when no signal came.
-void DoorCheckEndSignal(Door& door);
+void DoorCheckEndSignal(output::Door& door);
 
 // Hands the platform the node record to leave behind should an end signal
 // have to end the program inside its handler. Start-up calls it once the
 // records are read.
-void DoorPrepareLastWord(Door& door);
+void DoorPrepareLastWord(output::Door& door);
+
+}  // namespace kit::input

@@ -10,6 +10,8 @@
 #include "kit/session/status_line.h"
 #include "platform/screen/local_console.h"
 
+namespace kit::input {
+
 namespace {
 
 constexpr std::uint8_t kEscape = 27;
@@ -17,27 +19,27 @@ constexpr std::uint8_t kBell = 7;
 constexpr std::uint8_t kEnter = 13;
 constexpr std::uint8_t kHighestKeyScanCode = 30;
 
-std::uint8_t LastKeySource(Door& door) {
+std::uint8_t LastKeySource(output::Door& door) {
     return door.session.record->state->lastKeySource;
 }
 
 // The next key of a sequence, from either side; a local extended key is
 // taken whole, so its scan code does not follow as a key of its own.
-void SwallowKey(Door& door, std::uint8_t& key) {
+void SwallowKey(output::Door& door, std::uint8_t& key) {
     key = WaitKey(door);
-    if (key == 0 && LastKeySource(door) == kKeyFromKeyboard) {
+    if (key == 0 && LastKeySource(door) == session::kKeyFromKeyboard) {
         platform::Console().ReadKey();
     }
 }
 
 }  // namespace
 
-std::uint8_t DoorGetKey(Door& door) {
+std::uint8_t DoorGetKey(output::Door& door) {
     door.session.record->state->linesSincePause = 1;
     while (true) {
         std::uint8_t key = WaitKey(door);
         AfterSysopKey after = AfterSysopKey::giveKey;
-        if (LastKeySource(door) == kKeyFromPort && key == kEscape) {
+        if (LastKeySource(door) == session::kKeyFromPort && key == kEscape) {
             SwallowKey(door, key);
             if (key == '[') {
                 SwallowKey(door, key);
@@ -47,7 +49,7 @@ std::uint8_t DoorGetKey(Door& door) {
                 }
             }
             key = 0;
-        } else if (LastKeySource(door) == kKeyFromKeyboard && key == 0) {
+        } else if (LastKeySource(door) == session::kKeyFromKeyboard && key == 0) {
             const std::uint8_t scanCode = platform::Console().ReadKey();
             after = ServeSysopKey(door, scanCode);
             DrawStatusLine(door.session);
@@ -66,10 +68,10 @@ std::uint8_t DoorGetKey(Door& door) {
     }
 }
 
-std::uint8_t ChatGetKey(Door& door) {
+std::uint8_t ChatGetKey(output::Door& door) {
     door.session.record->state->linesSincePause = 1;
     const std::uint8_t key = WaitKey(door);
-    if (LastKeySource(door) == kKeyFromPort || key != 0) {
+    if (LastKeySource(door) == session::kKeyFromPort || key != 0) {
         return key;
     }
     const bool endsChat = ServeChatSysopKey(door, platform::Console().ReadKey());
@@ -77,9 +79,12 @@ std::uint8_t ChatGetKey(Door& door) {
     return endsChat ? kEscape : 0;
 }
 
-void InstallKeyInput(Door& door) {
-    door.console.keySource = KeySource{
+void InstallKeyInput(output::Door& door) {
+    door.console.keySource = output::KeySource{
         .getKey = DoorGetKey,
-        .readLine = [](Door& d, std::uint8_t maxLength) { return DoorReadLine(d, maxLength); },
+        .readLine = [](output::Door& d,
+                       std::uint8_t maxLength) { return DoorReadLine(d, maxLength); },
     };
 }
+
+}  // namespace kit::input

@@ -13,6 +13,8 @@
 #include "platform/process/end_signals.h"
 #include "platform/screen/local_console.h"
 
+namespace kit::input {
+
 namespace {
 
 constexpr int kMinuteChangesAllowed = 5;
@@ -21,7 +23,7 @@ constexpr int kMillisecondsPerSecond = 1000;
 // The port offers nothing to wait on: it is asked again this soon.
 constexpr std::chrono::milliseconds kPortPollInterval{10};
 
-void SetKeySource(Door& door, std::uint8_t source) {
+void SetKeySource(output::Door& door, std::uint8_t source) {
     if (door.session.record && door.session.record->state) {
         door.session.record->state->lastKeySource = source;
     }
@@ -37,7 +39,7 @@ std::chrono::milliseconds UntilTheNextClockMinute() {
                                      millisecond);
 }
 
-void WaitForInputOrTimeout(Door& door) {
+void WaitForInputOrTimeout(output::Door& door) {
     std::vector<platform::WakeSource> wakes;
     if (const platform::WakeSource endSignal = platform::EndSignalWakes(); endSignal.Exists()) {
         wakes.push_back(endSignal);
@@ -51,7 +53,7 @@ void WaitForInputOrTimeout(Door& door) {
     platform::Console().WaitForInput(timeout, wakes);
 }
 
-std::uint8_t WaitKey(Door& door) {
+std::uint8_t WaitKey(output::Door& door) {
     std::int32_t count = 0;
     int lastSeen = 0;  // a minute value, not the current minute
     while (true) {
@@ -66,12 +68,12 @@ std::uint8_t WaitKey(Door& door) {
         CheckTimeLeft(door);
         if (PortCharReady(door.line) && PortCarrier(door.line)) {
             const std::uint8_t key = PortReadChar(door.line);
-            SetKeySource(door, kKeyFromPort);
+            SetKeySource(door, session::kKeyFromPort);
             return key;
         }
         if (DoorPoll(door)) {
             const std::uint8_t key = platform::Console().ReadKey();
-            SetKeySource(door, kKeyFromKeyboard);
+            SetKeySource(door, session::kKeyFromKeyboard);
             return key;
         }
         DoorCheckEndSignal(door);
@@ -79,12 +81,14 @@ std::uint8_t WaitKey(Door& door) {
     }
 }
 
-void RunIdlePass(Door& door) {
+void RunIdlePass(output::Door& door) {
     // A copy: the wait may put another in place while it runs.
-    const IdleWait wait = door.console.idleWait;
+    const output::IdleWait wait = door.console.idleWait;
     if (wait) {
         wait();
     } else {
         WaitForInputOrTimeout(door);
     }
 }
+
+}  // namespace kit::input

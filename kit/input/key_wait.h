@@ -12,20 +12,24 @@
 #include <cstdint>
 #include <functional>
 
+namespace kit::output {
 struct Door;
+}  // namespace kit::output
+
+namespace kit::input {
 
 // One key as a byte, from the port or the local keyboard (an extended local
 // key is 0; its scan code is the keyboard's next byte). Records the side in
 // SessionState.lastKeySource (kKeyFromKeyboard or kKeyFromPort). Ends the session with
 // "User timeout" when the clock's minute has changed six times in the wait
 // (four to five minutes without a key). May end it through the watchdog.
-std::uint8_t WaitKey(Door& door);
+std::uint8_t WaitKey(output::Door& door);
 
 // The default idle wait, used while the console's idleWait is empty: the
 // console's wait for a local key, the caller's input, an end signal or the
 // next clock minute (a port without a wake source is looked at again after a
 // few milliseconds).
-void WaitForInputOrTimeout(Door& door);
+void WaitForInputOrTimeout(output::Door& door);
 
 // How long until the clock's minute changes. Everything the key wait checks
 // or shows changes only then: the inactivity count, the caller's time left
@@ -35,4 +39,6 @@ void WaitForInputOrTimeout(Door& door);
 
 // One idle pass: the console's idleWait when set, else the default. The chats
 // run it too, so everything that waits for a key waits the same way.
-void RunIdlePass(Door& door);
+void RunIdlePass(output::Door& door);
+
+}  // namespace kit::input

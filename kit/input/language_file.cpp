@@ -3,11 +3,16 @@
 #include "kit/output/door.h"
 #include "kit/session/session.h"
 
-Text LanguageFile(Door& door, std::string_view name) {
-    const std::size_t language =
-        door.session.drop.language < BoardConfig::textDirCount ? door.session.drop.language : 1;
+namespace kit::input {
+
+Text LanguageFile(output::Door& door, std::string_view name) {
+    const std::size_t language = door.session.drop.language < session::BoardConfig::textDirCount
+                                     ? door.session.drop.language
+                                     : 1;
     Text file(door.session.config.textDirs[language]);
     file.Append('\\');
     file.Append(name);
     return file;
 }
+
+}  // namespace kit::input

@@ -7,8 +7,14 @@
 
 #include "kit/text/counted_string.h"
 
+namespace kit::output {
 struct Door;
+}  // namespace kit::output
+
+namespace kit::input {
 
 // textDirs[language] + "\" + name. A language beyond the configuration's
 // table of directories is taken as language 1.
-Text LanguageFile(Door& door, std::string_view name);
+Text LanguageFile(output::Door& door, std::string_view name);
+
+}  // namespace kit::input

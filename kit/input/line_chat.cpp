@@ -15,6 +15,8 @@
 #include "kit/session/session.h"
 #include "kit/session/status_line.h"
 
+namespace kit::input {
+
 namespace {
 
 constexpr std::uint8_t kChatStatus = 17;
@@ -37,13 +39,13 @@ struct Pass {
 // caller's. The caller's key wins the pass: a character of it replaces the
 // sysop's, any other key of it drops the sysop's. A key that ChatGetKey took
 // from the port (it looks at the port first) is the caller's key of the pass.
-Pass ReadPass(Door& door) {
+Pass ReadPass(output::Door& door) {
     Pass pass;
     std::optional<std::uint8_t> callerKey;
     if (DoorPoll(door)) {
         pass.keyCame = true;
         const std::uint8_t key = ChatGetKey(door);
-        if (door.session.record->state->lastKeySource == kKeyFromPort) {
+        if (door.session.record->state->lastKeySource == session::kKeyFromPort) {
             callerKey = CallerChatKey(door, key);
         } else if (key == kEscape) {
             pass.ends = true;
@@ -66,7 +68,7 @@ Pass ReadPass(Door& door) {
 
 }  // namespace
 
-void LineChat(Door& door, std::uint8_t startScreen) {
+void LineChat(output::Door& door, std::uint8_t startScreen) {
     WriteLogLine(door.session, Text("Sysop started linechat."));
     WriteNodeStatus(door.session, kChatStatus, Text());
     LineChatText text(door, ReadChatReplacements(door));
@@ -101,3 +103,5 @@ void LineChat(Door& door, std::uint8_t startScreen) {
     door.session.record->state->pageMode = 1;
     WriteLogLine(door.session, Text("Sysop ended linechat."));
 }
+
+}  // namespace kit::input

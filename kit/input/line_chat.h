@@ -5,8 +5,14 @@
 
 #include <cstdint>
 
+namespace kit::output {
 struct Door;
+}  // namespace kit::output
+
+namespace kit::input {
 
 // startScreen 2 shows the start screen CHATSTA1, any other value CHATSTAR.
 // Returns when the sysop ends the chat; the session may end inside it.
-void LineChat(Door& door, std::uint8_t startScreen);
+void LineChat(output::Door& door, std::uint8_t startScreen);
+
+}  // namespace kit::input

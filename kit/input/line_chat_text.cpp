@@ -5,6 +5,8 @@
 #include "kit/output/print_routines.h"
 #include "kit/text/text_functions.h"
 
+namespace kit::input {
+
 namespace {
 
 constexpr std::uint8_t kBackspace = 8;
@@ -110,3 +112,5 @@ void LineChatText::Replace(const ChatReplacement& entry, const Text& colour) {
         line_.Append(entry.to);
     }
 }
+
+}  // namespace kit::input

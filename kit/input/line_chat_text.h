@@ -10,14 +10,18 @@
 #include "kit/input/chat_replacements.h"
 #include "kit/text/counted_string.h"
 
+namespace kit::output {
 struct Door;
+}  // namespace kit::output
+
+namespace kit::input {
 
 class LineChatText {
   public:
     // The last column a character may take before the line wraps.
     static constexpr std::size_t kLastColumn = 78;
 
-    LineChatText(Door& door, std::vector<ChatReplacement> replacements)
+    LineChatText(output::Door& door, std::vector<ChatReplacement> replacements)
         : door_(door), replacements_(std::move(replacements)) {}
 
     // One character of a chat (32 and above, 13 or 8), shown in colour.
@@ -34,7 +38,7 @@ class LineChatText {
     void Append(std::uint8_t character, const Text& colour);
     void Replace(const ChatReplacement& entry, const Text& colour);
 
-    Door& door_;
+    output::Door& door_;
     std::vector<ChatReplacement> replacements_;
     Text line_;
 };
@@ -42,3 +46,5 @@ class LineChatText {
 // The number of blank-separated words of text as WordAt counts them (a
 // trailing run of blanks counts as one more).
 std::size_t WordCount(const Text& text);
+
+}  // namespace kit::input

@@ -6,18 +6,20 @@
 #include "kit/output/door.h"
 #include "kit/output/print_routines.h"
 
+namespace kit::input {
+
 namespace {
 
 constexpr std::uint8_t kEnter = 13;
 constexpr std::uint8_t kBackspace = 8;
 
-void Echo(Door& door, char ch) {
+void Echo(output::Door& door, char ch) {
     RawWrite(door, Text(std::string_view(&ch, 1)));
 }
 
 }  // namespace
 
-Text DoorReadLine(Door& door, std::int16_t maxLength) {
+Text DoorReadLine(output::Door& door, std::int16_t maxLength) {
     const auto room =
         static_cast<std::size_t>(std::clamp<int>(maxLength, 0, static_cast<int>(Text::capacity)));
     Text line;
@@ -46,8 +48,10 @@ Text DoorReadLine(Door& door, std::int16_t maxLength) {
     }
 }
 
-Text DoorReadLineLn(Door& door, std::int16_t maxLength) {
+Text DoorReadLineLn(output::Door& door, std::int16_t maxLength) {
     const Text line = DoorReadLine(door, maxLength);
     RawWriteLn(door, Text());
     return line;
 }
+
+}  // namespace kit::input

@@ -9,12 +9,18 @@
 
 #include "kit/text/counted_string.h"
 
+namespace kit::output {
 struct Door;
+}  // namespace kit::output
+
+namespace kit::input {
 
 // At most maxLength characters (none for 0 or less; never more than 255).
 // Further characters are neither stored nor echoed; the echo goes through
 // RawWrite, so typed codes are never expanded. Nothing is written for Enter.
-Text DoorReadLine(Door& door, std::int16_t maxLength);
+Text DoorReadLine(output::Door& door, std::int16_t maxLength);
 
 // As DoorReadLine, then a line end (RawWriteLn of the empty text).
-Text DoorReadLineLn(Door& door, std::int16_t maxLength);
+Text DoorReadLineLn(output::Door& door, std::int16_t maxLength);
+
+}  // namespace kit::input

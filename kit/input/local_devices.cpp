@@ -6,11 +6,13 @@
 #include "platform/process/clock.h"
 #include "platform/screen/text_screen.h"
 
+namespace kit::input {
+
 namespace {
 
 constexpr std::uint8_t kBell = 0x07;
 constexpr std::int64_t kBellSpacingMs = 100;
-constexpr std::int64_t kNoBellYet = LocalDevices::kNoBellYet;
+constexpr std::int64_t kNoBellYet = output::LocalDevices::kNoBellYet;
 
 // Milliseconds since midnight by the kit's clock, so a test's clock sets the pace.
 std::int64_t MillisecondOfDay() {
@@ -24,18 +26,18 @@ void SetBorderColour(std::uint8_t colour) {
     platform::LocalScreen().SetBorderColour(colour);
 }
 
-void SetLockLight(Door& door, LockLight light, bool on) {
+void SetLockLight(output::Door& door, LockLight light, bool on) {
     const auto bit = static_cast<std::uint8_t>(light);
     door.console.devices.keyboardFlags =
         on ? static_cast<std::uint8_t>(door.console.devices.keyboardFlags | bit)
            : static_cast<std::uint8_t>(door.console.devices.keyboardFlags & ~bit);
 }
 
-std::uint8_t KeyboardFlags(Door& door) {
+std::uint8_t KeyboardFlags(output::Door& door) {
     return door.console.devices.keyboardFlags;
 }
 
-void SetKeyboardFlags(Door& door, std::uint8_t flags) {
+void SetKeyboardFlags(output::Door& door, std::uint8_t flags) {
     door.console.devices.keyboardFlags = flags;
 }
 
@@ -47,7 +49,7 @@ void ScreenOn() {
     platform::LocalScreen().SetScreenOn(true);
 }
 
-void StartTone(Door& door, int hertz) {
+void StartTone(output::Door& door, int hertz) {
     if (door.console.devices.toneOn || hertz <= 0) {
         return;
     }
@@ -63,10 +65,12 @@ void StartTone(Door& door, int hertz) {
     platform::LocalScreen().ConsoleWrite(kBell);
 }
 
-void StopTone(Door& door) {
+void StopTone(output::Door& door) {
     door.console.devices.toneOn = false;
 }
 
-std::uint64_t ToneStarts(Door& door) {
+std::uint64_t ToneStarts(output::Door& door) {
     return door.console.devices.toneStarts;
 }
+
+}  // namespace kit::input

@@ -8,7 +8,11 @@
 
 #include <cstdint>
 
+namespace kit::output {
 struct Door;
+}  // namespace kit::output
+
+namespace kit::input {
 
 // The bits of the keyboard flag byte that hold the three lock states.
 enum class LockLight : std::uint8_t { scroll = 0x10, num = 0x20, caps = 0x40 };
@@ -16,10 +20,10 @@ enum class LockLight : std::uint8_t { scroll = 0x10, num = 0x20, caps = 0x40 };
 void SetBorderColour(std::uint8_t colour);
 
 // Sets or clears that lock state's bit; no other bit changes.
-void SetLockLight(Door& door, LockLight light, bool on);
+void SetLockLight(output::Door& door, LockLight light, bool on);
 // The keyboard flag byte as the lock states leave it.
-[[nodiscard]] std::uint8_t KeyboardFlags(Door& door);
-void SetKeyboardFlags(Door& door, std::uint8_t flags);
+[[nodiscard]] std::uint8_t KeyboardFlags(output::Door& door);
+void SetKeyboardFlags(output::Door& door, std::uint8_t flags);
 
 // Stop and restart the local display's refresh: dark, its contents kept.
 void ScreenOff();
@@ -28,7 +32,9 @@ void ScreenOn();
 // A tone of hertz until StopTone. With no speaker, a tone starting rings the
 // terminal's bell, but not again within 100 ms of the last ring, so a tone
 // switched on and off in a tight loop rings once per pass of the loop's caller.
-void StartTone(Door& door, int hertz);
-void StopTone(Door& door);
+void StartTone(output::Door& door, int hertz);
+void StopTone(output::Door& door);
 // Tones started so far.
-[[nodiscard]] std::uint64_t ToneStarts(Door& door);
+[[nodiscard]] std::uint64_t ToneStarts(output::Door& door);
+
+}  // namespace kit::input

@@ -12,6 +12,8 @@
 #include "kit/session/string_table.h"
 #include "platform/screen/local_console.h"
 
+namespace kit::input {
+
 namespace {
 
 constexpr std::int16_t kBeforeNameString = 73;
@@ -20,7 +22,7 @@ constexpr std::size_t kLongestName = 255;
 
 }  // namespace
 
-void LocalFileView(Door& door) {
+void LocalFileView(output::Door& door) {
     DoorWriteLn(door, GetString(door.session, kBeforeNameString));
     SaveScreen(door, door.console.screenSave);
     LocalWrite(door, Text("@X07Enter local filename to view:"));
@@ -33,3 +35,5 @@ void LocalFileView(Door& door) {
     ShowDisplayFile(door, Text(name));
     PauseForKey(door);
 }
+
+}  // namespace kit::input

@@ -1,6 +1,10 @@
 #pragma once
 
+namespace kit::output {
 struct Door;
+}  // namespace kit::output
+
+namespace kit::input {
 
 // The sysop's Alt-V: show the caller any text or ANSI file of this machine.
 
@@ -9,4 +13,6 @@ struct Door;
 // key and no watchdog check runs meanwhile, the screen is saved and put
 // back), shows that file as a display file with the page pause on and ends
 // with the press-a-key pause. A name that names no file shows nothing.
-void LocalFileView(Door& door);
+void LocalFileView(output::Door& door);
+
+}  // namespace kit::input

@@ -19,6 +19,8 @@
 #include "platform/screen/local_console.h"
 #include "platform/screen/pc_keys.h"
 
+namespace kit::input {
+
 namespace {
 
 constexpr std::uint8_t kChatStatus = 17;
@@ -32,7 +34,7 @@ constexpr std::int16_t kCallerNameRow = 22;
 
 namespace scan = platform::scan;
 
-void ShowFrame(Door& door) {
+void ShowFrame(output::Door& door) {
     ShowDisplayFile(door, LanguageFile(door, "SPLIT"));
 }
 
@@ -44,7 +46,7 @@ struct Pass {
 
 // The sysop's keys, straight from the keyboard: Escape and F1 end the chat,
 // Alt-V, Alt-R and Alt-Q act, other extended keys do nothing.
-void ReadSysopKey(Door& door, Pass& pass) {
+void ReadSysopKey(output::Door& door, Pass& pass) {
     const std::uint8_t key = platform::Console().ReadKey();
     pass.side = ChatSide::sysop;
     if (key == kEscape) {
@@ -74,7 +76,7 @@ void ReadSysopKey(Door& door, Pass& pass) {
 
 // The caller's key wins the pass: any key of it replaces or drops the
 // sysop's character. The caller's Escape is no character and ends nothing.
-Pass ReadPass(Door& door) {
+Pass ReadPass(output::Door& door) {
     Pass pass;
     if (DoorPoll(door)) {
         ReadSysopKey(door, pass);
@@ -91,7 +93,7 @@ Pass ReadPass(Door& door) {
 
 }  // namespace
 
-void SplitChat(Door& door) {
+void SplitChat(output::Door& door) {
     WriteLogLine(door.session, Text("Sysop started splitchat."));
     WriteNodeStatus(door.session, kChatStatus, Text());
     door.session.record->state->pageMode = 0;
@@ -138,3 +140,5 @@ void SplitChat(Door& door) {
     door.session.record->state->pageMode = 1;
     WriteLogLine(door.session, Text("Sysop ended splitchat."));
 }
+
+}  // namespace kit::input

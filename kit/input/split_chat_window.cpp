@@ -6,6 +6,8 @@
 #include "kit/output/print_routines.h"
 #include "kit/text/text_functions.h"
 
+namespace kit::input {
+
 namespace {
 
 constexpr std::uint8_t kBackspace = 8;
@@ -15,7 +17,7 @@ constexpr std::uint8_t kBlank = ' ';
 // The kit's clearing text: a window row from column 2 to 78.
 constexpr std::uint8_t kClearingWidth = 77;
 
-void GoTo(Door& door, int column, int row) {
+void GoTo(output::Door& door, int column, int row) {
     CursorTo(door, static_cast<std::int16_t>(column), static_cast<std::int16_t>(row));
 }
 
@@ -117,3 +119,5 @@ void SplitChatWindow::Scroll(const Text& colour) {
 void SplitChatWindow::PlaceCursor() const {
     GoTo(door_, column_, row_);
 }
+
+}  // namespace kit::input

@@ -9,7 +9,11 @@
 
 #include "kit/text/counted_string.h"
 
+namespace kit::output {
 struct Door;
+}  // namespace kit::output
+
+namespace kit::input {
 
 class SplitChatWindow {
   public:
@@ -18,7 +22,7 @@ class SplitChatWindow {
     static constexpr int kFirstColumn = 2;
     static constexpr int kLastColumn = 78;
 
-    SplitChatWindow(Door& door, int firstRow, int lastRow)
+    SplitChatWindow(output::Door& door, int firstRow, int lastRow)
         : door_(door), firstRow_(firstRow), lastRow_(lastRow), row_(firstRow) {}
 
     // One character (32 and above, 13 or 8) of this window's side, in colour.
@@ -43,7 +47,7 @@ class SplitChatWindow {
     void Wrap(std::uint8_t character, const Text& colour);
     void ScrollWhenBelow(const Text& colour);
 
-    Door& door_;
+    output::Door& door_;
     int firstRow_;
     int lastRow_;
     int column_ = kFirstColumn;
@@ -51,3 +55,5 @@ class SplitChatWindow {
     CountedString<80> previous_;
     CountedString<80> current_;
 };
+
+}  // namespace kit::input

@@ -19,6 +19,8 @@
 #include "platform/screen/pc_keys.h"
 #include "platform/screen/text_screen.h"
 
+namespace kit::input {
+
 namespace {
 
 namespace key = platform::scan;
@@ -27,22 +29,22 @@ constexpr std::int32_t kTimeStep = 300;
 constexpr std::uint8_t kFirstInformationPage = 17;
 constexpr std::uint8_t kLastCycleStep = 5;
 
-SessionState& State(Door& door) {
+session::SessionState& State(output::Door& door) {
     return *door.session.record->state;
 }
 
-void Flip(Flag& flag) {
+void Flip(session::Flag& flag) {
     flag = flag != 0 ? 0 : 1;
 }
 
 // Shift-F1 to Shift-F10, then Ctrl-F1 to Ctrl-F10, send the sysop's macros in order.
-void SendMacro(Door& door, std::uint8_t scanCode) {
+void SendMacro(output::Door& door, std::uint8_t scanCode) {
     DoorWrite(door, Text(door.session.config.sysopMacros[scanCode - key::kShiftF1]));
 }
 
 // The keys both the door's key wait and the chat's serve alike; false when
 // scanCode is none of them.
-bool ServeCommonKey(Door& door, std::uint8_t scanCode) {
+bool ServeCommonKey(output::Door& door, std::uint8_t scanCode) {
     if (scanCode >= key::kShiftF1 && scanCode <= key::kCtrlF10) {
         SendMacro(door, scanCode);
         return true;
@@ -87,7 +89,7 @@ bool ServeCommonKey(Door& door, std::uint8_t scanCode) {
 
 }  // namespace
 
-AfterSysopKey ServeSysopKey(Door& door, std::uint8_t scanCode) {
+AfterSysopKey ServeSysopKey(output::Door& door, std::uint8_t scanCode) {
     switch (scanCode) {
         case key::kF1:
             LineChat(door, 1);
@@ -130,7 +132,7 @@ AfterSysopKey ServeSysopKey(Door& door, std::uint8_t scanCode) {
     return AfterSysopKey::giveKey;
 }
 
-bool ServeChatSysopKey(Door& door, std::uint8_t scanCode) {
+bool ServeChatSysopKey(output::Door& door, std::uint8_t scanCode) {
     if (scanCode == key::kF1) {
         return true;
     }
@@ -142,7 +144,7 @@ bool ServeChatSysopKey(Door& door, std::uint8_t scanCode) {
     return false;
 }
 
-void ToggleStatusRows(Door& door) {
+void ToggleStatusRows(output::Door& door) {
     platform::TextScreen& screen = platform::LocalScreen();
     const int column = screen.CursorColumn();
     const int row = screen.CursorRow();
@@ -160,8 +162,8 @@ void ToggleStatusRows(Door& door) {
     }
 }
 
-void NextInformationPage(Door& door) {
-    SessionState& state = State(door);
+void NextInformationPage(output::Door& door) {
+    session::SessionState& state = State(door);
     if (state.statusCycle > kLastCycleStep) {
         state.statusCycle = 0;
         state.statusPage = 1;
@@ -172,7 +174,7 @@ void NextInformationPage(Door& door) {
     ++state.statusCycle;
 }
 
-void ToggleCapture(Door& door) {
+void ToggleCapture(output::Door& door) {
     Flip(door.session.drop.captureOn);
     if (door.session.drop.captureOn != 0) {
         OpenCaptureFile(door.session);
@@ -181,16 +183,18 @@ void ToggleCapture(Door& door) {
     }
 }
 
-void SwitchEmulation(Door& door) {
+void SwitchEmulation(output::Door& door) {
     door.session.drop.emulation =
         UpperCase(Text(door.session.drop.emulation)) == "ANS" ? "ASC" : "ANS";
 }
 
-void AdjustTime(Door& door, std::int32_t seconds) {
-    SessionState& state = State(door);
+void AdjustTime(output::Door& door, std::int32_t seconds) {
+    session::SessionState& state = State(door);
     state.timeLeftAtStart = static_cast<std::int32_t>(std::clamp<std::int64_t>(
         std::int64_t{state.timeLeftAtStart} + seconds, std::numeric_limits<std::int32_t>::min(),
         std::numeric_limits<std::int32_t>::max()));
     CheckTimeLeft(door);
     DrawStatusLine(door.session);
 }
+
+}  // namespace kit::input

@@ -19,9 +19,11 @@
 #include "platform/process/clock.h"
 #include "platform/screen/local_console.h"
 
+namespace kit::input {
+
 namespace {
 
-using namespace event_flags;
+using namespace session::event_flags;
 
 constexpr std::int32_t kWarningSeconds = 180;
 constexpr std::int16_t kWarningString = 200;
@@ -33,9 +35,9 @@ constexpr std::chrono::milliseconds kBeepLength{100};
 constexpr std::uint8_t kBorderRed = 4;
 constexpr std::uint8_t kBorderBright = 255;
 
-ClockReading ReadClock() {
+text::ClockReading ReadClock() {
     const platform::LocalTime now = platform::Now();
-    return ClockReading{now.year, now.month, now.day, now.hour, now.minute, now.second};
+    return text::ClockReading{now.year, now.month, now.day, now.hour, now.minute, now.second};
 }
 
 std::int32_t ClampToInt32(std::int64_t value) {
@@ -43,7 +45,7 @@ std::int32_t ClampToInt32(std::int64_t value) {
         value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-void Beep(Door& door, std::int16_t times) {
+void Beep(output::Door& door, std::int16_t times) {
     for (std::int16_t i = 0; i < times; ++i) {
         platform::Delay(kBeepPause);
         StartTone(door, kBeepToneHertz);
@@ -52,7 +54,7 @@ void Beep(Door& door, std::int16_t times) {
     }
 }
 
-void RunEventWhenDue(Door& door, SessionState& state, const Text& clockMinute) {
+void RunEventWhenDue(output::Door& door, session::SessionState& state, const Text& clockMinute) {
     if (state.nextEvent.time != clockMinute || state.nextEvent.time == state.lastEvent.time) {
         return;
     }
@@ -67,7 +69,7 @@ void RunEventWhenDue(Door& door, SessionState& state, const Text& clockMinute) {
 
 // The flashing passes run back to back while the ring lasts; a waiting local
 // key makes the current pass the last.
-void FlashForCall(Door& door) {
+void FlashForCall(output::Door& door) {
     for (int pass = 1; pass <= kAlarmPasses; ++pass) {
         SetBorderColour(pass % 2 == 0 ? kBorderBright : 0);
         if (door.session.config.callSound != 0) {
@@ -95,8 +97,8 @@ void FlashForCall(Door& door) {
     }
 }
 
-void SoundCallAlarm(Door& door, SessionState& state) {
-    state.statusPage = kIncomingCallPage;
+void SoundCallAlarm(output::Door& door, session::SessionState& state) {
+    state.statusPage = session::kIncomingCallPage;
     DrawStatusLine(door.session);
     if (door.session.config.callFlashLeds != 0) {
         FlashForCall(door);
@@ -109,8 +111,8 @@ void SoundCallAlarm(Door& door, SessionState& state) {
 
 }  // namespace
 
-bool DoorPoll(Door& door) {
-    SessionState& state = *door.session.record->state;
+bool DoorPoll(output::Door& door) {
+    session::SessionState& state = *door.session.record->state;
     const bool waiting = platform::Console().KeyWaiting();
 
     if (door.session.config.baudRate != 0 && !PortCarrier(door.line) &&
@@ -118,14 +120,14 @@ bool DoorPoll(Door& door) {
         DoorErrorExit(door, 0, Text("Lost carrier"), true);
     }
 
-    const ClockReading now = ReadClock();
+    const text::ClockReading now = ReadClock();
     if (now.minute != state.lastMinute) {
-        RunEventWhenDue(door, state, ClockText(now));
+        RunEventWhenDue(door, state, text::ClockText(now));
         state.lastMinute = static_cast<std::uint16_t>(now.minute);
     }
 
     if (door.session.config.blankerOn != 0 &&
-        SecondsUntil(state.lastActivity, TimeText(ReadClock())) >
+        text::SecondsUntil(state.lastActivity, text::TimeText(ReadClock())) >
             door.session.config.blankerDelay) {
         state.screenBlanked = 1;
         ScreenOff();
@@ -137,7 +139,7 @@ bool DoorPoll(Door& door) {
     }
 
     if (waiting) {
-        state.lastActivity = TimeText(ReadClock());
+        state.lastActivity = text::TimeText(ReadClock());
         if (state.screenBlanked != 0) {
             ScreenOn();
             state.screenBlanked = 0;
@@ -146,9 +148,10 @@ bool DoorPoll(Door& door) {
     return waiting;
 }
 
-void CheckTimeLeft(Door& door) {
-    SessionState& state = *door.session.record->state;
-    const std::int64_t used = SecondsUntil(door.session.drop.logonTime, TimeText(ReadClock()));
+void CheckTimeLeft(output::Door& door) {
+    session::SessionState& state = *door.session.record->state;
+    const std::int64_t used =
+        SecondsUntil(door.session.drop.logonTime, text::TimeText(ReadClock()));
     const std::int64_t left = std::int64_t{state.timeLeftAtStart} - used;
     const std::int32_t shownMinutes = door.session.drop.timeLeft / 60;
     door.session.drop.timeLeft = ClampToInt32(left);
@@ -169,11 +172,11 @@ void CheckTimeLeft(Door& door) {
     }
 }
 
-void RunEventAction(Door& door) {
-    SessionState& state = *door.session.record->state;
+void RunEventAction(output::Door& door) {
+    session::SessionState& state = *door.session.record->state;
     SetBorderColour(kBorderRed);
     state.lastEvent = state.nextEvent;
-    const EventRecord& event = state.lastEvent;
+    const session::EventRecord& event = state.lastEvent;
     const std::uint8_t flags = event.flags;
 
     if ((flags & kOffHook) != 0) {
@@ -190,7 +193,7 @@ void RunEventAction(Door& door) {
     if ((flags & kLogoffBits) == kLogoffBits) {
         state.forceLogoff = 1;
     } else if ((flags & kBeepBit) != 0) {
-        Beep(door, TextToInt(Text(event.argument)));
+        Beep(door, text::TextToInt(Text(event.argument)));
     } else if ((flags & kShowBits) == kShowBits && (flags & kOnline) != 0 &&
                (flags & kOffline) == 0) {
         ShowDisplayFile(door, LanguageFile(door, event.argument.view()));
@@ -198,3 +201,5 @@ void RunEventAction(Door& door) {
         SetBorderColour(0);
     }
 }
+
+}  // namespace kit::input

@@ -1,6 +1,10 @@
 #pragma once
 
+namespace kit::output {
 struct Door;
+}  // namespace kit::output
+
+namespace kit::input {
 
 // The session watchdog: the checks that run inside every key wait (and the
 // chats' loops). It ends the door through DoorErrorExit, code 0 with the
@@ -16,16 +20,18 @@ struct Door;
 // the screen blanker and the incoming-call alarm. True when a local key is
 // waiting (it is not read); a waiting key counts as the sysop's activity and
 // ends the blanking.
-bool DoorPoll(Door& door);
+bool DoorPoll(output::Door& door);
 
 // Recomputes DropRecord.timeLeft from timeLeftAtStart and the time since
 // logonTime (in whole minutes), redrawing the status rows when the minutes
 // they show change. Below 1 second the session ends; below 180 seconds a
 // warning (an empty line, string 200, a blank) is shown once a run.
-void CheckTimeLeft(Door& door);
+void CheckTimeLeft(output::Door& door);
 
 // Runs SessionState.nextEvent, whose minute has come, and records it as
 // lastEvent: the border turns red, the modem is taken off hook or the line
 // hung up as its switches say, then a forced logoff is noted, or the beeps
 // sounded, or the display file shown, or the border put back.
-void RunEventAction(Door& door);
+void RunEventAction(output::Door& door);
+
+}  // namespace kit::input

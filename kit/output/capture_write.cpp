@@ -2,6 +2,8 @@
 #include "kit/output/door.h"
 #include "kit/session/capture_file.h"
 
+namespace kit::output {
+
 // The print routines decide from captureOn whether to capture; these only
 // need the file, and a capture switched on without an open file loses the
 // text rather than the program.
@@ -17,3 +19,5 @@ void CaptureWriteLn(Door& door, const Text& text) {
         door.session.captureFile->WriteLine(text.view());
     }
 }
+
+}  // namespace kit::output

@@ -6,6 +6,8 @@
 #include "kit/output/print_routines.h"
 #include "platform/process/clock.h"
 
+namespace kit::output {
+
 // The actions are read afresh at every call and are plain function pointers:
 // an action that installs other actions while it runs (a nested print during
 // a pause) cannot pull the running one away.
@@ -41,3 +43,5 @@ void DelayAction(Door& door, std::chrono::milliseconds duration) {
         platform::Delay(duration);
     }
 }
+
+}  // namespace kit::output

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdint>
 
+namespace kit::output {
+
 struct Door;
 
 // The console holds one; an empty member is the real routine: PauseForKey,
@@ -30,3 +32,5 @@ void PauseForKeyAction(Door& door);
 void CursorToAction(Door& door, std::int16_t x, std::int16_t y);
 void PortHangupAction(Door& door);
 void DelayAction(Door& door, std::chrono::milliseconds duration);
+
+}  // namespace kit::output

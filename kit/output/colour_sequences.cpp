@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+namespace kit::output {
+
 namespace {
 
 // PC colours 0 to 7 in ANSI order: blue and red change places.
@@ -52,3 +54,5 @@ ColourSequenceText ColourSequence(int background, int foreground) {
     sequence.Append('m');
     return sequence;
 }
+
+}  // namespace kit::output

@@ -7,6 +7,8 @@
 
 #include "kit/text/counted_string.h"
 
+namespace kit::output {
+
 // The longest sequence: ESC "[1;30" ";40;5" "m".
 using ColourSequenceText = CountedString<12>;
 
@@ -20,3 +22,5 @@ ColourSequenceText ColourSequence(int background, int foreground);
 // The PC attribute the same code gives a cell (background in the high
 // nibble, its bit 7 blinking), by the same reading of the two characters.
 std::uint8_t ColourCodeAttribute(int background, int foreground);
+
+}  // namespace kit::output

@@ -16,6 +16,8 @@
 #include "kit/output/screen_save.h"
 #include "platform/process/end_signals.h"
 
+namespace kit::output {
+
 // What a key wait's pass that found no key does, when not the console's own
 // wait (tests put theirs in to move a fake clock and bring keys).
 using IdleWait = std::function<void()>;
@@ -57,3 +59,5 @@ struct Console {
     // door itself; it must live as long as the handler may run.
     std::unique_ptr<platform::LastWord> lastWord;
 };
+
+}  // namespace kit::output

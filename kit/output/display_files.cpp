@@ -13,6 +13,8 @@
 #include "kit/text/text_functions.h"
 #include "platform/dos/byte_file.h"
 
+namespace kit::output {
+
 namespace {
 
 constexpr std::uint8_t kCr = 0x0D;
@@ -25,7 +27,7 @@ constexpr std::array<std::string_view, 3> kVariants{".PCB", ".ANS", ".ASC"};
 
 enum class Preference { accessGroup, general };
 
-SessionState* State(Door& door) {
+session::SessionState* State(Door& door) {
     return door.session.record ? door.session.record->state.get() : nullptr;
 }
 
@@ -37,7 +39,7 @@ Text WithSuffix(const Text& name, std::string_view suffix) {
 
 bool AnyVariantExists(const Text& name) {
     for (const std::string_view variant : kVariants) {
-        if (FileExists(WithSuffix(name, variant))) {
+        if (session::FileExists(WithSuffix(name, variant))) {
             return true;
         }
     }
@@ -72,7 +74,7 @@ Text ChooseExtension(Door& door, const Text& name) {
         return name;
     }
     const Text colourCodes = WithSuffix(name, ".PCB");
-    if (FileExists(colourCodes)) {
+    if (session::FileExists(colourCodes)) {
         return colourCodes;
     }
     const bool ansiCaller = UpperCase(door.session.drop.emulation) == "ANS";
@@ -119,13 +121,13 @@ class DisplayText {
 };
 
 bool DisplayStopped(Door& door) {
-    const SessionState* state = State(door);
+    const session::SessionState* state = State(door);
     return state != nullptr && state->displayStop;
 }
 
 // Clears a stop the caller asked for at the page-full prompt and tells whether there was one.
 bool TakeStopListing(Door& door) {
-    SessionState* state = State(door);
+    session::SessionState* state = State(door);
     if (state == nullptr || !state->stopListing) {
         return false;
     }
@@ -214,7 +216,7 @@ bool ShowDisplayFile(Door& door, const Text& name) {
         ShowDisplayLines(door, *file);
         file.reset();
     }
-    if (SessionState* state = State(door)) {
+    if (session::SessionState* state = State(door)) {
         if (!state->pageMode) {
             state->linesSincePause = 1;
         }
@@ -231,8 +233,10 @@ bool ShowTextFile(Door& door, const Text& name) {
         ShowTextLines(door, *file);
         file.reset();
     }
-    if (SessionState* state = State(door)) {
+    if (session::SessionState* state = State(door)) {
         state->pageMode = 1;
     }
     return opened;
 }
+
+}  // namespace kit::output

@@ -13,6 +13,8 @@
 
 #include "kit/text/counted_string.h"
 
+namespace kit::output {
+
 struct Door;
 
 // Shows the file through DoorWrite and DoorWriteLn, so its codes, macros and
@@ -26,3 +28,5 @@ bool ShowDisplayFile(Door& door, const Text& name);
 // beyond 255 are skipped. False when the file does not open. The general
 // form is preferred when it exists.
 bool ShowTextFile(Door& door, const Text& name);
+
+}  // namespace kit::output

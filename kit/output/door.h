@@ -8,12 +8,16 @@
 #include "kit/output/console.h"
 #include "kit/session/session.h"
 
+namespace kit::output {
+
 struct Door {
     Door() = default;
     Door(const Door&) = delete;
     Door& operator=(const Door&) = delete;
 
-    Session session;
-    Line line{session};
+    session::Session session;
+    comm::Line line{session};
     Console console;
 };
+
+}  // namespace kit::output

@@ -15,6 +15,8 @@
 #include "kit/session/session.h"
 #include "kit/text/text_functions.h"
 
+namespace kit::output {
+
 namespace {
 
 constexpr int kAbsent = -1;  // a character beyond the end of the text
@@ -43,7 +45,7 @@ bool AnsiCaller(Door& door) {
     return UpperCase(door.session.drop.emulation) == "ANS";
 }
 
-SessionState* State(Door& door) {
+session::SessionState* State(Door& door) {
     return door.session.record ? door.session.record->state.get() : nullptr;
 }
 
@@ -128,7 +130,7 @@ class CodeScanner {
     void ClearScreen() {
         out_.Place(AnsiCaller(door_) ? std::string_view("\x1B[2J\x1B[H") : std::string_view("\x0C"),
                    ExpansionPieces::kTextLimit);
-        if (SessionState* state = State(door_)) {
+        if (session::SessionState* state = State(door_)) {
             state->linesSincePause = 1;
         }
         p_ += 5;
@@ -193,7 +195,7 @@ class CodeScanner {
                 break;
             case CodeName::pauseOn:
             case CodeName::pauseOff:
-                if (SessionState* state = State(door_)) {
+                if (session::SessionState* state = State(door_)) {
                     state->pageMode = match->code == CodeName::pauseOn ? 1 : 0;
                     state->linesSincePause = 0;
                 }
@@ -339,3 +341,5 @@ void ExpandCodes(Door& door, const Text& text, Text& piece1, Text& piece2, Text&
     piece2 = pieces[1];
     piece3 = pieces[2];
 }
+
+}  // namespace kit::output

@@ -18,6 +18,8 @@
 #include "kit/output/expansion_pieces.h"
 #include "kit/text/counted_string.h"
 
+namespace kit::output {
+
 struct Door;
 
 // The pieces of text, in order; a piece may be empty. The first two hold at
@@ -25,3 +27,5 @@ struct Door;
 ExpandedPieces ExpandCodes(Door& door, const Text& text, bool acting);
 void ExpandCodes(Door& door, const Text& text, Text& piece1, Text& piece2, Text& piece3,
                  bool acting);
+
+}  // namespace kit::output

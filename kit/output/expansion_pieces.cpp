@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace kit::output {
+
 void ExpansionPieces::Place(std::string_view head, std::size_t length, std::size_t limit) {
     for (std::size_t piece = 0; piece + 1 < pieces_.size(); ++piece) {
         if (current_ == piece && pieces_[piece].size() + length > limit) {
@@ -15,3 +17,5 @@ void ExpansionPieces::RemoveLast(std::size_t n) {
     Text& piece = pieces_[current_];
     piece.Truncate(piece.size() - std::min(n, piece.size()));
 }
+
+}  // namespace kit::output

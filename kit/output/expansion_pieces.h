@@ -11,6 +11,8 @@
 
 #include "kit/text/counted_string.h"
 
+namespace kit::output {
+
 using ExpandedPieces = std::array<Text, 3>;
 
 class ExpansionPieces {
@@ -36,3 +38,5 @@ class ExpansionPieces {
     ExpandedPieces pieces_{};
     std::size_t current_ = 0;  // index of the piece receiving output
 };
+
+}  // namespace kit::output

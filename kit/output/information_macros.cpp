@@ -11,6 +11,8 @@
 #include "platform/dos/dos_file.h"
 #include "platform/dos/run_time_error.h"
 
+namespace kit::output {
+
 namespace {
 
 constexpr std::uint8_t kRatiosDisabled = 4;
@@ -22,10 +24,11 @@ std::uint8_t CurrentConference(Door& door) {
 
 Text ConferenceNumberText(Door& door) {
     if (door.session.config.confNumberMapped != 0) {
-        return IntToText(ConferencePosition(door, CurrentConference(door)), 0);
+        return text::IntToText(ConferencePosition(door, CurrentConference(door)), 0);
     }
     // The low 16 bits, read as a signed number.
-    return IntToText(static_cast<std::int16_t>(door.session.drop.conferenceNumber & 0xFFFF), 0);
+    return text::IntToText(static_cast<std::int16_t>(door.session.drop.conferenceNumber & 0xFFFF),
+                           0);
 }
 
 Text ProtocolText(Door& door) {
@@ -59,7 +62,7 @@ Text RatioTypeText(Door& door) {
 
 Text RatioText(Door& door) {
     if (door.session.drop.ratioType < kRatiosDisabled) {
-        return IntToText(static_cast<std::int16_t>(door.session.drop.ratio), 0);
+        return text::IntToText(static_cast<std::int16_t>(door.session.drop.ratio), 0);
     }
     return "DISABLED";
 }
@@ -72,14 +75,14 @@ std::int32_t WrappingDifference(std::int32_t a, std::int32_t b) {
 }  // namespace
 
 Text BytesAvailable(Door& door) {
-    const DropRecord& drop = door.session.drop;
+    const session::DropRecord& drop = door.session.drop;
     if (drop.ratioType == kRatiosDisabled) {
-        return LongToText(WrappingDifference(drop.bytesAllowed, drop.bytesUsed), 0);
+        return text::LongToText(WrappingDifference(drop.bytesAllowed, drop.bytesUsed), 0);
     }
     const double available =
         static_cast<double>(drop.ratio) * drop.uploadBytes - drop.downloadBytes;
     if (available > static_cast<double>(drop.bytesAllowed)) {
-        return LongToText(drop.bytesAllowed, 0);
+        return text::LongToText(drop.bytesAllowed, 0);
     }
     if (available <= 0.0) {
         return "0";
@@ -89,7 +92,7 @@ Text BytesAvailable(Door& door) {
     }
     // FloatToText rounds to the nearest whole number; a figure that is no number
     // at all (from a damaged record) shows as 0.
-    return FloatToText(available, 0);
+    return text::FloatToText(available, 0);
 }
 
 std::optional<Text> MciEntry(Door& door, char digit) {
@@ -135,7 +138,7 @@ std::int16_t ConferencePosition(Door& door, std::uint8_t conference) {
 }
 
 Text InformationMacroValue(Door& door, CodeName code) {
-    const DropRecord& drop = door.session.drop;
+    const session::DropRecord& drop = door.session.drop;
     switch (code) {
         case CodeName::baudStr:
             return drop.baudText;
@@ -144,7 +147,7 @@ Text InformationMacroValue(Door& door, CodeName code) {
         case CodeName::bytesAvail:
             return BytesAvailable(door);
         case CodeName::calls:
-            return LongToText(drop.calls, 0);
+            return text::LongToText(drop.calls, 0);
         case CodeName::computer:
             return drop.computer;
         case CodeName::confNum:
@@ -152,9 +155,9 @@ Text InformationMacroValue(Door& door, CodeName code) {
         case CodeName::confName:
             return ConferenceName(door.session, CurrentConference(door));
         case CodeName::cpsDown:
-            return LongToText(drop.cpsDown, 0);
+            return text::LongToText(drop.cpsDown, 0);
         case CodeName::cpsUp:
-            return LongToText(drop.cpsUp, 0);
+            return text::LongToText(drop.cpsUp, 0);
         case CodeName::realName:
             return drop.realName;
         case CodeName::location:
@@ -164,7 +167,7 @@ Text InformationMacroValue(Door& door, CodeName code) {
         case CodeName::who1:
             return drop.whoListed != 0 ? "YES" : "NO ";
         case CodeName::lastDir:
-            return IntToText(
+            return text::IntToText(
                 static_cast<std::int16_t>(ConfLastDir(door.session, CurrentConference(door))), 0);
         case CodeName::sysop:
             return door.session.config.sysopName;
@@ -178,38 +181,40 @@ Text InformationMacroValue(Door& door, CodeName code) {
         case CodeName::onlineBaud:
             return drop.onlineBaud;
         case CodeName::node:
-            return IntToText(static_cast<std::int16_t>(drop.nodeNumber), 0);
+            return text::IntToText(static_cast<std::int16_t>(drop.nodeNumber), 0);
         case CodeName::netName:
             return drop.netName;
         case CodeName::timeLeft:
-            return LongToText(drop.timeLeft / 60, 0);  // whole minutes, the rest dropped
+            return text::LongToText(drop.timeLeft / 60, 0);  // whole minutes, the rest dropped
         case CodeName::time:
-            return TimeText();
+            return session::TimeText();
         case CodeName::date:
-            return DateText();
+            return session::DateText();
         case CodeName::protocol:
             return ProtocolText(door);
         case CodeName::dlBytes:
-            return FloatToText(drop.downloadBytes, 0);
+            return text::FloatToText(drop.downloadBytes, 0);
         case CodeName::ratioType:
             return RatioTypeText(door);
         case CodeName::ratio:
             return RatioText(door);
         case CodeName::msgLeft:
-            return LongToText(drop.msgLeft, 0);
+            return text::LongToText(drop.msgLeft, 0);
         case CodeName::msgRead:
-            return LongToText(drop.msgRead, 0);
+            return text::LongToText(drop.msgRead, 0);
         case CodeName::lastDateOn:
             return drop.lastDateOn;
         case CodeName::security:
-            return IntToText(static_cast<std::int16_t>(drop.securityLevel), 0);
+            return text::IntToText(static_cast<std::int16_t>(drop.securityLevel), 0);
         case CodeName::upBytes:
-            return FloatToText(drop.uploadBytes, 0);
+            return text::FloatToText(drop.uploadBytes, 0);
         case CodeName::dlFiles:
-            return FloatToText(static_cast<double>(drop.downloadFiles), 0);
+            return text::FloatToText(static_cast<double>(drop.downloadFiles), 0);
         case CodeName::upFiles:
-            return FloatToText(static_cast<double>(drop.uploadFiles), 0);
+            return text::FloatToText(static_cast<double>(drop.uploadFiles), 0);
         default:
             return Text();  // control codes and MCI are the scanner's own
     }
 }
+
+}  // namespace kit::output

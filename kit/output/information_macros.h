@@ -11,6 +11,8 @@
 #include "kit/output/macro_names.h"
 #include "kit/text/counted_string.h"
 
+namespace kit::output {
+
 struct Door;
 
 // The value of the information macro named code, as stored or written with
@@ -30,3 +32,5 @@ std::optional<Text> MciEntry(Door& door, char digit);
 // 0, -1 when it is not listed. A file that does not open ends the program
 // with a run-time error.
 std::int16_t ConferencePosition(Door& door, std::uint8_t conference);
+
+}  // namespace kit::output

@@ -2,6 +2,8 @@
 
 #include "kit/output/door.h"
 
+namespace kit::output {
+
 namespace {
 
 constexpr std::uint8_t kEnter = 13;
@@ -17,3 +19,5 @@ Text SourceReadLine(Door& door, std::uint8_t maxLength) {
     const KeySource& source = door.console.keySource;
     return source.readLine != nullptr ? source.readLine(door, maxLength) : Text();
 }
+
+}  // namespace kit::output

@@ -9,6 +9,8 @@
 
 #include "kit/text/counted_string.h"
 
+namespace kit::output {
+
 struct Door;
 
 // The console holds one; an empty member reads as Enter and the empty line.
@@ -22,3 +24,5 @@ struct KeySource {
 // The key and the line as the pause prompts read them, through door's console.
 std::uint8_t SourceGetKey(Door& door);
 Text SourceReadLine(Door& door, std::uint8_t maxLength);
+
+}  // namespace kit::output

@@ -12,6 +12,8 @@
 #include "kit/session/status_line.h"
 #include "platform/screen/text_screen.h"
 
+namespace kit::output {
+
 namespace {
 
 constexpr char kEsc = '\x1B';
@@ -397,3 +399,5 @@ void LocalWrite(Door& door, const Text& text) {
         }
     }
 }
+
+}  // namespace kit::output

@@ -11,6 +11,8 @@
 
 #include "kit/text/counted_string.h"
 
+namespace kit::output {
+
 struct Door;
 
 // The escape sequence collected so far: empty, ESC, or ESC "[" and digits and
@@ -61,3 +63,5 @@ void ClearLocalScreen(Door& door);
 // else 3), every other character is written as it is in those colours. At most
 // the first 254 characters are printed.
 void LocalWrite(Door& door, const Text& text);
+
+}  // namespace kit::output

@@ -1,5 +1,7 @@
 #include "kit/output/macro_names.h"
 
+namespace kit::output {
+
 namespace {
 
 char Upper(char c) {
@@ -31,3 +33,5 @@ std::optional<NameMatch> MatchCodeName(std::string_view text, std::size_t from, 
     }
     return std::nullopt;
 }
+
+}  // namespace kit::output

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+namespace kit::output {
+
 enum class CodeName : std::uint8_t {
     baudStr,
     boardName,
@@ -126,3 +128,5 @@ struct NameMatch {
 // compared without regard to case; nothing after the name is looked at.
 // "HANGUP" is a name only when acting: in the quiet pass it stays text.
 std::optional<NameMatch> MatchCodeName(std::string_view text, std::size_t from, bool acting);
+
+}  // namespace kit::output

@@ -7,6 +7,8 @@
 #include "kit/session/string_table.h"
 #include "kit/text/text_functions.h"
 
+namespace kit::output {
+
 namespace {
 
 constexpr std::int16_t kKeyPromptEntry = 71;
@@ -53,7 +55,7 @@ void MorePrompt(Door& door) {
     DoorWrite(door, Prompt(door, kPageFullEntry));
     const Text answer = UpperCase(SourceReadLine(door, kAnswerLength));
     EraseLeft(door, kPromptWidth);
-    SessionState* state = door.session.record ? door.session.record->state.get() : nullptr;
+    session::SessionState* state = door.session.record ? door.session.record->state.get() : nullptr;
     if (state == nullptr) {
         return;
     }
@@ -63,3 +65,5 @@ void MorePrompt(Door& door) {
         state->stopListing = 1;
     }
 }
+
+}  // namespace kit::output

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace kit::output {
+
 struct Door;
 
 // The two pauses of the print routines, each asking the caller through the
@@ -11,3 +13,5 @@ void PauseForKey(Door& door);
 // The page-full prompt: string table entry 72, an answer of up to two
 // characters; "NS" turns the page pause off, "N" sets stopListing.
 void MorePrompt(Door& door);
+
+}  // namespace kit::output

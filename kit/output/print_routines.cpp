@@ -10,11 +10,13 @@
 #include "kit/text/text_functions.h"
 #include "platform/screen/text_screen.h"
 
+namespace kit::output {
+
 namespace {
 
 constexpr char kEsc = '\x1B';
 
-SessionState* State(Door& door) {
+session::SessionState* State(Door& door) {
     return door.session.record ? door.session.record->state.get() : nullptr;
 }
 
@@ -59,7 +61,7 @@ void ConsoleLineEnd() {
 
 // Counts one line; the counter is 8 bits and wraps from 255 to 0.
 void CountLine(Door& door) {
-    if (SessionState* state = State(door)) {
+    if (session::SessionState* state = State(door)) {
         ++state->linesSincePause;
     }
 }
@@ -67,7 +69,7 @@ void CountLine(Door& door) {
 Text CursorSequence(std::int16_t n, char command) {
     Text sequence(std::string_view(&kEsc, 1));
     sequence.Append('[');
-    sequence.Append(IntToText(n, 0));
+    sequence.Append(text::IntToText(n, 0));
     sequence.Append(command);
     return sequence;
 }
@@ -108,7 +110,7 @@ void DoorWriteLn(Door& door, const Text& text) {
         PortSendLine(door.line, Text());
     }
     CountLine(door);
-    SessionState* state = State(door);
+    session::SessionState* state = State(door);
     if (state != nullptr && state->pageMode &&
         state->linesSincePause >= door.session.drop.screenLines) {
         state->linesSincePause = 1;
@@ -149,9 +151,9 @@ void CursorRight(Door& door, std::int16_t n) {
 void CursorTo(Door& door, std::int16_t x, std::int16_t y) {
     Text sequence(std::string_view(&kEsc, 1));
     sequence.Append('[');
-    sequence.Append(IntToText(y, 0));
+    sequence.Append(text::IntToText(y, 0));
     sequence.Append(';');
-    sequence.Append(IntToText(x, 0));
+    sequence.Append(text::IntToText(x, 0));
     sequence.Append('H');
     DoorWrite(door, sequence);
 }
@@ -161,3 +163,5 @@ void EraseLeft(Door& door, std::uint8_t n) {
     RawWrite(door, FitText(Text(" "), n, true));
     CursorLeft(door, n);
 }
+
+}  // namespace kit::output

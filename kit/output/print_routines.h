@@ -16,6 +16,8 @@
 
 #include "kit/text/counted_string.h"
 
+namespace kit::output {
+
 struct Door;
 
 // Expands text, shows it on the local terminal, captures the stripped text
@@ -43,3 +45,5 @@ void EraseLeft(Door& door, std::uint8_t n);
 
 // Every character of text, in order, into the local terminal.
 void ShowLocal(Door& door, const Text& text);
+
+}  // namespace kit::output

@@ -10,16 +10,18 @@
 #include "kit/session/status_line.h"
 #include "platform/screen/text_screen.h"
 
+namespace kit::output {
+
 void SetScreenMode(Door& door) {
     platform::TextScreen& screen = platform::LocalScreen();
     // Each flag that is set switches in turn, so the last one set decides; with
     // none set the screen is still cleared, in the row count it has.
-    const std::array<std::pair<Flag, int>, 6> modes{{{door.session.config.screen25, 25},
-                                                     {door.session.config.screen30, 30},
-                                                     {door.session.config.screen34, 34},
-                                                     {door.session.config.screen43, 43},
-                                                     {door.session.config.screen50, 50},
-                                                     {door.session.config.screen60, 60}}};
+    const std::array<std::pair<session::Flag, int>, 6> modes{{{door.session.config.screen25, 25},
+                                                              {door.session.config.screen30, 30},
+                                                              {door.session.config.screen34, 34},
+                                                              {door.session.config.screen43, 43},
+                                                              {door.session.config.screen50, 50},
+                                                              {door.session.config.screen60, 60}}};
     int rows = screen.Rows();
     for (const auto& [flag, flagRows] : modes) {
         if (flag != 0) {
@@ -52,5 +54,7 @@ void ToggleScreenLines(Door& door) {
     const bool keepsRow = toFifty || (statusLineOn && row <= 23) || (!statusLineOn && row <= 25);
     // A position outside the window is not applied.
     screen.MoveCursor(column, keepsRow ? row : row - 25);
-    ShowCursor();
+    session::ShowCursor();
 }
+
+}  // namespace kit::output

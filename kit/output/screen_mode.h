@@ -1,5 +1,7 @@
 #pragma once
 
+namespace kit::output {
+
 struct Door;
 
 // The local screen's text mode, chosen by the configuration's line-mode flags.
@@ -11,3 +13,5 @@ void SetScreenMode(Door& door);
 // The sysop's switch between 25 and 50 lines: the screen keeps what it shows
 // as far as the new mode holds it, and the cursor its place.
 void ToggleScreenLines(Door& door);
+
+}  // namespace kit::output

@@ -9,13 +9,16 @@
 #include "kit/session/session.h"
 #include "platform/screen/text_screen.h"
 
+namespace kit::output {
+
 std::size_t ScreenSaveSize(Door& door) {
-    const std::array<std::pair<Flag, std::size_t>, 6> modes{{{door.session.config.screen25, 25},
-                                                             {door.session.config.screen30, 30},
-                                                             {door.session.config.screen34, 34},
-                                                             {door.session.config.screen43, 43},
-                                                             {door.session.config.screen50, 50},
-                                                             {door.session.config.screen60, 60}}};
+    const std::array<std::pair<session::Flag, std::size_t>, 6> modes{
+        {{door.session.config.screen25, 25},
+         {door.session.config.screen30, 30},
+         {door.session.config.screen34, 34},
+         {door.session.config.screen43, 43},
+         {door.session.config.screen50, 50},
+         {door.session.config.screen60, 60}}};
     constexpr std::size_t bytesPerLine = platform::kScreenColumns * platform::kBytesPerCell;
     for (const auto& [flag, lines] : modes) {
         if (flag != 0) {
@@ -51,3 +54,5 @@ void RestoreScreen(Door& door, ScreenSaveSlot& slot) {
                       slot->bytes[ScreenSaveBlock::rowByte]);
     slot.reset();
 }
+
+}  // namespace kit::output

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace kit::output {
+
 struct Door;
 
 // The save block: the cells as the PC lays them out (character and attribute
@@ -35,3 +37,5 @@ void SaveScreen(Door& door, ScreenSaveSlot& slot);
 // Copies the block back (as much as the current line mode holds), puts the
 // cursor back and empties the slot. An empty slot changes nothing.
 void RestoreScreen(Door& door, ScreenSaveSlot& slot);
+
+}  // namespace kit::output

@@ -8,9 +8,11 @@
 #include "platform/dos/dos_file.h"
 #include "platform/process/clock.h"
 
+namespace kit::session {
+
 std::string ActivityLogFileName(Session& session) {
     return session.config.logDir.str() + "\\LOG" +
-           IntToText(static_cast<std::int16_t>(session.drop.nodeNumber), 0).str() + ".TXT";
+           text::IntToText(static_cast<std::int16_t>(session.drop.nodeNumber), 0).str() + ".TXT";
 }
 
 void WriteLogLine(Session& session, const Text& text) {
@@ -27,11 +29,15 @@ void WriteLogLine(Session& session, const Text& text) {
     }
     // One clock reading for the whole line, so date and time agree at midnight.
     const platform::LocalTime now = platform::Now();
-    const ClockReading reading{now.year, now.month, now.day, now.hour, now.minute, now.second};
+    const text::ClockReading reading{now.year, now.month,  now.day,
+                                     now.hour, now.minute, now.second};
     const std::string hyphens(29, '-');
     if (text.empty()) {
-        log->WriteLine(hyphens + DateText(reading).str() + " " + TimeText(reading).str() + hyphens);
+        log->WriteLine(hyphens + text::DateText(reading).str() + " " +
+                       text::TimeText(reading).str() + hyphens);
     } else {
-        log->WriteLine(TimeText(reading).str() + "  " + text.str());
+        log->WriteLine(text::TimeText(reading).str() + "  " + text.str());
     }
 }
+
+}  // namespace kit::session

@@ -8,6 +8,8 @@
 #include "kit/session/session.h"
 #include "kit/text/counted_string.h"
 
+namespace kit::session {
+
 // logDir\LOG<node>.TXT, the node being the drop record's nodeNumber.
 std::string ActivityLogFileName(Session& session);
 
@@ -15,3 +17,5 @@ std::string ActivityLogFileName(Session& session);
 // "MM-DD-YY HH:MM:SS" and 29 hyphens. A local session writes nothing; a log
 // that cannot be opened is skipped.
 void WriteLogLine(Session& session, const Text& text);
+
+}  // namespace kit::session

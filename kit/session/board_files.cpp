@@ -11,6 +11,8 @@
 #include "platform/dos/environment.h"
 #include "platform/process/quiet_write.h"
 
+namespace kit::session {
+
 namespace {
 
 // Reads the first record of a record file into record. The open's error,
@@ -39,7 +41,7 @@ std::string NodeFile(Session& session, const Text& dir, std::string_view base) {
 }  // namespace
 
 std::string NodeExtension(Session& session) {
-    return IntToText(static_cast<std::int16_t>(session.nodeNumber), 0).str();
+    return text::IntToText(static_cast<std::int16_t>(session.nodeNumber), 0).str();
 }
 
 std::uint8_t ReadBoardConfig(Session& session) {
@@ -85,3 +87,5 @@ void WriteNodeStatus(Session& session, std::uint8_t status, const Text& activity
     static_cast<void>(
         platform::QuietWriteFile(NodeFile(session, session.config.nodeDir, "NODE"), bytes));
 }
+
+}  // namespace kit::session

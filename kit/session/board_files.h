@@ -12,6 +12,8 @@
 
 #include "kit/text/counted_string.h"
 
+namespace kit::session {
+
 // Reads the first record of DESIRE\CONFIG.<node> into the session's config. 0 when
 // the file opened, else the open's DOS error, the config then unchanged.
 std::uint8_t ReadBoardConfig(Session& session);
@@ -34,3 +36,5 @@ void WriteNodeStatus(Session& session, std::uint8_t status, const Text& activity
 
 // The node number as it ends the node files' names: plain decimal.
 std::string NodeExtension(Session& session);
+
+}  // namespace kit::session

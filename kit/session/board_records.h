@@ -19,6 +19,8 @@
 #include "kit/session/record_codec.h"
 #include "kit/text/counted_string.h"
 
+namespace kit::session {
+
 // One scheduled event: its HH:MM, its type and switches, and its argument.
 struct EventRecord {
     CountedString<5> time;
@@ -298,3 +300,5 @@ static_assert(FieldsLieInside<DropRecord>());
 static_assert(FieldsLieInside<NodeRecord>());
 
 }  // namespace board_records_detail
+
+}  // namespace kit::session

@@ -4,6 +4,8 @@
 #include "kit/session/session.h"
 #include "platform/dos/run_time_error.h"
 
+namespace kit::session {
+
 std::string CaptureFileName(Session& session) {
     return session.config.logDir.str() + "\\DESCAP." + NodeExtension(session);
 }
@@ -20,3 +22,5 @@ void OpenCaptureFile(Session& session) {
 void CloseCaptureFile(Session& session) {
     session.captureFile.reset();
 }
+
+}  // namespace kit::session

@@ -9,6 +9,8 @@
 #include "kit/session/session.h"
 #include "platform/dos/dos_file.h"
 
+namespace kit::session {
+
 // logDir\DESCAP.<node>.
 std::string CaptureFileName(Session& session);
 
@@ -19,3 +21,5 @@ void OpenCaptureFile(Session& session);
 
 // Writes out what is buffered and closes the file; nothing when it is not open.
 void CloseCaptureFile(Session& session);
+
+}  // namespace kit::session

@@ -2,6 +2,8 @@
 
 #include "kit/text/text_functions.h"
 
+namespace kit::session {
+
 namespace {
 
 bool IsLocalSpeed(std::string_view text) {
@@ -45,3 +47,5 @@ DropFileReading ReadChainTxt(const DropFileLines& lines) {
     }
     return Finish(fields, std::move(caller));
 }
+
+}  // namespace kit::session

@@ -9,4 +9,8 @@
 
 #include "kit/session/drop_file_reading.h"
 
+namespace kit::session {
+
 DropFileReading ReadChainTxt(const DropFileLines& lines);
+
+}  // namespace kit::session

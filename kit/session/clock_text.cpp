@@ -3,11 +3,13 @@
 #include "kit/text/text_functions.h"
 #include "platform/process/clock.h"
 
+namespace kit::session {
+
 namespace {
 
-ClockReading ReadClock() {
+text::ClockReading ReadClock() {
     const platform::LocalTime now = platform::Now();
-    return ClockReading{now.year, now.month, now.day, now.hour, now.minute, now.second};
+    return text::ClockReading{now.year, now.month, now.day, now.hour, now.minute, now.second};
 }
 
 }  // namespace
@@ -23,3 +25,5 @@ Text DateText() {
 Text ClockText() {
     return ClockText(ReadClock());
 }
+
+}  // namespace kit::session

@@ -5,7 +5,11 @@
 
 #include "kit/text/counted_string.h"
 
+namespace kit::session {
+
 // HH:MM:SS, MM-DD-YY and HH:MM of the clock's present reading.
 Text TimeText();
 Text DateText();
 Text ClockText();
+
+}  // namespace kit::session

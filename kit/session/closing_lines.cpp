@@ -3,6 +3,8 @@
 #include "platform/process/program_exit.h"
 #include "platform/screen/text_screen.h"
 
+namespace kit::session {
+
 std::string RuleLine() {
     return std::string(76, '\xC4');
 }
@@ -22,3 +24,5 @@ void WriteClosingLine(std::string_view line) {
     screen.ConsoleWrite('\n');
     platform::AddClosingLine(line);
 }
+
+}  // namespace kit::session

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace kit::session {
+
 // The credit line that heads every closing message: the kit's name and version.
 inline constexpr std::string_view kCreditLine = "Skriblet Door Kit v1.1 for dESiRE BBS";
 
@@ -19,3 +21,5 @@ std::string BulletLine(std::string_view text);
 // Writes line (code page 437) on the local screen at the cursor, with CR LF,
 // and keeps it as a closing line.
 void WriteClosingLine(std::string_view line);
+
+}  // namespace kit::session

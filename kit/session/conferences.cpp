@@ -10,6 +10,8 @@
 #include "platform/dos/dos_file.h"
 #include "platform/dos/run_time_error.h"
 
+namespace kit::session {
+
 namespace {
 
 std::string ConferenceListName(Session& session) {
@@ -67,7 +69,7 @@ Text ConferenceDir(Session& session, std::uint8_t conference) {
     if (!file) {
         return Text();
     }
-    const Text wanted = IntToText(conference, 0);
+    const Text wanted = text::IntToText(conference, 0);
     while (std::optional<Text> line = NextLine(*file)) {
         if (line->empty()) {
             break;  // an empty line ends the list
@@ -105,3 +107,5 @@ Text ConferenceName(Session& session, std::uint8_t conference) {
     }
     return Text();
 }
+
+}  // namespace kit::session

@@ -1,5 +1,7 @@
 #include "kit/session/door32_sys.h"
 
+namespace kit::session {
+
 namespace {
 
 constexpr int kLocal = 0;
@@ -40,3 +42,5 @@ DropFileReading ReadDoor32Sys(const DropFileLines& lines) {
     }
     return Finish(fields, std::move(caller));
 }
+
+}  // namespace kit::session

@@ -11,4 +11,8 @@
 
 #include "kit/session/drop_file_reading.h"
 
+namespace kit::session {
+
 DropFileReading ReadDoor32Sys(const DropFileLines& lines);
+
+}  // namespace kit::session

@@ -2,6 +2,8 @@
 
 #include "kit/text/text_functions.h"
 
+namespace kit::session {
+
 namespace {
 
 void ReadGraphics(DropFieldReader& fields, DropFileCaller& caller) {
@@ -48,3 +50,5 @@ DropFileReading ReadDoorSys(const DropFileLines& lines) {
     }
     return Finish(fields, std::move(caller));
 }
+
+}  // namespace kit::session

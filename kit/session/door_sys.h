@@ -14,4 +14,8 @@
 
 #include "kit/session/drop_file_reading.h"
 
+namespace kit::session {
+
 DropFileReading ReadDoorSys(const DropFileLines& lines);
+
+}  // namespace kit::session

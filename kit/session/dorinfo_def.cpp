@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+namespace kit::session {
+
 namespace {
 
 std::string JoinNames(const std::string& first, const std::string& last) {
@@ -85,3 +87,5 @@ DropFileReading ReadDorinfoDef(const DropFileLines& lines) {
     caller.timeLeftSeconds = fields.NumberIn(12, "minutes left", 0, kMostMinutes) * 60;
     return Finish(fields, std::move(caller));
 }
+
+}  // namespace kit::session

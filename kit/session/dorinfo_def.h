@@ -10,4 +10,8 @@
 
 #include "kit/session/drop_file_reading.h"
 
+namespace kit::session {
+
 DropFileReading ReadDorinfoDef(const DropFileLines& lines);
+
+}  // namespace kit::session

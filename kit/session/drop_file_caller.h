@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+namespace kit::session {
+
 // How the caller is connected, as the drop file says.
 enum class DropLine {
     local,       // nobody on a line: the sysop is the caller
@@ -48,3 +50,5 @@ struct DropFileCaller {
 
     bool operator==(const DropFileCaller&) const = default;
 };
+
+}  // namespace kit::session

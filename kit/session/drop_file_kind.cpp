@@ -8,6 +8,8 @@
 #include "kit/session/dorinfo_def.h"
 #include "kit/text/text_functions.h"
 
+namespace kit::session {
+
 namespace {
 
 constexpr std::size_t kMostDoor32Lines = 20;
@@ -125,3 +127,5 @@ ForeignDropFile ReadForeignDropFile(std::string_view path, std::string_view byte
     }
     return file;
 }
+
+}  // namespace kit::session

@@ -10,6 +10,8 @@
 
 #include "kit/session/drop_file_reading.h"
 
+namespace kit::session {
+
 enum class DropFileKind { door32Sys, doorSys, dorinfoDef, chainTxt };
 
 // "DOOR32.SYS", "DOOR.SYS", "DORINFOn.DEF", "CHAIN.TXT".
@@ -32,3 +34,5 @@ struct ForeignDropFile {
 // The drop file path holding bytes, read by its kind. A DORINFOn.DEF gives
 // its name's node when its lines carry none.
 ForeignDropFile ReadForeignDropFile(std::string_view path, std::string_view bytes);
+
+}  // namespace kit::session

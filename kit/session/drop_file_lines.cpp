@@ -7,6 +7,8 @@
 #include "kit/text/text_functions.h"
 #include "platform/dos/cp437.h"
 
+namespace kit::session {
+
 namespace {
 
 constexpr char kCtrlZ = '\x1A';
@@ -163,3 +165,5 @@ std::optional<std::int32_t> ComPortNumber(std::string_view text) {
     }
     return WholeNumber(digits);
 }
+
+}  // namespace kit::session

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kit::session {
+
 // What is wrong with a drop file: its line (0 when no line is to blame) and
 // what is wrong with it, e.g. {9, "time left \"abc\" is not a number"}.
 struct DropFileProblem {
@@ -80,3 +82,5 @@ inline constexpr std::int32_t kFastestLine = 100000000;
 inline constexpr std::int32_t kMostCount = 2147483647;
 // Serial ports the door knows: COM1 to COM8.
 inline constexpr std::int32_t kMostPorts = 8;
+
+}  // namespace kit::session

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace kit::session {
+
 void ReadCommPort(DropFieldReader& fields, int line, std::string_view shownRange,
                   DropFileCaller& caller) {
     const std::string text = fields.Text(line, "comm port");
@@ -17,3 +19,5 @@ void ReadCommPort(DropFieldReader& fields, int line, std::string_view shownRange
     caller.portNumber = *port;
     caller.line = *port == 0 ? DropLine::local : DropLine::port;
 }
+
+}  // namespace kit::session

@@ -9,6 +9,8 @@
 #include "kit/session/drop_file_caller.h"
 #include "kit/session/drop_file_lines.h"
 
+namespace kit::session {
+
 struct DropFileReading {
     DropFileCaller caller;
     std::optional<DropFileProblem> problem;  // when set, caller is not to be used
@@ -23,3 +25,5 @@ void ReadCommPort(DropFieldReader& fields, int line, std::string_view shownRange
 inline DropFileReading Finish(const DropFieldReader& fields, DropFileCaller caller) {
     return DropFileReading{std::move(caller), fields.problem()};
 }
+
+}  // namespace kit::session

@@ -7,6 +7,8 @@
 #include "kit/session/session.h"
 #include "kit/session/string_table.h"
 
+namespace kit::session {
+
 namespace {
 
 struct Entry {
@@ -31,3 +33,5 @@ void LoadEnglishStrings(Session& session) {
         StoreString(session, entry.number, Text(entry.text));
     }
 }
+
+}  // namespace kit::session

@@ -10,6 +10,8 @@
 #include "platform/dos/run_time_error.h"
 #include "platform/process/clock.h"
 
+namespace kit::session {
+
 namespace {
 
 using namespace event_flags;
@@ -59,9 +61,9 @@ std::uint8_t ChangeSwitches(std::uint8_t switches, SwitchChange change) {
     return switches;
 }
 
-ClockReading ReadClock() {
+text::ClockReading ReadClock() {
     const platform::LocalTime now = platform::Now();
-    return ClockReading{now.year, now.month, now.day, now.hour, now.minute, now.second};
+    return text::ClockReading{now.year, now.month, now.day, now.hour, now.minute, now.second};
 }
 
 platform::TextFileReader OpenSchedule(const std::string& name) {
@@ -79,11 +81,11 @@ bool IsComment(const Text& line) {
 
 // The line number (from 1, comments counted) of the event due next; 0 for none.
 int ChooseLine(const std::string& name, const EventRecord& lastEvent) {
-    const ClockReading now = ReadClock();
-    const Text currentTime = TimeText(now);
-    const Text currentMinute = ClockText(now);
+    const text::ClockReading now = ReadClock();
+    const Text currentTime = text::TimeText(now);
+    const Text currentMinute = text::ClockText(now);
     platform::TextFileReader file = OpenSchedule(name);
-    std::int32_t best = kNoValidTime;
+    std::int32_t best = text::kNoValidTime;
     int bestLine = 0;
     int lineNumber = 0;
     while (const std::optional<std::string> read = file.ReadLine()) {
@@ -96,7 +98,7 @@ int ChooseLine(const std::string& name, const EventRecord& lastEvent) {
         const std::int32_t seconds = SecondsUntil(currentTime, first + ":59");
         // A first word that is no time (a keyword standing first, a blank line) is never
         // chosen, so it neither stops the search nor puts a time that never comes in view.
-        if (seconds == kNoValidTime || seconds > best) {
+        if (seconds == text::kNoValidTime || seconds > best) {
             continue;
         }
         const CountedString<5> time(first);
@@ -141,7 +143,7 @@ Text TypeText(const EventRecord& event) {
 
 std::string EventScheduleFileName(Session& session) {
     return session.config.nodeDir.str() + "\\EVENTS." +
-           IntToText(static_cast<std::int16_t>(session.drop.nodeNumber), 0).str();
+           text::IntToText(static_cast<std::int16_t>(session.drop.nodeNumber), 0).str();
 }
 
 void ApplyEventLine(const Text& line, EventRecord& event) {
@@ -214,3 +216,5 @@ Text NextEventText(Session& session) {
     }
     return text;
 }
+
+}  // namespace kit::session

@@ -15,6 +15,8 @@
 #include "kit/session/session_record.h"
 #include "kit/text/counted_string.h"
 
+namespace kit::session {
+
 // The bits of EventRecord::flags.
 namespace event_flags {
 inline constexpr std::uint8_t kTypeMask = 0x0F;  // event type 0 to 9
@@ -46,3 +48,5 @@ void FindNextEvent(Session& session);
 // column ("Offhook", "Onhook " or "  -    "), a blank and who it concerns
 // (" Yes  ", " No   " or " Both "): 50 characters. Empty without a session.
 Text NextEventText(Session& session);
+
+}  // namespace kit::session

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <limits>
 
+namespace kit::session {
+
 namespace field_text {
 namespace {
 
@@ -155,3 +157,5 @@ FieldTextError UnclaimedError(const Assignment& assignment,
 }
 
 }  // namespace field_text
+
+}  // namespace kit::session

@@ -21,6 +21,8 @@
 #include "kit/session/field_value.h"
 #include "kit/session/record_codec.h"
 
+namespace kit::session {
+
 namespace field_text {
 
 struct FieldTextError {
@@ -126,3 +128,5 @@ std::string PrintFieldText(const Record& record) {
 }
 
 }  // namespace field_text
+
+}  // namespace kit::session

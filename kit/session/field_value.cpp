@@ -6,6 +6,8 @@
 
 #include "platform/dos/cp437.h"
 
+namespace kit::session {
+
 namespace field_text {
 namespace {
 
@@ -113,3 +115,5 @@ std::string FormatText(std::string_view bytes) {
 }
 
 }  // namespace field_text
+
+}  // namespace kit::session

@@ -12,6 +12,8 @@
 
 #include "kit/text/counted_string.h"
 
+namespace kit::session {
+
 namespace field_text {
 
 // The value as written: the text between the quotes when quoted, else the
@@ -58,3 +60,5 @@ std::string FormatValue(const CountedString<N>& field) {
 }
 
 }  // namespace field_text
+
+}  // namespace kit::session

@@ -2,6 +2,10 @@
 
 #include "platform/dos/dos_file.h"
 
+namespace kit::session {
+
 bool FileExists(const Text& name) {
     return platform::FileExists(name.view());
 }
+
+}  // namespace kit::session

@@ -6,6 +6,8 @@
 #include "kit/session/drop_file_lines.h"
 #include "kit/session/field_text.h"
 
+namespace kit::session {
+
 namespace {
 
 constexpr std::uint8_t kFossilDriver = 1;
@@ -140,3 +142,5 @@ ForeignSession BuildForeignSession(const DropFileCaller& caller, const BoardConf
     drop.baudText = speed;
     return session;
 }
+
+}  // namespace kit::session

@@ -14,6 +14,8 @@
 #include "kit/session/board_records.h"
 #include "kit/session/drop_file_caller.h"
 
+namespace kit::session {
+
 // The directory the board starts the door in.
 inline constexpr std::string_view kDoorDirectory = ".";
 // The configuration template's name in the door's directory.
@@ -58,3 +60,5 @@ ForeignSession BuildForeignSession(const DropFileCaller& caller, const BoardConf
 
 // The port a local or handed-over line uses: the base's, when it is 1 to 8, else 1.
 int SessionPort(const BoardConfig& base);
+
+}  // namespace kit::session

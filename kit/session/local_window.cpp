@@ -3,6 +3,8 @@
 #include "kit/session/session.h"
 #include "platform/screen/text_screen.h"
 
+namespace kit::session {
+
 int LocalRows(Session& session) {
     // Zero means start-up has not set it yet.
     if (session.record && session.record->state && session.record->state->localRows != 0) {
@@ -19,3 +21,5 @@ void SetLocalTextWindow(Session& session) {
     platform::LocalScreen().SetWindow(1, FirstWindowRow(session), platform::kScreenColumns,
                                       LocalRows(session));
 }
+
+}  // namespace kit::session

@@ -19,6 +19,8 @@
 
 #include "kit/text/counted_string.h"
 
+namespace kit::session {
+
 // A one-byte switch: 0 = off, anything else = on (the kit itself writes 1).
 using Flag = std::uint8_t;
 
@@ -64,10 +66,12 @@ inline void Decode(std::span<const std::uint8_t> bytes, std::size_t offset, char
     field = static_cast<char>(bytes[offset]);
 }
 inline void Decode(std::span<const std::uint8_t> bytes, std::size_t offset, std::int16_t& field) {
-    field = static_cast<std::int16_t>(static_cast<std::uint16_t>(ReadLittleEndian(bytes, offset, 2)));
+    field =
+        static_cast<std::int16_t>(static_cast<std::uint16_t>(ReadLittleEndian(bytes, offset, 2)));
 }
 inline void Decode(std::span<const std::uint8_t> bytes, std::size_t offset, std::int32_t& field) {
-    field = static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadLittleEndian(bytes, offset, 4)));
+    field =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadLittleEndian(bytes, offset, 4)));
 }
 inline void Decode(std::span<const std::uint8_t> bytes, std::size_t offset, double& field) {
     field = std::bit_cast<double>(ReadLittleEndian(bytes, offset, 8));
@@ -100,9 +104,8 @@ void Encode(std::span<std::uint8_t> bytes, std::size_t offset, const CountedStri
 // Reads every field of record from bytes (which must be the record's whole size).
 template <class Record>
 void DecodeRecord(std::span<const std::uint8_t> bytes, Record& record) {
-    VisitFields(record, [&](FieldName, std::size_t offset, auto& field) {
-        Decode(bytes, offset, field);
-    });
+    VisitFields(record,
+                [&](FieldName, std::size_t offset, auto& field) { Decode(bytes, offset, field); });
 }
 
 // Writes every field of record into bytes; bytes outside the fields keep their value.
@@ -114,3 +117,5 @@ void EncodeRecord(const Record& record, std::span<std::uint8_t> bytes) {
 }
 
 }  // namespace record_codec
+
+}  // namespace kit::session

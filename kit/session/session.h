@@ -13,6 +13,8 @@
 #include "kit/session/session_record.h"
 #include "platform/dos/dos_file.h"
 
+namespace kit::session {
+
 struct Session {
     // The node's configuration, from CONFIG.<node>.
     BoardConfig config{};
@@ -29,3 +31,5 @@ struct Session {
     // The capture file DESCAP.<node>: open while capture is on.
     std::optional<platform::TextFileWriter> captureFile;
 };
+
+}  // namespace kit::session

@@ -11,6 +11,8 @@
 #include "kit/session/record_codec.h"
 #include "kit/text/counted_string.h"
 
+namespace kit::session {
+
 // Where the last key came from, as SessionState.lastKeySource records it.
 inline constexpr std::uint8_t kKeyFromKeyboard = 1;
 inline constexpr std::uint8_t kKeyFromPort = 2;
@@ -47,3 +49,5 @@ struct DoorSession {
     std::unique_ptr<StringTableBlock<51>> stringBlock3;  // entries 100 to 150
     std::unique_ptr<StringTableBlock<50>> stringBlock4;  // entries 151 to 200
 };
+
+}  // namespace kit::session

@@ -10,6 +10,8 @@
 #include "platform/dos/memory.h"
 #include "platform/screen/text_screen.h"
 
+namespace kit::session {
+
 namespace {
 
 constexpr std::uint16_t kRowWidth = platform::kScreenColumns;
@@ -42,7 +44,7 @@ constexpr std::uint64_t kMostKilobytesShown = 999'999'999;
 Text MemoryFigure() {
     const std::uint64_t kilobytes = platform::FreeMemoryBytes() / 1024;
     const auto shown = static_cast<std::int32_t>(std::min(kilobytes, kMostKilobytesShown));
-    return FitText(LongToText(shown, 0) + "k", 10, true);
+    return text::FitText(text::LongToText(shown, 0) + "k", 10, true);
 }
 
 Text Masked(const Text& password, std::uint16_t width) {
@@ -54,7 +56,8 @@ Text Masked(const Text& password, std::uint16_t width) {
 }
 
 Text Transfers(double bytes, std::int32_t files) {
-    return FitText(FloatToText(bytes, 0) + "(" + LongToText(files, 0) + ")", 16, true);
+    return text::FitText(text::FloatToText(bytes, 0) + "(" + text::LongToText(files, 0) + ")", 16,
+                         true);
 }
 
 Text SwitchLetters(Session& session) {
@@ -69,7 +72,7 @@ Text SwitchLetters(Session& session) {
 
 Text FirstRow(Session& session) {
     Text row = " User:" + FittedName(session);
-    row += "     Time:" + LongToText(session.drop.timeLeft / 60, 10);
+    row += "     Time:" + text::LongToText(session.drop.timeLeft / 60, 10);
     row += "        Flags: [" + SwitchLetters(session) + "-] ";
     return row;
 }
@@ -86,10 +89,10 @@ Text SecondRow(Session& session, std::uint8_t page) {
             return Location(session) + " Next event:" + FitText(NextEventText(session), 28, true);
         case 4:
             return Location(session) + " ConfAxx: [" + FitText(session.drop.confAccess, 3, true) +
-                   "] Securitylevel: [" + IntToText(session.drop.securityLevel, 3) + "]    ";
+                   "] Securitylevel: [" + text::IntToText(session.drop.securityLevel, 3) + "]    ";
         case 9:
             return " Hidden: " + Text(session.drop.hidden != 0 ? "Yes" : "No ") +
-                   " Lines:" + IntToText(session.drop.screenLines, 3) + Blanks(61);
+                   " Lines:" + text::IntToText(session.drop.screenLines, 3) + Blanks(61);
         case 10:
             return " Password:" + Masked(session.drop.userPassword, 30) +
                    " Heap memory: " + MemoryFigure() + Blanks(16);
@@ -183,3 +186,5 @@ void HideCursor() {
 void SetBlinkMode(bool brightBackground) {
     platform::LocalScreen().SetBrightBackground(brightBackground);
 }
+
+}  // namespace kit::session

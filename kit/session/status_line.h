@@ -10,6 +10,8 @@
 #include "kit/session/session.h"
 #include "kit/text/counted_string.h"
 
+namespace kit::session {
+
 // The second row's page that tells the sysop a call is coming in.
 inline constexpr std::uint8_t kIncomingCallPage = 16;
 
@@ -32,3 +34,5 @@ void HideCursor();
 
 // false: attribute bit 7 makes characters blink; true: it gives a bright background.
 void SetBlinkMode(bool brightBackground);
+
+}  // namespace kit::session

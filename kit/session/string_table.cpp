@@ -9,6 +9,8 @@
 #include "kit/text/text_functions.h"
 #include "platform/dos/dos_file.h"
 
+namespace kit::session {
+
 namespace {
 
 constexpr int kEntries = 200;
@@ -43,7 +45,7 @@ StringTableEntry* EntrySlot(Session& session, int n) {
 
 std::string StringTableFileName(Session& session) {
     return session.config.systemDir.str() + "\\STRS" +
-           IntToText(static_cast<std::int16_t>(session.drop.language), 0).str() + "." +
+           text::IntToText(static_cast<std::int16_t>(session.drop.language), 0).str() + "." +
            NodeExtension(session);
 }
 
@@ -83,3 +85,5 @@ void StoreString(Session& session, std::int16_t n, const Text& text) {
         *slot = text;
     }
 }
+
+}  // namespace kit::session

@@ -10,6 +10,8 @@
 #include "kit/session/session.h"
 #include "kit/text/counted_string.h"
 
+namespace kit::session {
+
 // What GetString answers for a number outside 1 to 200.
 inline constexpr std::string_view kStringIndexError = "STRINGBASE ERROR! INDEX OUT OF RANGE!";
 
@@ -30,3 +32,5 @@ Text GetString(Session& session, std::int16_t n);
 // Puts text into entry n (1 to 200) of the session's blocks; nothing happens
 // for any other n or without a session.
 void StoreString(Session& session, std::int16_t n, const Text& text);
+
+}  // namespace kit::session

@@ -5,6 +5,8 @@
 
 #include "kit/text/text_functions.h"
 
+namespace kit::text {
+
 namespace {
 
 constexpr std::size_t kClockTextLength = 8;  // HH:MM:SS
@@ -84,3 +86,5 @@ std::int32_t SecondsUntil(const Text& a, const Text& b) {
     }
     return steps * 60;
 }
+
+}  // namespace kit::text

@@ -4,6 +4,8 @@
 
 #include "kit/text/text_functions.h"
 
+namespace kit::text {
+
 namespace {
 
 // What the stripped text may hold: one line of the screen, short of its last column.
@@ -33,3 +35,5 @@ Text StripCodes(const Text& text) {
     }
     return result;
 }
+
+}  // namespace kit::text

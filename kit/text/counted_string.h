@@ -12,17 +12,21 @@
 #include <string>
 #include <string_view>
 
+namespace kit::text {
+
 template <std::size_t Capacity = 255>
 class CountedString {
     static_assert(Capacity >= 1 && Capacity <= 255, "a length byte counts at most 255");
 
-public:
+  public:
     static constexpr std::size_t capacity = Capacity;
     // Bytes the text occupies in a record: the length byte and the characters.
     static constexpr std::size_t recordSize = Capacity + 1;
 
     constexpr CountedString() = default;
-    constexpr CountedString(std::string_view text) { Assign(text); }  // NOLINT: texts convert freely
+    constexpr CountedString(std::string_view text) {
+        Assign(text);
+    }  // NOLINT: texts convert freely
     constexpr CountedString(const char* text) : CountedString(std::string_view(text)) {}
     template <std::size_t Other>
     constexpr CountedString(const CountedString<Other>& other) {  // NOLINT: widths convert freely
@@ -76,7 +80,9 @@ public:
     }
     [[nodiscard]] std::string str() const { return std::string(view()); }
     // 0-based; an index at or past the length reads as 0 rather than beyond the text.
-    [[nodiscard]] constexpr char operator[](std::size_t i) const { return i < length_ ? chars_[i] : '\0'; }
+    [[nodiscard]] constexpr char operator[](std::size_t i) const {
+        return i < length_ ? chars_[i] : '\0';
+    }
     [[nodiscard]] constexpr std::uint8_t ByteAt(std::size_t i) const {
         return static_cast<std::uint8_t>((*this)[i]);
     }
@@ -119,7 +125,7 @@ public:
     constexpr bool operator==(std::string_view other) const { return view() == other; }
     constexpr bool operator==(const char* other) const { return view() == std::string_view(other); }
 
-private:
+  private:
     std::array<char, Capacity> chars_{};
     std::uint8_t length_ = 0;
 };
@@ -151,3 +157,11 @@ Text operator+(const CountedString<A>& a, char b) {
     result.Append(b);
     return result;
 }
+
+}  // namespace kit::text
+
+namespace kit {
+// The kit's one text type, used by every layer and by the door.
+using text::CountedString;
+using text::Text;
+}  // namespace kit

@@ -9,6 +9,8 @@
 
 #include "kit/text/text_functions.h"
 
+namespace kit::text {
+
 namespace {
 
 std::optional<int> DigitValue(char c, int base) {
@@ -132,3 +134,5 @@ Text FloatToText(double value, std::uint16_t width) {
     }
     return SignedText(static_cast<std::int64_t>(whole), width);
 }
+
+}  // namespace kit::text

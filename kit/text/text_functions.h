@@ -7,6 +7,8 @@
 
 #include "kit/text/counted_string.h"
 
+namespace kit::text {
+
 // A reading of the local clock and calendar, as the clock formats take it.
 struct ClockReading {
     int year = 1980;  // four digits
@@ -49,3 +51,5 @@ Text TwoDigits(int value);
 Text TimeText(const ClockReading& now);
 Text DateText(const ClockReading& now);
 Text ClockText(const ClockReading& now);
+
+}  // namespace kit::text

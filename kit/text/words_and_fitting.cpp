@@ -4,6 +4,8 @@
 
 #include "kit/text/text_functions.h"
 
+namespace kit::text {
+
 namespace {
 
 constexpr char kBlank = ' ';
@@ -68,3 +70,5 @@ Text WordAt(const Text& text, std::uint8_t n) {
     }
     return word;
 }
+
+}  // namespace kit::text

@@ -37,6 +37,13 @@
 #include "wall/wall_settings.h"
 #include "wall/wall_store.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+using namespace kit::input;
+using namespace wall;
+
 namespace {
 
 // Thrown where the program would end, so that the next reader still runs.

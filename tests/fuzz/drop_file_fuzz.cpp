@@ -13,6 +13,9 @@
 #include "kit/session/drop_file_kind.h"
 #include "kit/session/foreign_session.h"
 
+using namespace kit::text;
+using namespace kit::session;
+
 namespace {
 
 void Check(bool condition) {

@@ -26,6 +26,11 @@
 #include "kit/session/session.h"
 #include "platform/screen/text_screen.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+
 namespace {
 
 void WriteFile(const std::filesystem::path& path, std::string_view text) {

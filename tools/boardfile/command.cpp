@@ -78,8 +78,8 @@ int Write(std::string_view program, RecordKind kind, std::string_view source,
     const BuiltRecord built = BuildRecord(kind, *text);
     if (!built.errors.empty()) {
         const std::string_view name = source == "-" ? "<stdin>" : source;
-        for (const field_text::FieldTextError& error : built.errors) {
-            err << field_text::FormatError(name, error) << "\n";
+        for (const kit::session::field_text::FieldTextError& error : built.errors) {
+            err << kit::session::field_text::FormatError(name, error) << "\n";
         }
         err << program << ": nothing written to " << target << "\n";
         return kExitFailed;

@@ -18,14 +18,15 @@ std::string Upper(std::string_view text) {
 
 template <class Record>
 BuiltRecord Build(std::string_view text) {
-    field_text::ParsedRecord<Record> parsed = field_text::ParseFieldText<Record>(text);
+    kit::session::field_text::ParsedRecord<Record> parsed =
+        kit::session::field_text::ParseFieldText<Record>(text);
     BuiltRecord built;
     if (!parsed.errors.empty()) {
         built.errors = std::move(parsed.errors);
         return built;
     }
     built.bytes.assign(Record::recordSize, 0);
-    record_codec::EncodeRecord(parsed.record, built.bytes);
+    kit::session::record_codec::EncodeRecord(parsed.record, built.bytes);
     return built;
 }
 
@@ -36,10 +37,10 @@ std::optional<std::string> Show(std::span<const std::uint8_t> bytes) {
     }
     const std::span<const std::uint8_t> first = bytes.first(Record::recordSize);
     Record record{};
-    record_codec::DecodeRecord(first, record);
+    kit::session::record_codec::DecodeRecord(first, record);
 
     std::vector<std::uint8_t> rebuilt(Record::recordSize, 0);
-    record_codec::EncodeRecord(record, rebuilt);
+    kit::session::record_codec::EncodeRecord(record, rebuilt);
     std::size_t hidden = 0;
     for (std::size_t i = 0; i < first.size(); ++i) {
         if (first[i] != rebuilt[i]) {
@@ -55,7 +56,7 @@ std::optional<std::string> Show(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > Record::recordSize) {
         text += "# the file goes on after the record; only the record is shown\n";
     }
-    return text + field_text::PrintFieldText(record);
+    return text + kit::session::field_text::PrintFieldText(record);
 }
 
 }  // namespace
@@ -102,13 +103,13 @@ std::optional<RecordKind> KindFromFileName(std::string_view path) {
 std::size_t RecordSize(RecordKind kind) {
     switch (kind) {
         case RecordKind::config:
-            return BoardConfig::recordSize;
+            return kit::session::BoardConfig::recordSize;
         case RecordKind::drop:
-            return DropRecord::recordSize;
+            return kit::session::DropRecord::recordSize;
         case RecordKind::node:
-            return NodeRecord::recordSize;
+            return kit::session::NodeRecord::recordSize;
         case RecordKind::strings:
-            return kStringTableEntries * StringTableEntry::recordSize;
+            return kStringTableEntries * kit::session::StringTableEntry::recordSize;
     }
     return 0;
 }
@@ -130,11 +131,11 @@ std::string_view KindDescription(RecordKind kind) {
 BuiltRecord BuildRecord(RecordKind kind, std::string_view text) {
     switch (kind) {
         case RecordKind::config:
-            return Build<BoardConfig>(text);
+            return Build<kit::session::BoardConfig>(text);
         case RecordKind::drop:
-            return Build<DropRecord>(text);
+            return Build<kit::session::DropRecord>(text);
         case RecordKind::node:
-            return Build<NodeRecord>(text);
+            return Build<kit::session::NodeRecord>(text);
         case RecordKind::strings:
             return BuildStringTable(text);
     }
@@ -144,11 +145,11 @@ BuiltRecord BuildRecord(RecordKind kind, std::string_view text) {
 std::optional<std::string> ShowRecord(RecordKind kind, std::span<const std::uint8_t> bytes) {
     switch (kind) {
         case RecordKind::config:
-            return Show<BoardConfig>(bytes);
+            return Show<kit::session::BoardConfig>(bytes);
         case RecordKind::drop:
-            return Show<DropRecord>(bytes);
+            return Show<kit::session::DropRecord>(bytes);
         case RecordKind::node:
-            return Show<NodeRecord>(bytes);
+            return Show<kit::session::NodeRecord>(bytes);
         case RecordKind::strings:
             return ShowStringTable(bytes);
     }

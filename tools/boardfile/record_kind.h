@@ -30,7 +30,7 @@ std::string_view KindDescription(RecordKind kind);
 
 struct BuiltRecord {
     std::vector<std::uint8_t> bytes;  // the whole record; zero outside the given fields
-    std::vector<field_text::FieldTextError> errors;  // when not empty, bytes is empty
+    std::vector<kit::session::field_text::FieldTextError> errors;  // when not empty, bytes is empty
 };
 
 BuiltRecord BuildRecord(RecordKind kind, std::string_view text);

@@ -9,17 +9,17 @@
 
 namespace boardfile {
 
-using field_text::Assignment;
-using field_text::FieldTextError;
-using field_text::FieldValue;
-using field_text::FormatText;
-using field_text::ParseText;
-using field_text::SplitFieldText;
-using field_text::SplitText;
+using kit::session::field_text::Assignment;
+using kit::session::field_text::FieldTextError;
+using kit::session::field_text::FieldValue;
+using kit::session::field_text::FormatText;
+using kit::session::field_text::ParseText;
+using kit::session::field_text::SplitFieldText;
+using kit::session::field_text::SplitText;
 
 namespace {
 
-constexpr std::size_t kEntrySize = StringTableEntry::recordSize;
+constexpr std::size_t kEntrySize = kit::session::StringTableEntry::recordSize;
 constexpr std::size_t kTextCapacity = kEntrySize - 1;
 
 // The entry number a line names, 1 to 200; nothing for any other name.
@@ -37,7 +37,7 @@ std::optional<std::size_t> EntryNumber(const Assignment& assignment) {
 }  // namespace
 
 BuiltRecord BuildStringTable(std::string_view text) {
-    SplitText split = SplitFieldText(text);
+    kit::session::field_text::SplitText split = kit::session::field_text::SplitFieldText(text);
     std::vector<std::uint8_t> bytes(kStringTableEntries * kEntrySize, 0);
     for (const Assignment& assignment : split.assignments) {
         const std::optional<std::size_t> number = EntryNumber(assignment);
@@ -85,7 +85,7 @@ std::optional<std::string> ShowStringTable(std::span<const std::uint8_t> bytes) 
         }
         const std::string entry(record.begin() + 1,
                                 record.begin() + 1 + static_cast<std::ptrdiff_t>(length));
-        text += std::to_string(k + 1) + " = " + FormatText(entry) + "\n";
+        text += std::to_string(k + 1) + " = " + kit::session::field_text::FormatText(entry) + "\n";
     }
     return text;
 }

@@ -104,7 +104,7 @@ class WallCommand {
         if (command == "remove") {
             return Remove(rows, dryRun);
         }
-        const std::optional<std::vector<WallRecordBytes>> records = Load();
+        const std::optional<std::vector<wall::WallRecordBytes>> records = Load();
         if (!records) {
             return kExitFailed;
         }
@@ -155,21 +155,21 @@ class WallCommand {
     // The wall and its colours, from the door's settings as the door reads them.
     void ChooseWall(const std::optional<std::string>& wallFile) {
         if (!wallFile) {
-            wall_.settings = ReadWallSettings();
+            wall_.settings = wall::ReadWallSettings();
             wallName_ = wall_.settings.wallFileName.str();
             return;
         }
         const std::size_t slash = wallFile->find_last_of('/');
         const std::string directory =
             slash == std::string::npos ? std::string() : wallFile->substr(0, slash + 1);
-        wall_.settings = ReadWallSettings(directory + std::string(kWallSettingsFile));
+        wall_.settings = wall::ReadWallSettings(directory + std::string(wall::kWallSettingsFile));
         wallName_ = *wallFile;
     }
 
     // The wall's records, or nothing when it is missing or damaged (said on err).
-    std::optional<std::vector<WallRecordBytes>> Load() {
+    std::optional<std::vector<wall::WallRecordBytes>> Load() {
         const std::optional<std::vector<std::uint8_t>> bytes =
-            platform::ReadWholeFile(WallPath(wallName_));
+            platform::ReadWholeFile(wall::WallPath(wallName_));
         if (!bytes) {
             Fail("no such wall file");
             return std::nullopt;
@@ -178,7 +178,7 @@ class WallCommand {
             Fail("damaged: " + *damage);
             return std::nullopt;
         }
-        return WholeRecords(*bytes);
+        return wall::WholeRecords(*bytes);
     }
 
     // "NN " and the row, in its colours on a colour terminal.
@@ -189,14 +189,14 @@ class WallCommand {
     }
 
     int Remove(const std::vector<std::size_t>& rows, bool dryRun) {
-        const std::string path = WallPath(wallName_);
+        const std::string path = wall::WallPath(wallName_);
         std::string reason;
         const std::optional<platform::FileLock> lock =
             platform::FileLock::TryFor(path, kLockPatience, reason);
         if (!lock) {
             return Fail(reason);
         }
-        const std::optional<std::vector<WallRecordBytes>> records = Load();
+        const std::optional<std::vector<wall::WallRecordBytes>> records = Load();
         if (!records) {
             return kExitFailed;
         }
@@ -208,7 +208,7 @@ class WallCommand {
             }
         }
         const std::vector<PictureLine> lines = RowLines(wall_, *records);
-        std::vector<WallRecordBytes> kept;
+        std::vector<wall::WallRecordBytes> kept;
         std::string shown;
         for (std::size_t k = 0; k < records->size(); ++k) {
             if (chosen.contains(k + 1)) {
@@ -219,7 +219,7 @@ class WallCommand {
         }
         // Only a wall really replaced is reported as "removed": a store that fails ends here.
         if (!dryRun) {
-            ReplaceWallLocked(path, wallName_, kept);
+            wall::ReplaceWallLocked(path, wallName_, kept);
         }
         out_ << shown;
         return Flushed();
@@ -232,8 +232,8 @@ class WallCommand {
     std::string wallName_;
     // The door's screen code draws rows through a wall dialog and its
     // settings; the tool's door is never written to.
-    Door door_;
-    WallDialog wall_{door_};
+    kit::output::Door door_;
+    wall::WallDialog wall_{door_};
 };
 
 }  // namespace

@@ -7,7 +7,7 @@
 namespace wall_tool {
 
 std::optional<std::string> WallDamage(std::span<const std::uint8_t> bytes) {
-    constexpr std::size_t kRow = WallEntry::recordSize;
+    constexpr std::size_t kRow = wall::WallEntry::recordSize;
     if (bytes.size() % kRow != 0) {
         return "holds " + std::to_string(bytes.size()) + " bytes, not a whole number of " +
                std::to_string(kRow) + "-byte rows";
@@ -15,15 +15,16 @@ std::optional<std::string> WallDamage(std::span<const std::uint8_t> bytes) {
     std::optional<std::string> damage;
     for (std::size_t row = 0; row < bytes.size() / kRow && !damage; ++row) {
         const std::span<const std::uint8_t> record = bytes.subspan(row * kRow, kRow);
-        const WallEntry layout{};
-        VisitFields(layout, [&](FieldName name, std::size_t offset, const auto& field) {
-            const std::size_t capacity = std::remove_cvref_t<decltype(field)>::capacity;
-            if (!damage && record[offset] > capacity) {
-                damage = "row " + std::to_string(row + 1) + ": " + std::string(name.name) + " is " +
-                         std::to_string(record[offset]) + " characters long, more than " +
-                         std::to_string(capacity);
-            }
-        });
+        const wall::WallEntry layout{};
+        wall::VisitFields(
+            layout, [&](kit::session::FieldName name, std::size_t offset, const auto& field) {
+                const std::size_t capacity = std::remove_cvref_t<decltype(field)>::capacity;
+                if (!damage && record[offset] > capacity) {
+                    damage = "row " + std::to_string(row + 1) + ": " + std::string(name.name) +
+                             " is " + std::to_string(record[offset]) +
+                             " characters long, more than " + std::to_string(capacity);
+                }
+            });
     }
     return damage;
 }

@@ -11,12 +11,13 @@ namespace {
 
 class LineDrawer {
   public:
-    void Draw(const Text& piece) {
+    void Draw(const kit::Text& piece) {
         const std::string_view text = piece.view();
         for (std::size_t i = 0; i < text.size();) {
             if (text[i] == '@' && i + 1 < text.size() &&
                 (text[i + 1] == 'X' || text[i + 1] == 'x')) {
-                attribute_ = ColourCodeAttribute(ByteAt(text, i + 2), ByteAt(text, i + 3));
+                attribute_ =
+                    kit::output::ColourCodeAttribute(ByteAt(text, i + 2), ByteAt(text, i + 3));
                 i += 4;  // whatever the two characters are
             } else {
                 line_.push_back({static_cast<std::uint8_t>(text[i]), attribute_});
@@ -38,11 +39,11 @@ class LineDrawer {
 
 }  // namespace
 
-std::vector<PictureLine> DrawLines(std::span<const std::vector<Text>> lines) {
+std::vector<PictureLine> DrawLines(std::span<const std::vector<kit::Text>> lines) {
     LineDrawer drawer;
     std::vector<PictureLine> picture;
-    for (const std::vector<Text>& pieces : lines) {
-        for (const Text& piece : pieces) {
+    for (const std::vector<kit::Text>& pieces : lines) {
+        for (const kit::Text& piece : pieces) {
             drawer.Draw(piece);
         }
         picture.push_back(drawer.TakeLine());
@@ -50,18 +51,20 @@ std::vector<PictureLine> DrawLines(std::span<const std::vector<Text>> lines) {
     return picture;
 }
 
-std::vector<PictureLine> RowLines(WallDialog& wall, std::span<const WallRecordBytes> records) {
-    std::vector<std::vector<Text>> lines;
+std::vector<PictureLine> RowLines(wall::WallDialog& wall,
+                                  std::span<const wall::WallRecordBytes> records) {
+    std::vector<std::vector<kit::Text>> lines;
     std::int16_t row = 0;
-    for (const WallRecordBytes& record : records) {
-        row = NextRowCount(row);
-        lines.push_back(WallRowPieces(wall, DecodeWallEntry(record), row));
+    for (const wall::WallRecordBytes& record : records) {
+        row = wall::NextRowCount(row);
+        lines.push_back(wall::WallRowPieces(wall, wall::DecodeWallEntry(record), row));
     }
     return DrawLines(lines);
 }
 
-std::vector<PictureLine> ScreenLines(WallDialog& wall, std::span<const WallRecordBytes> records) {
-    return DrawLines(WallScreenPieces(wall, records, records.empty()));
+std::vector<PictureLine> ScreenLines(wall::WallDialog& wall,
+                                     std::span<const wall::WallRecordBytes> records) {
+    return DrawLines(wall::WallScreenPieces(wall, records, records.empty()));
 }
 
 }  // namespace wall_tool

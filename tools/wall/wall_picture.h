@@ -11,7 +11,9 @@
 #include "platform/screen/screen_frame.h"
 #include "wall/wall_entry.h"
 
+namespace wall {
 struct WallDialog;
+}  // namespace wall
 
 namespace wall_tool {
 
@@ -19,14 +21,16 @@ using PictureLine = std::vector<platform::Cell>;
 
 // Each line's pieces drawn one after the other; the colour a line ends in
 // goes on into the next, as on the screen. Starts light grey on black.
-std::vector<PictureLine> DrawLines(std::span<const std::vector<Text>> lines);
+std::vector<PictureLine> DrawLines(std::span<const std::vector<kit::Text>> lines);
 
 // The wall's rows alone, first to last, numbered as the door numbers them,
 // in the colours of wall's settings.
-std::vector<PictureLine> RowLines(WallDialog& wall, std::span<const WallRecordBytes> records);
+std::vector<PictureLine> RowLines(wall::WallDialog& wall,
+                                  std::span<const wall::WallRecordBytes> records);
 
 // The whole wall screen: frame, title, both borders and the rows; the seed
 // row only on an empty wall, where the door always shows it.
-std::vector<PictureLine> ScreenLines(WallDialog& wall, std::span<const WallRecordBytes> records);
+std::vector<PictureLine> ScreenLines(wall::WallDialog& wall,
+                                     std::span<const wall::WallRecordBytes> records);
 
 }  // namespace wall_tool

@@ -20,14 +20,14 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         words.emplace_back(argv[i]);
     }
-    if (const std::optional<int> answered = AnswerHelpOrVersion(words, std::cout)) {
+    if (const std::optional<int> answered = wall::AnswerHelpOrVersion(words, std::cout)) {
         return *answered;
     }
     // The one door of this run and the wall's dialog in it; everything below
     // works on these two.
-    Door door;
-    DoorStartup(door, words);
+    kit::output::Door door;
+    kit::door::DoorStartup(door, words);
     // Start-up has ended the program unless there is a node argument.
-    WallDialog wall(door);
-    RunWall(wall, words.empty() ? std::string_view() : words.front());
+    wall::WallDialog wall(door);
+    wall::RunWall(wall, words.empty() ? std::string_view() : words.front());
 }

@@ -19,6 +19,10 @@
 #include "platform/process/end_signals.h"
 #include "platform/process/line_waits.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+
 int main(int argc, char** argv) {
     if (argc != 4) {
         std::fputs("usage: serial_probe DRIVER PORT SPEED\n", stderr);

@@ -10,6 +10,13 @@
 #include "platform/dos/run_time_error.h"
 #include "platform/process/program_exit.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+using namespace kit::input;
+using namespace kit::door;
+
 int main(int argc, char** argv) {
     platform::InstallHeapErrorHandler();
     std::vector<std::string_view> words;

@@ -14,6 +14,9 @@
 #include "tools/boardfile/record_kind.h"
 #include "version/program_version.h"
 
+using namespace kit::text;
+using namespace kit::session;
+
 namespace boardfile {
 namespace {
 

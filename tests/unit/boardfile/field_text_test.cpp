@@ -12,6 +12,9 @@
 #include "kit/session/board_records.h"
 #include "tools/boardfile/record_kind.h"
 
+using namespace kit::text;
+using namespace kit::session;
+
 namespace boardfile {
 using namespace field_text;
 

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+using namespace kit::text;
+using namespace kit::session;
+
 namespace boardfile {
 namespace {
 

@@ -15,6 +15,10 @@
 #include "tests/support/fake_clock.h"
 #include "tests/unit/comm/recording_int14.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

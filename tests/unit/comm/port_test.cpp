@@ -12,6 +12,10 @@
 #include "tests/unit/comm/recording_bus.h"
 #include "tests/unit/comm/recording_int14.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+
 namespace {
 
 // Answers yes to every question and counts the calls that reach it.

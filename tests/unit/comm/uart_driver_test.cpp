@@ -11,6 +11,10 @@
 #include "tests/support/fake_clock.h"
 #include "tests/unit/comm/recording_bus.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+
 namespace {
 
 using Events = std::vector<std::string>;

@@ -15,6 +15,9 @@
 #include "kit/comm/uart_driver.h"
 #include "platform/process/line_waits.h"
 
+using namespace kit::text;
+using namespace kit::comm;
+
 namespace {
 
 constexpr std::uint8_t kPort = 7;

@@ -20,6 +20,12 @@
 #include "tests/support/temp_dir.h"
 #include "tests/unit/input/recording_port.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+using namespace kit::door;
+
 namespace {
 
 const std::string kBullet = "\xE2\x96\xA0 ";

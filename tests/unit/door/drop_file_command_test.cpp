@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace kit::door;
+
 namespace {
 
 DropFileCommandReading Read(std::vector<std::string_view> words) {

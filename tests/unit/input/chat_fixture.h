@@ -33,6 +33,12 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+using namespace kit::input;
+
 namespace chat_test {
 
 inline constexpr std::string_view kSysopColour = "@X0E";   // yellow on black

@@ -23,6 +23,12 @@
 #include "tests/support/temp_dir.h"
 #include "tests/unit/input/recording_port.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+using namespace kit::input;
+
 namespace {
 
 // The closing lines as they reach stderr: UTF-8, one a line.

@@ -35,6 +35,12 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+using namespace kit::input;
+
 namespace input_test {
 
 inline constexpr std::string_view kBullet = "\xE2\x96\xA0 ";  // code page 437 byte FEh

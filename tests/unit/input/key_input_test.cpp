@@ -18,6 +18,12 @@
 #include "platform/screen/text_screen.h"
 #include "tests/unit/input/input_fixture.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+using namespace kit::input;
+
 namespace {
 
 using input_test::InputTest;

@@ -9,6 +9,12 @@
 #include "platform/process/end_signals.h"
 #include "tests/unit/input/input_fixture.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+using namespace kit::input;
+
 namespace {
 
 using input_test::InputTest;

@@ -15,6 +15,12 @@
 #include "kit/session/board_records.h"
 #include "tests/unit/input/chat_fixture.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+using namespace kit::input;
+
 namespace {
 
 using chat_test::ChatTest;

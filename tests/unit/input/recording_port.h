@@ -10,6 +10,9 @@
 
 #include "kit/comm/port.h"
 
+using namespace kit::text;
+using namespace kit::comm;
+
 class RecordingPort final : public ComPort {
   public:
     explicit RecordingPort(std::string path) : path_(std::move(path)) {}

@@ -13,6 +13,12 @@
 #include "kit/session/capture_file.h"
 #include "tests/unit/input/chat_fixture.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+using namespace kit::input;
+
 namespace {
 
 using chat_test::Extended;

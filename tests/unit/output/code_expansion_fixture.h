@@ -18,6 +18,11 @@
 #include "kit/output/expand_codes.h"
 #include "kit/session/session.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+
 namespace output_test {
 
 // What the control codes asked for, in order. The actions are plain function

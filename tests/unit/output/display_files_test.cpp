@@ -10,6 +10,11 @@
 #include "kit/output/door.h"
 #include "tests/unit/output/print_fixture.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+
 namespace output_test {
 namespace {
 

@@ -12,6 +12,11 @@
 #include "kit/session/session.h"
 #include "tests/support/fake_clock.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+
 namespace {
 
 using output_test::Actions;

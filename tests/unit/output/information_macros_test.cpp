@@ -15,6 +15,11 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+
 namespace {
 
 using output_test::CodeExpansionTest;

@@ -11,6 +11,11 @@
 #include "kit/text/text_functions.h"
 #include "tests/unit/output/screen_fixture.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+
 namespace {
 
 using output_test::ScreenTest;

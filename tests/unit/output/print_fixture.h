@@ -25,6 +25,11 @@
 #include "platform/screen/text_screen.h"
 #include "tests/support/temp_dir.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+
 namespace output_test {
 
 inline constexpr std::string_view kKeyPrompt = "Press a key";

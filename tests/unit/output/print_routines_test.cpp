@@ -13,6 +13,11 @@
 #include "kit/output/page_pause.h"
 #include "tests/unit/output/print_fixture.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+
 namespace output_test {
 namespace {
 

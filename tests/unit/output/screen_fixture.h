@@ -18,6 +18,11 @@
 #include "platform/dos/memory.h"
 #include "platform/screen/text_screen.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+
 namespace output_test {
 
 inline std::uint64_t FixedMemory() {

@@ -13,6 +13,9 @@
 #include "tests/support/temp_dir.h"
 #include "tests/unit/session/record_bytes.h"
 
+using namespace kit::text;
+using namespace kit::session;
+
 namespace {
 
 using record_bytes::PutLong;

@@ -11,6 +11,9 @@
 #include "kit/session/record_codec.h"
 #include "tests/unit/session/record_bytes.h"
 
+using namespace kit::text;
+using namespace kit::session;
+
 namespace {
 
 using record_bytes::PutLittleEndian;

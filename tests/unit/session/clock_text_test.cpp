@@ -6,6 +6,9 @@
 
 #include "tests/support/fake_clock.h"
 
+using namespace kit::text;
+using namespace kit::session;
+
 namespace {
 
 TEST(ClockText, ReadsThePlatformClock) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace kit::session;
+
 namespace {
 
 std::vector<std::string> AllLines(std::string_view bytes) {

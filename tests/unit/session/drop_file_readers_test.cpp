@@ -12,6 +12,8 @@
 #include "kit/session/dorinfo_def.h"
 #include "kit/session/drop_file_kind.h"
 
+using namespace kit::session;
+
 // Each format's fixture follows the public description of its lines; the
 // values are this test's own.
 

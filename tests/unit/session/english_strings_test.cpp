@@ -7,6 +7,9 @@
 #include "kit/session/session.h"
 #include "kit/session/string_table.h"
 
+using namespace kit::text;
+using namespace kit::session;
+
 namespace {
 
 class EnglishStrings : public testing::Test {

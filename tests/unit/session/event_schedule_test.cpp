@@ -11,6 +11,9 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
 
+using namespace kit::text;
+using namespace kit::session;
+
 namespace {
 
 class EventScheduleTest : public ::testing::Test {

@@ -6,6 +6,9 @@
 
 #include <string>
 
+using namespace kit::text;
+using namespace kit::session;
+
 namespace {
 
 DropFileCaller SerialCaller() {

@@ -11,6 +11,9 @@
 #include "platform/dos/memory.h"
 #include "platform/screen/text_screen.h"
 
+using namespace kit::text;
+using namespace kit::session;
+
 namespace {
 
 constexpr std::uint8_t kRowColour = 0x1F;    // white text on blue

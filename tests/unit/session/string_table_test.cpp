@@ -9,6 +9,9 @@
 #include "kit/session/session.h"
 #include "tests/support/temp_dir.h"
 
+using namespace kit::text;
+using namespace kit::session;
+
 namespace {
 
 // A table file of count records; record n holds "entry n".

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+using namespace kit::text;
+
 namespace {
 
 TEST(CountedString, KeepsTheFirstCharactersUpToItsCapacity) {

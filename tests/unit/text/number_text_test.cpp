@@ -7,6 +7,8 @@
 
 #include "kit/text/text_functions.h"
 
+using namespace kit::text;
+
 namespace {
 
 // ---- TextToInt

@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+using namespace kit::text;
+
 namespace {
 
 // A text, an argument and the text expected back.

@@ -8,6 +8,12 @@
 #include "wall/contribution_dialog.h"
 #include "wall/wall_dialog.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+using namespace wall;
+
 namespace {
 
 class CallerHandleFromDropFile : public ::testing::Test {

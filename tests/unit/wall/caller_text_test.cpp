@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace kit::text;
+using namespace wall;
+
 namespace {
 
 TEST(CleanCallerText, DropsEveryAtSignAndControlByte) {

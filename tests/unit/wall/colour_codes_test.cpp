@@ -10,6 +10,12 @@
 #include "wall/wall_dialog.h"
 #include "wall/wall_random.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+using namespace wall;
+
 namespace {
 
 struct RuleCase {

@@ -6,6 +6,10 @@
 
 #include <string>
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace wall;
+
 namespace {
 
 struct FilterCase {

@@ -8,6 +8,8 @@
 
 #include "version/program_version.h"
 
+using namespace wall;
+
 namespace {
 
 std::optional<int> Answer(std::vector<std::string_view> words, std::string& printed) {

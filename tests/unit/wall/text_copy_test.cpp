@@ -13,6 +13,9 @@
 
 #include "tests/support/temp_dir.h"
 
+using namespace kit::text;
+using namespace wall;
+
 namespace {
 
 std::string Lines(int from, int to) {

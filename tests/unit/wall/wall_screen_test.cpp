@@ -6,6 +6,12 @@
 
 #include "wall/wall_dialog.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+using namespace wall;
+
 namespace {
 
 // What the caller sees of printed pieces: the "@X" codes taken out.

@@ -19,6 +19,12 @@
 #include "wall/text_copy.h"
 #include "wall/wall_dialog.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+using namespace wall;
+
 namespace {
 
 WallEntry Entry(const std::string& handle, const std::string& comment = "hello") {

@@ -18,6 +18,12 @@
 #include "wall/wall_dialog.h"
 #include "wall/wall_store.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+using namespace wall;
+
 namespace {
 
 using wall_tool_test::WallBytes;

@@ -6,6 +6,10 @@
 
 #include "tests/unit/walltool/wall_fixture.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace wall;
+
 namespace {
 
 std::vector<std::uint8_t> Bytes(const std::string& text) {

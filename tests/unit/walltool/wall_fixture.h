@@ -6,6 +6,10 @@
 
 #include "wall/wall_entry.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace wall;
+
 namespace wall_tool_test {
 
 // An entry as the door stores it: the comment filled with blanks to 61.

@@ -8,6 +8,12 @@
 #include "tests/unit/walltool/wall_fixture.h"
 #include "wall/wall_dialog.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+using namespace wall;
+
 namespace {
 
 std::vector<WallRecordBytes> Records(const std::vector<WallEntry>& entries) {

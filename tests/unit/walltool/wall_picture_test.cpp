@@ -8,6 +8,12 @@
 #include "tools/wall/wall_text.h"
 #include "wall/wall_dialog.h"
 
+using namespace kit::text;
+using namespace kit::session;
+using namespace kit::comm;
+using namespace kit::output;
+using namespace wall;
+
 namespace {
 
 using wall_tool::DrawLines;
