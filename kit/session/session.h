@@ -3,7 +3,7 @@
 // The session the door runs: the board's records for the node, how the door
 // was started, the session record start-up allocates and the capture file.
 // All are zero or empty until start-up fills them, so a record that cannot be
-// read stays all zero.
+// read stays all zero. The clock is the system's until a test sets its own.
 
 #include <cstdint>
 #include <memory>
@@ -12,6 +12,7 @@
 #include "kit/session/board_records.h"
 #include "kit/session/session_record.h"
 #include "platform/dos/dos_file.h"
+#include "platform/process/clock.h"
 
 namespace kit::session {
 
@@ -30,6 +31,8 @@ struct Session {
     std::unique_ptr<DoorSession> record;
     // The capture file DESCAP.<node>: open while capture is on.
     std::optional<platform::TextFileWriter> captureFile;
+    // Everything that reads the time or waits asks this clock.
+    platform::Clock* clock = &platform::SystemClock();
 };
 
 }  // namespace kit::session
