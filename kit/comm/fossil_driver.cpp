@@ -65,7 +65,7 @@ void FossilPort::Flush() {
     FossilFlush(Port());
 }
 void FossilPort::Hangup() {
-    FossilHangup(Port());
+    FossilHangup(Port(), *session_.clock);
 }
 platform::WakeSource FossilPort::Wakes() const {
     return platform::FossilWakes(PortDx(Port()));
@@ -172,18 +172,18 @@ bool FossilRing(std::uint8_t port) {
     return registers.ax != kNothingWaiting && platform::LowByte(registers.ax) == '\r';
 }
 
-void FossilHangup(std::uint8_t port) {
+void FossilHangup(std::uint8_t port, platform::Clock& clock) {
     FossilSetDtr(port, false);
-    platform::Delay(kDtrPulse);
+    clock.Delay(kDtrPulse);
     FossilSetDtr(port, true);
     if (!FossilCarrier(port)) {
         return;
     }
     for (int attempt = 0; attempt < kHangupAttempts; ++attempt) {
         FossilSend(port, "+++");
-        platform::Delay(kModemGuard);
+        clock.Delay(kModemGuard);
         FossilSendLine(port, "ATH0");
-        platform::Delay(kModemGuard);
+        clock.Delay(kModemGuard);
         if (!FossilCarrier(port)) {
             return;
         }

@@ -8,6 +8,7 @@
 
 #include "kit/comm/port.h"
 #include "kit/text/counted_string.h"
+#include "platform/process/clock.h"
 #include "platform/serial/fossil_service.h"
 
 namespace kit::session {
@@ -41,7 +42,7 @@ void FossilSendLine(std::uint8_t port, const Text& text);
 // A character is waiting and it is 13; it stays waiting.
 [[nodiscard]] bool FossilRing(std::uint8_t port);
 // DTR down for 600 ms; while the carrier stays, up to three times "+++" and "ATH0".
-void FossilHangup(std::uint8_t port);
+void FossilHangup(std::uint8_t port, platform::Clock& clock);
 
 // The port interface served by the routines above, for the session's
 // configured port and speed.

@@ -43,12 +43,12 @@ std::uint16_t NextPlace(std::uint16_t place) {
 }
 
 template <typename Condition>
-void WaitWhileCarrier(Condition done, int steps) {
+void WaitWhileCarrier(platform::Clock& clock, Condition done, int steps) {
     for (int step = 0; !done(); ++step) {
         if (step >= steps || !UartCarrier()) {
             return;
         }
-        platform::Delay(kWaitStep);
+        clock.Delay(kWaitStep);
     }
 }
 
@@ -73,14 +73,14 @@ void UartPort::Close() {
 
 void UartPort::SendText(const Text& text) {
     for (const char ch : text.view()) {
-        UartSendChar(static_cast<std::uint8_t>(ch));
+        UartSendChar(static_cast<std::uint8_t>(ch), *session_.clock);
     }
 }
 
 void UartPort::SendLine(const Text& text) {
     SendText(text);
-    UartSendChar('\n');
-    UartSendChar('\r');
+    UartSendChar('\n', *session_.clock);
+    UartSendChar('\r', *session_.clock);
 }
 
 bool UartPort::CharReady() {
@@ -102,7 +102,7 @@ void UartPort::Flush() {
     UartPurge();
 }
 void UartPort::Hangup() {
-    UartHangup();
+    UartHangup(*session_.clock);
 }
 platform::WakeSource UartPort::Wakes() const {
     return platform::InterruptWakes();
@@ -245,14 +245,17 @@ std::uint8_t UartReadChar() {
     return b;
 }
 
-void UartSendChar(std::uint8_t b) {
+void UartSendChar(std::uint8_t b, platform::Clock& clock) {
     platform::PortOut(Register(kModemControl), kDtrRtsOut2);
-    WaitWhileCarrier([] { return (platform::PortIn(Register(kModemStatus)) & kClearToSend) != 0; },
-                     kChipWaitSteps);
     WaitWhileCarrier(
+        clock, [] { return (platform::PortIn(Register(kModemStatus)) & kClearToSend) != 0; },
+        kChipWaitSteps);
+    WaitWhileCarrier(
+        clock,
         [] { return (platform::PortIn(Register(kLineStatus)) & kTransmitHoldingEmpty) != 0; },
         kChipWaitSteps);
-    WaitWhileCarrier([] { return !state.xoffReceived.load(); }, kXonWaitSteps);
+    WaitWhileCarrier(
+        clock, [] { return !state.xoffReceived.load(); }, kXonWaitSteps);
     // A hold that ran out (or lost its caller) frees the line for the rest
     // of the output; a later XOFF holds it again.
     if (state.xoffReceived.load(std::memory_order_relaxed)) {
@@ -282,9 +285,9 @@ void UartPurge() {
     }
 }
 
-void UartHangup() {
+void UartHangup(platform::Clock& clock) {
     platform::PortOut(Register(kModemControl), 0x00);
-    platform::Delay(kHangupPulse);
+    clock.Delay(kHangupPulse);
     platform::PortOut(Register(kModemControl), kDtrRts);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "kit/comm/port.h"
+#include "platform/process/clock.h"
 #include "platform/serial/uart_registers.h"
 #include "platform/serial/virtual_pc.h"
 
@@ -58,14 +59,16 @@ using UartPortAddress = platform::uart::ComPortAddress;
 void UartOpen(std::uint8_t port, std::uint32_t speed, std::uint16_t base, std::uint8_t irq,
               std::uint16_t vector, std::uint8_t dataBits, char parity, std::uint8_t stopBits);
 void UartClose();
-void UartSendChar(std::uint8_t b);
+// Waits on clock for the chip and the caller's XON.
+void UartSendChar(std::uint8_t b, platform::Clock& clock);
 [[nodiscard]] bool UartCharReady();
 // Only when UartCharReady: the next byte of the ring.
 [[nodiscard]] std::uint8_t UartReadChar();
 [[nodiscard]] bool UartCarrier();
 [[nodiscard]] bool UartRing();
 void UartPurge();
-void UartHangup();
+// Drops DTR and RTS for a second on clock.
+void UartHangup(platform::Clock& clock);
 
 // The handler UartOpen installs on the port's interrupt vector.
 void UartReceiveInterrupt();

@@ -81,7 +81,7 @@ void SetStartingState(output::Door& door) {
     state.pageMode = 0;
     state.stopListing = 0;
     state.displayStop = 0;
-    state.lastActivity = session::TimeText();
+    state.lastActivity = session::TimeText(door.session);
     state.statusCycle = 0;
     state.lastMinute = kNoClockMinute;
     state.screenBlanked = 0;

@@ -112,8 +112,9 @@ void DoorStartupFromDropFile(output::Door& door, std::span<const std::string_vie
         overrides.lineHandle && platform::DescriptorIsSocket(*overrides.lineHandle);
     const bool portNamed =
         !platform::EnvironmentValue(PortVariable(session::SessionPort(defaults))).empty();
-    const session::ForeignSession session = BuildForeignSession(
-        file.reading.caller, defaults, overrides, portNamed, session::TimeText().view());
+    const session::ForeignSession session =
+        BuildForeignSession(file.reading.caller, defaults, overrides, portNamed,
+                            session::TimeText(door.session).view());
     const std::string variable = PortVariable(session.config.portNumber);
     if (!session.portTransport.empty() && platform::EnvironmentValue(variable).empty()) {
         // Checked before the door opens anything, which could take the number.

@@ -49,7 +49,7 @@ std::optional<std::uint8_t> KeyOfTheSequence(output::Door& door) {
         if (waited >= kSequenceWait) {
             return std::nullopt;
         }
-        platform::Delay(kSequenceStep);
+        door.session.clock->Delay(kSequenceStep);
     }
     return WaitKey(door);
 }

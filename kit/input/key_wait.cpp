@@ -31,8 +31,8 @@ void SetKeySource(output::Door& door, std::uint8_t source) {
 
 }  // namespace
 
-std::chrono::milliseconds UntilTheNextClockMinute() {
-    const platform::LocalTime now = platform::Now();
+std::chrono::milliseconds UntilTheNextClockMinute(session::Session& session) {
+    const platform::LocalTime now = session.clock->Now();
     const int second = std::clamp(now.second, 0, kSecondsPerMinute - 1);
     const int millisecond = std::clamp(now.millisecond, 0, kMillisecondsPerSecond - 1);
     return std::chrono::milliseconds((kSecondsPerMinute - second) * kMillisecondsPerSecond -
@@ -44,7 +44,7 @@ void WaitForInputOrTimeout(output::Door& door) {
     if (const platform::WakeSource endSignal = platform::EndSignalWakes(); endSignal.Exists()) {
         wakes.push_back(endSignal);
     }
-    std::chrono::milliseconds timeout = UntilTheNextClockMinute();
+    std::chrono::milliseconds timeout = UntilTheNextClockMinute(door.session);
     if (const platform::WakeSource port = PortWakes(door.line); port.Exists()) {
         wakes.push_back(port);
     } else if (PortInUse(door.line)) {
@@ -57,7 +57,7 @@ std::uint8_t WaitKey(output::Door& door) {
     std::int32_t count = 0;
     int lastSeen = 0;  // a minute value, not the current minute
     while (true) {
-        const int minute = platform::Now().minute;
+        const int minute = door.session.clock->Now().minute;
         if (minute != lastSeen) {
             ++count;
             lastSeen = minute;

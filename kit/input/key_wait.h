@@ -16,6 +16,10 @@ namespace kit::output {
 struct Door;
 }  // namespace kit::output
 
+namespace kit::session {
+struct Session;
+}  // namespace kit::session
+
 namespace kit::input {
 
 // One key as a byte, from the port or the local keyboard (an extended local
@@ -35,7 +39,7 @@ void WaitForInputOrTimeout(output::Door& door);
 // or shows changes only then: the inactivity count, the caller's time left
 // and its warning, the events, the blanker (all counted in whole minutes)
 // and the status row's minutes.
-[[nodiscard]] std::chrono::milliseconds UntilTheNextClockMinute();
+[[nodiscard]] std::chrono::milliseconds UntilTheNextClockMinute(session::Session& session);
 
 // One idle pass: the console's idleWait when set, else the default. The chats
 // run it too, so everything that waits for a key waits the same way.

@@ -14,9 +14,9 @@ constexpr std::uint8_t kBell = 0x07;
 constexpr std::int64_t kBellSpacingMs = 100;
 constexpr std::int64_t kNoBellYet = output::LocalDevices::kNoBellYet;
 
-// Milliseconds since midnight by the kit's clock, so a test's clock sets the pace.
-std::int64_t MillisecondOfDay() {
-    const platform::LocalTime now = platform::Now();
+// Milliseconds since midnight by the session's clock, so a test's clock sets the pace.
+std::int64_t MillisecondOfDay(output::Door& door) {
+    const platform::LocalTime now = door.session.clock->Now();
     return ((std::int64_t{now.hour} * 60 + now.minute) * 60 + now.second) * 1000 + now.millisecond;
 }
 
@@ -55,7 +55,7 @@ void StartTone(output::Door& door, int hertz) {
     }
     door.console.devices.toneOn = true;
     ++door.console.devices.toneStarts;
-    const std::int64_t now = MillisecondOfDay();
+    const std::int64_t now = MillisecondOfDay(door);
     // Across midnight the clock runs backwards: ring then too.
     if (door.console.devices.lastBellMs != kNoBellYet && now >= door.console.devices.lastBellMs &&
         now - door.console.devices.lastBellMs < kBellSpacingMs) {

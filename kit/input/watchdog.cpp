@@ -35,8 +35,8 @@ constexpr std::chrono::milliseconds kBeepLength{100};
 constexpr std::uint8_t kBorderRed = 4;
 constexpr std::uint8_t kBorderBright = 255;
 
-text::ClockReading ReadClock() {
-    const platform::LocalTime now = platform::Now();
+text::ClockReading ReadClock(output::Door& door) {
+    const platform::LocalTime now = door.session.clock->Now();
     return text::ClockReading{now.year, now.month, now.day, now.hour, now.minute, now.second};
 }
 
@@ -47,9 +47,9 @@ std::int32_t ClampToInt32(std::int64_t value) {
 
 void Beep(output::Door& door, std::int16_t times) {
     for (std::int16_t i = 0; i < times; ++i) {
-        platform::Delay(kBeepPause);
+        door.session.clock->Delay(kBeepPause);
         StartTone(door, kBeepToneHertz);
-        platform::Delay(kBeepLength);
+        door.session.clock->Delay(kBeepLength);
         StopTone(door);
     }
 }
@@ -120,14 +120,14 @@ bool DoorPoll(output::Door& door) {
         DoorErrorExit(door, 0, Text("Lost carrier"), true);
     }
 
-    const text::ClockReading now = ReadClock();
+    const text::ClockReading now = ReadClock(door);
     if (now.minute != state.lastMinute) {
         RunEventWhenDue(door, state, text::ClockText(now));
         state.lastMinute = static_cast<std::uint16_t>(now.minute);
     }
 
     if (door.session.config.blankerOn != 0 &&
-        text::SecondsUntil(state.lastActivity, text::TimeText(ReadClock())) >
+        text::SecondsUntil(state.lastActivity, text::TimeText(ReadClock(door))) >
             door.session.config.blankerDelay) {
         state.screenBlanked = 1;
         ScreenOff();
@@ -139,7 +139,7 @@ bool DoorPoll(output::Door& door) {
     }
 
     if (waiting) {
-        state.lastActivity = text::TimeText(ReadClock());
+        state.lastActivity = text::TimeText(ReadClock(door));
         if (state.screenBlanked != 0) {
             ScreenOn();
             state.screenBlanked = 0;
@@ -151,7 +151,7 @@ bool DoorPoll(output::Door& door) {
 void CheckTimeLeft(output::Door& door) {
     session::SessionState& state = *door.session.record->state;
     const std::int64_t used =
-        SecondsUntil(door.session.drop.logonTime, text::TimeText(ReadClock()));
+        SecondsUntil(door.session.drop.logonTime, text::TimeText(ReadClock(door)));
     const std::int64_t left = std::int64_t{state.timeLeftAtStart} - used;
     const std::int32_t shownMinutes = door.session.drop.timeLeft / 60;
     door.session.drop.timeLeft = ClampToInt32(left);

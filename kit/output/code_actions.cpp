@@ -40,7 +40,7 @@ void DelayAction(Door& door, std::chrono::milliseconds duration) {
     if (const auto action = door.console.codeActions.delay) {
         action(door, duration);
     } else {
-        platform::Delay(duration);
+        door.session.clock->Delay(duration);
     }
 }
 

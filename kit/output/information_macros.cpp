@@ -187,9 +187,9 @@ Text InformationMacroValue(Door& door, CodeName code) {
         case CodeName::timeLeft:
             return text::LongToText(drop.timeLeft / 60, 0);  // whole minutes, the rest dropped
         case CodeName::time:
-            return session::TimeText();
+            return session::TimeText(door.session);
         case CodeName::date:
-            return session::DateText();
+            return session::DateText(door.session);
         case CodeName::protocol:
             return ProtocolText(door);
         case CodeName::dlBytes:

@@ -28,7 +28,7 @@ void WriteLogLine(Session& session, const Text& text) {
         return;
     }
     // One clock reading for the whole line, so date and time agree at midnight.
-    const platform::LocalTime now = platform::Now();
+    const platform::LocalTime now = session.clock->Now();
     const text::ClockReading reading{now.year, now.month,  now.day,
                                      now.hour, now.minute, now.second};
     const std::string hyphens(29, '-');

@@ -1,5 +1,6 @@
 #include "kit/session/clock_text.h"
 
+#include "kit/session/session.h"
 #include "kit/text/text_functions.h"
 #include "platform/process/clock.h"
 
@@ -7,23 +8,23 @@ namespace kit::session {
 
 namespace {
 
-text::ClockReading ReadClock() {
-    const platform::LocalTime now = platform::Now();
+text::ClockReading ReadClock(Session& session) {
+    const platform::LocalTime now = session.clock->Now();
     return text::ClockReading{now.year, now.month, now.day, now.hour, now.minute, now.second};
 }
 
 }  // namespace
 
-Text TimeText() {
-    return TimeText(ReadClock());
+Text TimeText(Session& session) {
+    return TimeText(ReadClock(session));
 }
 
-Text DateText() {
-    return DateText(ReadClock());
+Text DateText(Session& session) {
+    return DateText(ReadClock(session));
 }
 
-Text ClockText() {
-    return ClockText(ReadClock());
+Text ClockText(Session& session) {
+    return ClockText(ReadClock(session));
 }
 
 }  // namespace kit::session

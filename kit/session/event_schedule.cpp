@@ -61,8 +61,8 @@ std::uint8_t ChangeSwitches(std::uint8_t switches, SwitchChange change) {
     return switches;
 }
 
-text::ClockReading ReadClock() {
-    const platform::LocalTime now = platform::Now();
+text::ClockReading ReadClock(Session& session) {
+    const platform::LocalTime now = session.clock->Now();
     return text::ClockReading{now.year, now.month, now.day, now.hour, now.minute, now.second};
 }
 
@@ -80,8 +80,8 @@ bool IsComment(const Text& line) {
 }
 
 // The line number (from 1, comments counted) of the event due next; 0 for none.
-int ChooseLine(const std::string& name, const EventRecord& lastEvent) {
-    const text::ClockReading now = ReadClock();
+int ChooseLine(Session& session, const std::string& name, const EventRecord& lastEvent) {
+    const text::ClockReading now = ReadClock(session);
     const Text currentTime = text::TimeText(now);
     const Text currentMinute = text::ClockText(now);
     platform::TextFileReader file = OpenSchedule(name);
@@ -175,7 +175,7 @@ void FindNextEvent(Session& session) {
     if (!platform::FileExists(name)) {
         return;
     }
-    const int chosen = ChooseLine(name, state.lastEvent);
+    const int chosen = ChooseLine(session, name, state.lastEvent);
     if (chosen == 0) {
         return;
     }

@@ -3,7 +3,8 @@
 // The session the door runs: the board's records for the node, how the door
 // was started, the session record start-up allocates and the capture file.
 // All are zero or empty until start-up fills them, so a record that cannot be
-// read stays all zero.
+// read stays all zero. The clock and the free memory measure are the
+// system's until a test sets its own.
 
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,8 @@
 #include "kit/session/board_records.h"
 #include "kit/session/session_record.h"
 #include "platform/dos/dos_file.h"
+#include "platform/dos/memory.h"
+#include "platform/process/clock.h"
 
 namespace kit::session {
 
@@ -30,6 +33,10 @@ struct Session {
     std::unique_ptr<DoorSession> record;
     // The capture file DESCAP.<node>: open while capture is on.
     std::optional<platform::TextFileWriter> captureFile;
+    // Everything that reads the time or waits asks this clock.
+    platform::Clock* clock = &platform::SystemClock();
+    // The free memory in bytes the status row shows.
+    std::uint64_t (*freeMemory)() = platform::FreeMemoryBytes;
 };
 
 }  // namespace kit::session

@@ -7,7 +7,6 @@
 #include "kit/session/local_window.h"
 #include "kit/session/session.h"
 #include "kit/text/text_functions.h"
-#include "platform/dos/memory.h"
 #include "platform/screen/text_screen.h"
 
 namespace kit::session {
@@ -41,8 +40,8 @@ Text Location(Session& session) {
 // The kilobytes with their "k" fill the 10 columns at most: nine digits.
 constexpr std::uint64_t kMostKilobytesShown = 999'999'999;
 
-Text MemoryFigure() {
-    const std::uint64_t kilobytes = platform::FreeMemoryBytes() / 1024;
+Text MemoryFigure(Session& session) {
+    const std::uint64_t kilobytes = session.freeMemory() / 1024;
     const auto shown = static_cast<std::int32_t>(std::min(kilobytes, kMostKilobytesShown));
     return text::FitText(text::LongToText(shown, 0) + "k", 10, true);
 }
@@ -80,7 +79,7 @@ Text FirstRow(Session& session) {
 Text SecondRow(Session& session, std::uint8_t page) {
     switch (page) {
         case 1:
-            return Location(session) + " Heap memory: " + MemoryFigure() + Blanks(16);
+            return Location(session) + " Heap memory: " + MemoryFigure(session) + Blanks(16);
         case 2:
             return Location(session) +
                    " UL:" + Transfers(session.drop.uploadBytes, session.drop.uploadFiles) +
@@ -95,11 +94,11 @@ Text SecondRow(Session& session, std::uint8_t page) {
                    " Lines:" + text::IntToText(session.drop.screenLines, 3) + Blanks(61);
         case 10:
             return " Password:" + Masked(session.drop.userPassword, 30) +
-                   " Heap memory: " + MemoryFigure() + Blanks(16);
+                   " Heap memory: " + MemoryFigure(session) + Blanks(16);
         case kIncomingCallPage:
-            return Blanks(40) + " Heap memory: " + MemoryFigure() + Blanks(16);
+            return Blanks(40) + " Heap memory: " + MemoryFigure(session) + Blanks(16);
         default:
-            return Location(session) + Blanks(23) + MemoryFigure() + Blanks(16);
+            return Location(session) + Blanks(23) + MemoryFigure(session) + Blanks(16);
     }
 }
 

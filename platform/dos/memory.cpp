@@ -14,8 +14,6 @@ namespace platform {
 
 namespace {
 
-FreeMemoryProbe currentProbe = nullptr;
-
 std::string ReadWholeFile(const char* path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -94,14 +92,7 @@ MemoryReadings ReadMemory() {
 }
 
 std::uint64_t FreeMemoryBytes() {
-    if (currentProbe != nullptr) {
-        return currentProbe();
-    }
     return FreeMemoryFrom(ReadMemory());
-}
-
-void UseFreeMemoryProbe(FreeMemoryProbe probe) {
-    currentProbe = probe;
 }
 
 }  // namespace platform

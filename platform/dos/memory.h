@@ -40,11 +40,7 @@ std::optional<std::uint64_t> KilobyteField(std::string_view text, std::string_vi
 // Reads the process now (its status file only when a limit is set).
 MemoryReadings ReadMemory();
 
-// The free memory in bytes, as measured now (or as the probe in use says).
+// The free memory in bytes, as measured now.
 std::uint64_t FreeMemoryBytes();
-
-// Tests replace the measurement with a fixed figure; nullptr goes back to measuring.
-using FreeMemoryProbe = std::uint64_t (*)();
-void UseFreeMemoryProbe(FreeMemoryProbe probe);
 
 }  // namespace platform

@@ -8,7 +8,7 @@
 namespace platform {
 namespace {
 
-class SystemClock final : public Clock {
+class LocalSystemClock final : public Clock {
   public:
     LocalTime Now() override {
         const auto now = std::chrono::system_clock::now();
@@ -29,17 +29,11 @@ class SystemClock final : public Clock {
     }
 };
 
-SystemClock systemClock;
-Clock* current = &systemClock;
-
 }  // namespace
 
-Clock& CurrentClock() {
-    return *current;
-}
-
-void UseClock(Clock* clock) {
-    current = clock != nullptr ? clock : &systemClock;
+Clock& SystemClock() {
+    static LocalSystemClock clock;
+    return clock;
 }
 
 }  // namespace platform

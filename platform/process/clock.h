@@ -1,7 +1,7 @@
 #pragma once
 
 // The local clock and calendar, and the delay. Everything that reads the time
-// or waits goes through the current Clock, which tests replace.
+// or waits goes through the Clock its session holds, which tests replace.
 
 #include <chrono>
 
@@ -18,18 +18,14 @@ struct LocalTime {
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual LocalTime Now() = 0;
     virtual void Delay(std::chrono::milliseconds duration) = 0;
 };
 
-// The clock in use: the system's local time unless a test set another.
-Clock& CurrentClock();
-// Makes clock the current one; nullptr goes back to the system clock.
-void UseClock(Clock* clock);
-
-inline LocalTime Now() { return CurrentClock().Now(); }
-inline void Delay(std::chrono::milliseconds duration) { CurrentClock().Delay(duration); }
+// The system's local time; its Delay sends the lines' held output, then
+// sleeps. It holds no state, so one object serves every session.
+Clock& SystemClock();
 
 }  // namespace platform

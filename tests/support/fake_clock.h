@@ -1,19 +1,18 @@
 #pragma once
 
 // A clock for tests: it shows a set time and moves only when told, or when
-// the code under test delays.
+// the code under test delays. A test puts it in the session it drives.
 
 #include "platform/process/clock.h"
 
 namespace door_test {
 
 class FakeClock final : public platform::Clock {
-public:
-    FakeClock() { platform::UseClock(this); }
-    explicit FakeClock(platform::LocalTime start) : now_(start) { platform::UseClock(this); }
+  public:
+    FakeClock() = default;
+    explicit FakeClock(platform::LocalTime start) : now_(start) {}
     FakeClock(const FakeClock&) = delete;
     FakeClock& operator=(const FakeClock&) = delete;
-    ~FakeClock() override { platform::UseClock(nullptr); }
 
     platform::LocalTime Now() override { return now_; }
     void Delay(std::chrono::milliseconds duration) override { Advance(duration); }
@@ -29,7 +28,7 @@ public:
     void Advance(std::chrono::milliseconds duration);
     [[nodiscard]] std::chrono::milliseconds delayed() const { return delayed_; }
 
-private:
+  private:
     platform::LocalTime now_{2026, 12, 22, 12, 0, 0, 0};
     std::chrono::milliseconds delayed_{0};
 };

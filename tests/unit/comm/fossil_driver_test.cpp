@@ -182,7 +182,7 @@ TEST_F(FossilFixture, HangupWhenTheCarrierDropsWithTheDtrPulseSendsNothing) {
         }
         answer(r);
     };
-    FossilHangup(1);
+    FossilHangup(1, clock);
     EXPECT_EQ(fossil.Functions(), (Bytes{0x06, 0x06, 0x03}));
     EXPECT_EQ(LowByte(fossil.calls[0].ax), 0);
     EXPECT_EQ(LowByte(fossil.calls[1].ax), 1);
@@ -191,7 +191,7 @@ TEST_F(FossilFixture, HangupWhenTheCarrierDropsWithTheDtrPulseSendsNothing) {
 }
 
 TEST_F(FossilFixture, HangupTriesThreeTimesWhileTheCarrierStays) {
-    FossilHangup(2);
+    FossilHangup(2, clock);
     const std::string attempt = "+++ATH0\r\n";
     const Bytes sent = fossil.Sent();
     EXPECT_EQ(std::string(sent.begin(), sent.end()), attempt + attempt + attempt);
@@ -201,7 +201,7 @@ TEST_F(FossilFixture, HangupTriesThreeTimesWhileTheCarrierStays) {
 TEST_F(FossilFixture, HangupStopsOnceTheModemDropsTheCarrier) {
     int statusCalls = 0;
     carrier = [&] { return ++statusCalls < 3; };  // gone after the second attempt
-    FossilHangup(1);
+    FossilHangup(1, clock);
     const Bytes sent = fossil.Sent();
     EXPECT_EQ(std::string(sent.begin(), sent.end()), "+++ATH0\r\n+++ATH0\r\n");
     EXPECT_EQ(clock.delayed(), std::chrono::milliseconds(600 + 2 * 6000));
@@ -258,6 +258,7 @@ class FossilPortInterface : public FossilFixture {
         session.config.dataBits = 8;
         session.config.parity = 'N';
         session.config.stopBits = 1;
+        session.clock = &clock;
     }
     Session session;
     Line line{session};

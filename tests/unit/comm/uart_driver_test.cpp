@@ -37,6 +37,7 @@ class UartFixture : public testing::Test {
         bus.registers[kModemStatus] = 0xB0;  // CTS, DSR, carrier
         bus.registers[0x21] = 0xB8;
         bus.vectors[0x0C] = &SomeOtherHandler;
+        session.clock = &clock;
     }
     void TearDown() override {
         UartClose();
@@ -210,8 +211,7 @@ TEST_F(UartFixture, XonAndXoffNeverEnterTheRing) {
 // A clock that lets the line act while the driver waits.
 class ActingClock final : public platform::Clock {
   public:
-    ActingClock() { platform::UseClock(this); }
-    ~ActingClock() override { platform::UseClock(nullptr); }
+    ActingClock() = default;
     ActingClock(const ActingClock&) = delete;
     ActingClock& operator=(const ActingClock&) = delete;
     platform::LocalTime Now() override { return {}; }
@@ -245,7 +245,7 @@ TEST_F(UartXoffWait, SendWaitsForXonAnotherByteOrCarrierLoss) {
                 release();
             }
         };
-        UartSendChar('Q');
+        UartSendChar('Q', acting);
         EXPECT_EQ(acting.waited, std::chrono::milliseconds(25)) << name;
         EXPECT_EQ(bus.Written(kCom1), (std::vector<std::uint8_t>{'Q'})) << name;
         UartPurge();
@@ -258,21 +258,21 @@ TEST_F(UartXoffWait, AnXoffNeverReleasedHoldsOneBoundAndThenFreesTheLine) {
     OpenCom1();
     Receive({19});
     ActingClock acting;
-    UartSendChar('A');
+    UartSendChar('A', acting);
     EXPECT_EQ(acting.waited, std::chrono::seconds(60)) << "the bound of one hold";
-    UartSendChar('B');
-    UartSendChar('C');
+    UartSendChar('B', acting);
+    UartSendChar('C', acting);
     EXPECT_EQ(acting.waited, std::chrono::seconds(60)) << "the rest goes out without waiting";
     EXPECT_EQ(bus.Written(kCom1), (std::vector<std::uint8_t>{'A', 'B', 'C'}));
     Receive({19});
-    UartSendChar('D');
+    UartSendChar('D', acting);
     EXPECT_EQ(acting.waited, std::chrono::seconds(120)) << "a new XOFF holds again";
 }
 
 TEST_F(UartFixture, SendWritesControlWaitsAndByteWithInterruptsOff) {
     OpenCom1();
     bus.recordIn = false;
-    UartSendChar('A');
+    UartSendChar('A', clock);
     const Events expected = {"out 3FC B", "cli", "out 3F8 41", "sti"};
     EXPECT_EQ(bus.events, expected);
     EXPECT_EQ(clock.delayed(), std::chrono::milliseconds(0));
@@ -281,15 +281,15 @@ TEST_F(UartFixture, SendWritesControlWaitsAndByteWithInterruptsOff) {
 TEST_F(UartFixture, SendToAChipThatNeverClearsGivesUpAfterTheBound) {
     OpenCom1();
     bus.registers[kModemStatus] = 0x80;  // carrier, but CTS stays low
-    UartSendChar('A');
+    UartSendChar('A', clock);
     EXPECT_EQ(clock.delayed(), std::chrono::seconds(10));
     bus.registers[kModemStatus] = 0x00;  // and with the caller gone, no wait at all
     const auto before = clock.delayed();
-    UartSendChar('B');
+    UartSendChar('B', clock);
     EXPECT_EQ(clock.delayed(), before);
     bus.registers[kModemStatus] = 0xB0;
     bus.registers[kLineStatus] = 0x00;  // transmitter never empties
-    UartSendChar('C');
+    UartSendChar('C', clock);
     EXPECT_EQ(clock.delayed(), before + std::chrono::seconds(10));
 }
 
@@ -316,11 +316,25 @@ TEST_F(UartFixture, RingIsTheRingIndicator) {
 TEST_F(UartFixture, HangupDropsDtrRtsAndOut2ForASecond) {
     OpenCom1();
     bus.recordIn = false;
-    UartHangup();
+    UartHangup(clock);
     EXPECT_EQ(bus.events, (Events{"out 3FC 0", "out 3FC 3"}));
     EXPECT_EQ(clock.delayed(), std::chrono::milliseconds(1000));
-    UartSendChar('x');
+    UartSendChar('x', clock);
     EXPECT_EQ(bus.events[2], "out 3FC B") << "the next send turns them back on";
+}
+
+TEST_F(UartFixture, ThePortWaitsOnItsSessionsClock) {
+    session.config.portDriver = 2;
+    session.config.portNumber = 1;
+    session.config.baudRate = 2400;
+    OpenCom1();
+    PortHangup(line);
+    EXPECT_EQ(clock.delayed(), std::chrono::seconds(1));
+    bus.registers[kModemStatus] = 0x80;  // carrier, but CTS stays low
+    PortSendText(line, "A");
+    EXPECT_EQ(clock.delayed(), std::chrono::seconds(11));
+    PortSendLine(line, "");
+    EXPECT_EQ(clock.delayed(), std::chrono::seconds(31)) << "LF and CR wait their bound each";
 }
 
 TEST_F(UartFixture, PurgeDiscardsWhatWaitsAndLeavesAnEmptyRingAlone) {

@@ -78,7 +78,7 @@ TEST(UartOnVirtualPc, FullRingKeepsTheRestQueuedAndXoffHoldsTheSend) {
         EXPECT_EQ(::poll(&poller, 1, 0), 0) << "nothing sent while held";
         EXPECT_EQ(::write(fds[1], "\x11", 1), 1);
     });
-    UartSendChar('S');
+    UartSendChar('S', platform::SystemClock());
     caller.join();
     platform::SendHeldOutput();
     char got = 0;
@@ -87,7 +87,7 @@ TEST(UartOnVirtualPc, FullRingKeepsTheRestQueuedAndXoffHoldsTheSend) {
     EXPECT_FALSE(UartCharReady()) << "XON and XOFF never reach the ring";
 
     // Hanging up a socket closes it: the caller sees the end, the driver no carrier.
-    UartHangup();
+    UartHangup(platform::SystemClock());
     EXPECT_EQ(::read(fds[1], &got, 1), 0);
     EXPECT_FALSE(UartCarrier());
     UartClose();

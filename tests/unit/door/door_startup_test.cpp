@@ -68,6 +68,7 @@ class DoorStartupTest : public testing::Test {
         std::filesystem::create_directories(dir.path() / "NODES");
         std::filesystem::create_directories(dir.path() / "LOGS");
         clock.SetTime(14, 30, 5);
+        door.session.clock = &clock;
     }
     void TearDown() override {
         platform::ReleaseEndSignals();
@@ -192,6 +193,7 @@ TEST_F(DoorStartupTest, QuickInAnyCaseSkipsTheStringTable) {
                                   {{"3", "QUICKER"}, false}, {{"3", "SLOW"}, false}};
     for (const Case& c : cases) {
         Door started;  // each word list starts a fresh door
+        started.session.clock = &clock;
         DoorStartup(started, c.words);
         EXPECT_EQ(started.session.quickMode, c.quick) << c.words.back();
         EXPECT_EQ(GetString(started.session, 1), c.quick ? "" : "Hello") << c.words.back();
@@ -209,6 +211,7 @@ TEST_F(DoorStartupTest, NodeWordOf257StartsNode1AndLeadingZeroFindsThePlainFiles
 
     dir.Write("CONFIG.01", std::string(10000, '\0'));
     Door again;
+    again.session.clock = &clock;
     DoorStartup(again, std::vector<std::string_view>{"01"});
     EXPECT_EQ(again.session.nodeNumber, 1);
     EXPECT_EQ(again.session.drop.userName, "Node One") << "DESDOOR.1, not DESDOOR.01";

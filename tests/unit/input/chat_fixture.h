@@ -142,6 +142,7 @@ class ChatTest : public ::testing::Test {
         state.lastActivity = "12:00:00";
 
         clock.SetTime(12, 0, 0);
+        door.session.clock = &clock;
         door.line.UseDriver(&port);
         InstallKeyInput(door);
         door.console.idleWait = [this] { IdlePass(); };

@@ -89,8 +89,8 @@ constexpr int At(int hour, int minute, int second) {
     return (hour * 60 + minute) * 60 + second;
 }
 
-inline std::string ClockNow() {
-    const platform::LocalTime now = platform::Now();
+inline std::string ClockNow(platform::Clock& clock) {
+    const platform::LocalTime now = clock.Now();
     return TimeText(ClockReading{now.year, now.month, now.day, now.hour, now.minute, now.second})
         .str();
 }
@@ -140,6 +140,7 @@ class InputTest : public ::testing::Test {
         state.lastActivity = "12:00:00";
 
         clock.SetTime(12, 0, 0);
+        door.session.clock = &clock;
         door.line.UseDriver(&port);
         InstallKeyInput(door);
         door.console.idleWait = [this] { IdlePass(); };
@@ -174,7 +175,8 @@ class InputTest : public ::testing::Test {
     // bytes sent to the caller, go to stderr ahead of the closing lines.
     void ReportAtEnd() {
         platform::AtProgramEnd([this] {
-            ::fprintf(stderr, "ended at %s\nsent [%s]\n", ClockNow().c_str(), port.sent.c_str());
+            ::fprintf(stderr, "ended at %s\nsent [%s]\n", ClockNow(clock).c_str(),
+                      port.sent.c_str());
         });
     }
 
@@ -194,11 +196,12 @@ class InputTest : public ::testing::Test {
 
     void IdlePass() {
         if (++idlePasses > passLimit) {
-            ::fprintf(stderr, "the key wait went on past its limit at %s\n", ClockNow().c_str());
+            ::fprintf(stderr, "the key wait went on past its limit at %s\n",
+                      ClockNow(clock).c_str());
             ::_exit(99);
         }
         clock.Advance(std::chrono::seconds(1));
-        const platform::LocalTime now = platform::Now();
+        const platform::LocalTime now = clock.Now();
         const int second = At(now.hour, now.minute, now.second);
         while (!timeline.empty() && timeline.begin()->first <= second) {
             const auto action = timeline.begin()->second;

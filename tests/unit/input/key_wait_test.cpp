@@ -73,7 +73,7 @@ TEST_F(IdleWaitTest, TheNextClockMinuteIsWhatTheChecksWaitFor) {
     for (const Case c :
          {Case{0, 0, 60000}, Case{0, 1, 59999}, Case{30, 500, 29500}, Case{59, 999, 1}}) {
         clock.Set(platform::LocalTime{2026, 12, 22, 12, 0, c.second, c.millisecond});
-        EXPECT_EQ(UntilTheNextClockMinute().count(), c.expected)
+        EXPECT_EQ(UntilTheNextClockMinute(door.session).count(), c.expected)
             << c.second << "." << c.millisecond;
     }
 }

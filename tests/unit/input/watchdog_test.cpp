@@ -77,7 +77,7 @@ TEST_P(KeyRestartsTheCountTest, AKeyOneSecondBeforeTheLimitRestartsTheCount) {
     });
     EXPECT_EQ(WaitKey(door), 'k');
     EXPECT_EQ(State().lastKeySource, fromCaller ? 2 : 1);
-    EXPECT_EQ(input_test::ClockNow(), "12:07:59");
+    EXPECT_EQ(input_test::ClockNow(clock), "12:07:59");
     EXPECT_EXIT(
         {
             ReportAtEnd();
@@ -380,7 +380,9 @@ TEST_F(InputTest, BlankerDarkensThreeMinutesPastTheLastLocalKey) {
     door.session.config.blankerOn = 1;
     door.session.config.blankerDelay = 120;
     std::map<std::string, bool> lit;
-    const auto look = [&] { lit[input_test::ClockNow()] = platform::LocalScreen().ScreenOn(); };
+    const auto look = [&] {
+        lit[input_test::ClockNow(clock)] = platform::LocalScreen().ScreenOn();
+    };
     clock.SetTime(12, 0, 50);
     When(At(12, 0, 59), [] { Press("a"); });
     EXPECT_EQ(WaitKey(door), 'a');

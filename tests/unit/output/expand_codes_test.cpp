@@ -172,8 +172,9 @@ TEST_F(CodeExpansionTest, CursorPlacementReadsItsOperands) {
 }
 
 TEST_F(CodeExpansionTest, DelayWaitsThroughTheClockWhenActing) {
-    door.console.codeActions = CodeActions{};  // the default delay goes through the platform clock
+    door.console.codeActions = CodeActions{};  // the default delay goes through the session's clock
     door_test::FakeClock clock;
+    door.session.clock = &clock;
     Expand("@DELAY@@delay@", false);
     EXPECT_EQ(clock.delayed().count(), 0);
     Expand("@DELAY@@delay@", true);

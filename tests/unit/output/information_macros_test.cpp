@@ -81,6 +81,7 @@ struct MacroCase {
 
 TEST_F(InformationMacros, EachMacroGivesItsValue) {
     door_test::FakeClock clock({2026, 3, 1, 9, 5, 7, 0});
+    door.session.clock = &clock;
     const std::vector<MacroCase> cases = {
         {"@BAUDSTR@", "38400 BPS"},
         {"@BOARDNAME@", "The Wall Board"},

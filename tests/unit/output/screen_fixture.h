@@ -43,12 +43,11 @@ class ScreenTest : public ::testing::Test {
         door.session.drop.screenLines = 24;
         door.session.drop.userName = "Sam Caller";
         door.session.drop.emulation = "ANS";
-        platform::UseFreeMemoryProbe(FixedMemory);
+        door.session.freeMemory = FixedMemory;
         platform::LocalScreen().SetMode(25);
         platform::LocalScreen().SetScreenOn(true);
         SetLocalTextWindow(door.session);
     }
-    void TearDown() override { platform::UseFreeMemoryProbe(nullptr); }
 
     static platform::TextScreen& Screen() { return platform::LocalScreen(); }
 

@@ -20,6 +20,7 @@ class ActivityLog : public testing::Test {
         session.config.logDir = dir.path().string();
         session.drop.nodeNumber = 5;
         clock.Set(platform::LocalTime{1998, 5, 3, 21, 5, 9, 0});
+        session.clock = &clock;
     }
 
     Session session;

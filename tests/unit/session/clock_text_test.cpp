@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "kit/session/session.h"
 #include "tests/support/fake_clock.h"
 
 using namespace kit::text;
@@ -11,24 +12,33 @@ using namespace kit::session;
 
 namespace {
 
-TEST(ClockText, ReadsThePlatformClock) {
+TEST(ClockText, ReadsTheSessionsClock) {
     door_test::FakeClock clock({2005, 7, 4, 9, 5, 3, 999});
-    EXPECT_EQ(TimeText().str(), "09:05:03");
-    EXPECT_EQ(DateText().str(), "07-04-05");
-    EXPECT_EQ(ClockText().str(), "09:05");
+    Session session;
+    session.clock = &clock;
+    EXPECT_EQ(TimeText(session).str(), "09:05:03");
+    EXPECT_EQ(DateText(session).str(), "07-04-05");
+    EXPECT_EQ(ClockText(session).str(), "09:05");
+}
+
+TEST(ClockText, ASessionReadsTheSystemClockUntilGivenAnother) {
+    const Session session;
+    EXPECT_EQ(session.clock, &platform::SystemClock());
 }
 
 TEST(ClockText, FollowsTheClockAsItMoves) {
     door_test::FakeClock clock({1999, 12, 31, 23, 59, 58, 0});
-    EXPECT_EQ(TimeText().str(), "23:59:58");
+    Session session;
+    session.clock = &clock;
+    EXPECT_EQ(TimeText(session).str(), "23:59:58");
     clock.Advance(std::chrono::seconds(1));
-    EXPECT_EQ(TimeText().str(), "23:59:59");
-    EXPECT_EQ(ClockText().str(), "23:59");
-    EXPECT_EQ(DateText().str(), "12-31-99");
+    EXPECT_EQ(TimeText(session).str(), "23:59:59");
+    EXPECT_EQ(ClockText(session).str(), "23:59");
+    EXPECT_EQ(DateText(session).str(), "12-31-99");
     clock.Set({2000, 1, 1, 0, 0, 5, 0});
-    EXPECT_EQ(TimeText().str(), "00:00:05");
-    EXPECT_EQ(ClockText().str(), "00:00");
-    EXPECT_EQ(DateText().str(), "01-01-00");
+    EXPECT_EQ(TimeText(session).str(), "00:00:05");
+    EXPECT_EQ(ClockText(session).str(), "00:00");
+    EXPECT_EQ(DateText(session).str(), "01-01-00");
 }
 
 }  // namespace

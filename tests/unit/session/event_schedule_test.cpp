@@ -27,6 +27,7 @@ class EventScheduleTest : public ::testing::Test {
         State().nextEvent.time = "00:00";
         State().nextEvent.flags = 1;
         State().lastEvent.time = "xx:xx";
+        session.clock = &clock;
     }
     [[nodiscard]] SessionState& State() const { return *session.record->state; }
     void Schedule(const std::string& lines) { dir.Write("NODES/EVENTS.4", lines); }

@@ -46,11 +46,10 @@ class StatusLineTest : public ::testing::Test {
         session.drop.userLocation = "Springfield";
         session.drop.emulation = "ANS";
         session.drop.timeLeft = 359;
-        platform::UseFreeMemoryProbe(FixedMemory);
+        session.freeMemory = FixedMemory;
         Screen().SetMode(25);
         SetLocalTextWindow(session);
     }
-    void TearDown() override { platform::UseFreeMemoryProbe(nullptr); }
 
     static platform::TextScreen& Screen() { return platform::LocalScreen(); }
 
@@ -126,7 +125,7 @@ TEST_F(StatusLineTest, PageOneLocationAndMemory) {
 std::uint64_t probedBytes = 0;
 
 TEST_F(StatusLineTest, TheMemoryFigureFillsItsTenColumnsAtMost) {
-    platform::UseFreeMemoryProbe([] { return probedBytes; });
+    session.freeMemory = [] { return probedBytes; };
     const struct {
         std::uint64_t bytes;
         const char* shown;
@@ -146,9 +145,14 @@ TEST_F(StatusLineTest, TheMemoryFigureFillsItsTenColumnsAtMost) {
     }
 }
 
+TEST(StatusLineMemory, ASessionShowsTheDoorsOwnMeasureUntilGivenAnother) {
+    const Session session;
+    EXPECT_EQ(session.freeMemory, &platform::FreeMemoryBytes);
+}
+
 TEST_F(StatusLineTest, RedrawnUnchangedTheRowsStayTheSame) {
-    platform::UseFreeMemoryProbe(nullptr);        // the door's own measure
-    { const std::vector<char> room(64 * 1024); }  // the heap holds room for the test's own texts
+    session.freeMemory = platform::FreeMemoryBytes;  // the door's own measure
+    { const std::vector<char> room(64 * 1024); }     // the heap holds room for the test's own texts
     for (const int page : {1, 10, 16, 5}) {
         const std::string first = SecondRowOf(static_cast<std::uint8_t>(page));
         for (int redraw = 0; redraw < 20; ++redraw) {

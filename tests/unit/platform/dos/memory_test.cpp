@@ -86,11 +86,4 @@ TEST(FreeMemory, FollowsTheDoorsOwnAllocations) {
 }
 #endif
 
-TEST(FreeMemory, TakesAProbe) {
-    platform::UseFreeMemoryProbe([]() -> std::uint64_t { return 12345; });
-    EXPECT_EQ(platform::FreeMemoryBytes(), 12345u);
-    platform::UseFreeMemoryProbe(nullptr);
-    EXPECT_NE(platform::FreeMemoryBytes(), 12345u);
-}
-
 }  // namespace
