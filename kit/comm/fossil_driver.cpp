@@ -18,14 +18,14 @@ constexpr int kHangupAttempts = 3;
 constexpr std::chrono::milliseconds kDtrPulse{600};
 constexpr std::chrono::milliseconds kModemGuard{3000};
 
-platform::Registers registers;
-
 std::uint16_t PortDx(std::uint8_t port) {
     return static_cast<std::uint16_t>(port - 1);
 }
 
 // A call with the block cleared first: function in AH, AL and DX as given.
-platform::Registers& Call(std::uint8_t function, std::uint8_t al, std::uint8_t port) {
+platform::Registers& Call(FossilDriver& driver, std::uint8_t function, std::uint8_t al,
+                          std::uint8_t port) {
+    platform::Registers& registers = driver.registers;
     registers = platform::Registers{};
     registers.ax = platform::Word(function, al);
     registers.dx = PortDx(port);
@@ -38,34 +38,34 @@ platform::Registers& Call(std::uint8_t function, std::uint8_t al, std::uint8_t p
 void FossilPort::Open() {
     // The driver is loaded for the board's line, at the board's speed.
     platform::LockFossilSpeed(PortDx(Port()), Speed());
-    FossilStart(Port());
+    FossilStart(driver_, Port());
     const session::BoardConfig& config = session_.config;
-    FossilSetLine(Port(), Speed(), config.dataBits, config.parity, config.stopBits);
+    FossilSetLine(driver_, Port(), Speed(), config.dataBits, config.parity, config.stopBits);
 }
 
 void FossilPort::SendText(const Text& text) {
-    FossilSend(Port(), text);
+    FossilSend(driver_, Port(), text);
 }
 void FossilPort::SendLine(const Text& text) {
-    FossilSendLine(Port(), text);
+    FossilSendLine(driver_, Port(), text);
 }
 bool FossilPort::CharReady() {
-    return FossilCharReady(Port());
+    return FossilCharReady(driver_, Port());
 }
 std::uint8_t FossilPort::ReadChar() {
-    return FossilReadChar(Port());
+    return FossilReadChar(driver_, Port());
 }
 bool FossilPort::Carrier() {
-    return FossilCarrier(Port());
+    return FossilCarrier(driver_, Port());
 }
 bool FossilPort::Ring() {
-    return FossilRing(Port());
+    return FossilRing(driver_, Port());
 }
 void FossilPort::Flush() {
-    FossilFlush(Port());
+    FossilFlush(driver_, Port());
 }
 void FossilPort::Hangup() {
-    FossilHangup(Port(), *session_.clock);
+    FossilHangup(driver_, Port(), *session_.clock);
 }
 platform::WakeSource FossilPort::Wakes() const {
     return platform::FossilWakes(PortDx(Port()));
@@ -81,12 +81,12 @@ std::uint32_t FossilPort::Speed() const {
     return baud > 0 ? static_cast<std::uint32_t>(baud) : 0;
 }
 
-const platform::Registers& FossilRegisters() {
-    return registers;
+const platform::Registers& FossilRegisters(const FossilDriver& driver) {
+    return driver.registers;
 }
 
-void FossilStart(std::uint8_t port) {
-    if (Call(kInitialise, 0, port).ax == kSignature) {
+void FossilStart(FossilDriver& driver, std::uint8_t port) {
+    if (Call(driver, kInitialise, 0, port).ax == kSignature) {
         return;
     }
     EndForNoLine("Fossil driver is not loaded.", platform::FossilOpenFailure(PortDx(port)));
@@ -120,71 +120,72 @@ std::uint8_t FossilLineCode(std::uint32_t speed, std::uint8_t dataBits, char par
     return static_cast<std::uint8_t>(code);
 }
 
-void FossilSetLine(std::uint8_t port, std::uint32_t speed, std::uint8_t dataBits, char parity,
-                   std::uint8_t stopBits) {
+void FossilSetLine(FossilDriver& driver, std::uint8_t port, std::uint32_t speed,
+                   std::uint8_t dataBits, char parity, std::uint8_t stopBits) {
     if (speed == 0) {
         return;
     }
-    Call(kSetLine, FossilLineCode(speed, dataBits, parity, stopBits), port);
+    Call(driver, kSetLine, FossilLineCode(speed, dataBits, parity, stopBits), port);
 }
 
-void FossilSetDtr(std::uint8_t port, bool on) {
-    Call(kDtr, on ? 1 : 0, port);
+void FossilSetDtr(FossilDriver& driver, std::uint8_t port, bool on) {
+    Call(driver, kDtr, on ? 1 : 0, port);
 }
 
-bool FossilCarrier(std::uint8_t port) {
-    return (platform::LowByte(Call(kStatus, 0, port).ax) & kCarrierDetect) != 0;
+bool FossilCarrier(FossilDriver& driver, std::uint8_t port) {
+    return (platform::LowByte(Call(driver, kStatus, 0, port).ax) & kCarrierDetect) != 0;
 }
 
-void FossilFlush(std::uint8_t port) {
-    Call(kFlushOutput, 0, port);
+void FossilFlush(FossilDriver& driver, std::uint8_t port) {
+    Call(driver, kFlushOutput, 0, port);
 }
 
-bool FossilCharReady(std::uint8_t port) {
-    return Call(kPeek, 0, port).ax != kNothingWaiting;
+bool FossilCharReady(FossilDriver& driver, std::uint8_t port) {
+    return Call(driver, kPeek, 0, port).ax != kNothingWaiting;
 }
 
-void FossilSendChar(std::uint8_t port, std::uint8_t c) {
-    Call(kSendWithWait, c, port);
+void FossilSendChar(FossilDriver& driver, std::uint8_t port, std::uint8_t c) {
+    Call(driver, kSendWithWait, c, port);
 }
 
-std::uint8_t FossilReadChar(std::uint8_t port) {
-    return platform::LowByte(Call(kReceiveWithWait, 0, port).ax);
+std::uint8_t FossilReadChar(FossilDriver& driver, std::uint8_t port) {
+    return platform::LowByte(Call(driver, kReceiveWithWait, 0, port).ax);
 }
 
-void FossilSend(std::uint8_t port, const Text& text) {
+void FossilSend(FossilDriver& driver, std::uint8_t port, const Text& text) {
     for (const char ch : text.view()) {
-        FossilSendChar(port, static_cast<std::uint8_t>(ch));
+        FossilSendChar(driver, port, static_cast<std::uint8_t>(ch));
     }
 }
 
-void FossilSendLine(std::uint8_t port, const Text& text) {
-    FossilSend(port, text);
-    FossilSendChar(port, '\r');
-    FossilSendChar(port, '\n');
+void FossilSendLine(FossilDriver& driver, std::uint8_t port, const Text& text) {
+    FossilSend(driver, port, text);
+    FossilSendChar(driver, port, '\r');
+    FossilSendChar(driver, port, '\n');
 }
 
-bool FossilRing(std::uint8_t port) {
+bool FossilRing(FossilDriver& driver, std::uint8_t port) {
     // The block is not cleared for this one: only AH and DX are set.
+    platform::Registers& registers = driver.registers;
     registers.ax = platform::Word(kPeek, platform::LowByte(registers.ax));
     registers.dx = PortDx(port);
     platform::Interrupt14(registers);
     return registers.ax != kNothingWaiting && platform::LowByte(registers.ax) == '\r';
 }
 
-void FossilHangup(std::uint8_t port, platform::Clock& clock) {
-    FossilSetDtr(port, false);
+void FossilHangup(FossilDriver& driver, std::uint8_t port, platform::Clock& clock) {
+    FossilSetDtr(driver, port, false);
     clock.Delay(kDtrPulse);
-    FossilSetDtr(port, true);
-    if (!FossilCarrier(port)) {
+    FossilSetDtr(driver, port, true);
+    if (!FossilCarrier(driver, port)) {
         return;
     }
     for (int attempt = 0; attempt < kHangupAttempts; ++attempt) {
-        FossilSend(port, "+++");
+        FossilSend(driver, port, "+++");
         clock.Delay(kModemGuard);
-        FossilSendLine(port, "ATH0");
+        FossilSendLine(driver, port, "ATH0");
         clock.Delay(kModemGuard);
-        if (!FossilCarrier(port)) {
+        if (!FossilCarrier(driver, port)) {
             return;
         }
     }

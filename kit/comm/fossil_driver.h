@@ -1,8 +1,9 @@
 #pragma once
 
 // The serial line through a resident FOSSIL driver on interrupt 14h. Every
-// routine takes the kit's port number (1 = COM1) and hands the driver that
-// number minus 1 in DX.
+// routine that calls the driver takes the register block to call with, then
+// the kit's port number (1 = COM1), and hands the driver that number minus 1
+// in DX.
 
 #include <cstdint>
 
@@ -17,32 +18,38 @@ struct Session;
 
 namespace kit::comm {
 
+// The register block the routines below call the driver with, one per line.
+// It outlives each call because the ring test reuses what the last call left.
+struct FossilDriver {
+    platform::Registers registers;
+};
+
 // The register block of the last call, as the driver left it.
-[[nodiscard]] const platform::Registers& FossilRegisters();
+[[nodiscard]] const platform::Registers& FossilRegisters(const FossilDriver& driver);
 
 // Initialises the port; without a driver answering 1954h the program ends
 // with exit code 1 after four lines on the local screen.
-void FossilStart(std::uint8_t port);
+void FossilStart(FossilDriver& driver, std::uint8_t port);
 // The line code of function 00h: speed, data bits, parity and stop bits
 // from their tables, each value outside its table adding 0.
 [[nodiscard]] std::uint8_t FossilLineCode(std::uint32_t speed, std::uint8_t dataBits, char parity,
                                           std::uint8_t stopBits);
 // Sets speed and format; speed 0 makes no call.
-void FossilSetLine(std::uint8_t port, std::uint32_t speed, std::uint8_t dataBits, char parity,
-                   std::uint8_t stopBits);
-void FossilSetDtr(std::uint8_t port, bool on);
-[[nodiscard]] bool FossilCarrier(std::uint8_t port);
-void FossilFlush(std::uint8_t port);
-[[nodiscard]] bool FossilCharReady(std::uint8_t port);
-void FossilSendChar(std::uint8_t port, std::uint8_t c);
-[[nodiscard]] std::uint8_t FossilReadChar(std::uint8_t port);
-void FossilSend(std::uint8_t port, const Text& text);
+void FossilSetLine(FossilDriver& driver, std::uint8_t port, std::uint32_t speed,
+                   std::uint8_t dataBits, char parity, std::uint8_t stopBits);
+void FossilSetDtr(FossilDriver& driver, std::uint8_t port, bool on);
+[[nodiscard]] bool FossilCarrier(FossilDriver& driver, std::uint8_t port);
+void FossilFlush(FossilDriver& driver, std::uint8_t port);
+[[nodiscard]] bool FossilCharReady(FossilDriver& driver, std::uint8_t port);
+void FossilSendChar(FossilDriver& driver, std::uint8_t port, std::uint8_t c);
+[[nodiscard]] std::uint8_t FossilReadChar(FossilDriver& driver, std::uint8_t port);
+void FossilSend(FossilDriver& driver, std::uint8_t port, const Text& text);
 // The text, then CR and LF.
-void FossilSendLine(std::uint8_t port, const Text& text);
+void FossilSendLine(FossilDriver& driver, std::uint8_t port, const Text& text);
 // A character is waiting and it is 13; it stays waiting.
-[[nodiscard]] bool FossilRing(std::uint8_t port);
+[[nodiscard]] bool FossilRing(FossilDriver& driver, std::uint8_t port);
 // DTR down for 600 ms; while the carrier stays, up to three times "+++" and "ATH0".
-void FossilHangup(std::uint8_t port, platform::Clock& clock);
+void FossilHangup(FossilDriver& driver, std::uint8_t port, platform::Clock& clock);
 
 // The port interface served by the routines above, for the session's
 // configured port and speed.
@@ -65,6 +72,7 @@ class FossilPort final : public ComPort {
     [[nodiscard]] std::uint8_t Port() const;
     [[nodiscard]] std::uint32_t Speed() const;
     const session::Session& session_;
+    FossilDriver driver_;
 };
 
 }  // namespace kit::comm

@@ -52,6 +52,7 @@ class FossilFixture : public testing::Test {
 
     comm_test::RecordingInt14 fossil;
     door_test::FakeClock clock;
+    FossilDriver driver;
     std::deque<std::uint8_t> waiting;
     std::function<bool()> carrier = [] { return true; };
 };
@@ -60,10 +61,10 @@ TEST_F(FossilFixture, PortNumberGoesInDxLessOne) {
     for (const int number : {1, 2, 4, 8}) {
         const auto port = static_cast<std::uint8_t>(number);
         fossil.calls.clear();
-        FossilStart(port);
-        (void)FossilCarrier(port);
-        (void)FossilRing(port);
-        FossilSendChar(port, 'x');
+        FossilStart(driver, port);
+        (void)FossilCarrier(driver, port);
+        (void)FossilRing(driver, port);
+        FossilSendChar(driver, port, 'x');
         ASSERT_EQ(fossil.calls.size(), 4U);
         for (const auto& call : fossil.calls) {
             EXPECT_EQ(call.dx, port - 1) << "port " << int{port};
@@ -72,9 +73,9 @@ TEST_F(FossilFixture, PortNumberGoesInDxLessOne) {
 }
 
 TEST_F(FossilFixture, EachCallClearsTheBlockAndSetsFunctionAndInputs) {
-    FossilStart(4);
-    FossilSetDtr(4, true);
-    FossilSendChar(4, 0xB3);
+    FossilStart(driver, 4);
+    FossilSetDtr(driver, 4, true);
+    FossilSendChar(driver, 4, 0xB3);
     const std::vector<platform::Registers>& calls = fossil.calls;
     ASSERT_EQ(calls.size(), 3U);
     EXPECT_EQ(calls[0].ax, 0x0400);
@@ -120,39 +121,39 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCodeCase{2400, 9, 'X', 3, 0xA0}, LineCodeCase{2400, 4, 'N', 0, 0xA0}));
 
 TEST_F(FossilFixture, SetLineSendsTheCodeAndSpeedZeroMakesNoCall) {
-    FossilSetLine(1, 2400, 8, 'N', 1);
-    FossilSetLine(1, 0, 8, 'N', 1);
+    FossilSetLine(driver, 1, 2400, 8, 'N', 1);
+    FossilSetLine(driver, 1, 0, 8, 'N', 1);
     ASSERT_EQ(fossil.calls.size(), 1U);
     EXPECT_EQ(fossil.calls[0].ax, 0x00A3);
     EXPECT_EQ(fossil.calls[0].dx, 0);
 }
 
 TEST_F(FossilFixture, SendLineEndsWithCrLf) {
-    FossilSendLine(1, "");
+    FossilSendLine(driver, 1, "");
     EXPECT_EQ(fossil.Sent(), (Bytes{0x0D, 0x0A}));
     fossil.calls.clear();
-    FossilSendLine(2, "AB");
+    FossilSendLine(driver, 2, "AB");
     EXPECT_EQ(fossil.Sent(), (Bytes{0x41, 0x42, 0x0D, 0x0A}));
 }
 
 TEST_F(FossilFixture, CharReadyAndCarrierReadTheResult) {
-    EXPECT_FALSE(FossilCharReady(1));
+    EXPECT_FALSE(FossilCharReady(driver, 1));
     waiting.push_back(0);
-    EXPECT_TRUE(FossilCharReady(1)) << "a waiting NUL is still a character";
-    EXPECT_EQ(FossilReadChar(1), 0);
-    EXPECT_TRUE(FossilCarrier(1));
+    EXPECT_TRUE(FossilCharReady(driver, 1)) << "a waiting NUL is still a character";
+    EXPECT_EQ(FossilReadChar(driver, 1), 0);
+    EXPECT_TRUE(FossilCarrier(driver, 1));
     carrier = [] { return false; };
-    EXPECT_FALSE(FossilCarrier(1));
+    EXPECT_FALSE(FossilCarrier(driver, 1));
 }
 
 TEST_F(FossilFixture, RingIsAWaitingCarriageReturnLeftWaiting) {
-    EXPECT_FALSE(FossilRing(1));
+    EXPECT_FALSE(FossilRing(driver, 1));
     waiting.push_back('x');
-    EXPECT_FALSE(FossilRing(1));
+    EXPECT_FALSE(FossilRing(driver, 1));
     waiting.front() = '\r';
-    EXPECT_TRUE(FossilRing(1));
-    EXPECT_TRUE(FossilCharReady(1));
-    EXPECT_EQ(FossilReadChar(1), '\r');
+    EXPECT_TRUE(FossilRing(driver, 1));
+    EXPECT_TRUE(FossilCharReady(driver, 1));
+    EXPECT_EQ(FossilReadChar(driver, 1), '\r');
     for (const auto& call : fossil.calls) {
         EXPECT_EQ(call.dx, 0);
     }
@@ -164,12 +165,29 @@ TEST_F(FossilFixture, RingTestKeepsWhatThePreviousCallLeftInTheBlock) {
         r.bx = 0x1234;
         r.ax = 0xFFFF;
     };
-    FossilFlush(3);
-    (void)FossilRing(3);
+    FossilFlush(driver, 3);
+    (void)FossilRing(driver, 3);
     ASSERT_EQ(fossil.calls.size(), 2U);
     EXPECT_EQ(fossil.calls[1].bx, 0x1234);
     EXPECT_EQ(HighByte(fossil.calls[1].ax), 0x0C);
     EXPECT_EQ(fossil.calls[1].dx, 2);
+}
+
+TEST_F(FossilFixture, EachDriverObjectKeepsItsOwnBlock) {
+    fossil.answer = [](platform::Registers& r) {
+        r.bx = 0x1234;
+        r.ax = 0xFF41;
+    };
+    FossilFlush(driver, 1);
+    FossilDriver other;
+    (void)FossilRing(other, 1);
+    (void)FossilRing(driver, 1);
+    ASSERT_EQ(fossil.calls.size(), 3U);
+    EXPECT_EQ(fossil.calls[1].ax, 0x0C00) << "a fresh block has nothing in AL";
+    EXPECT_EQ(fossil.calls[1].bx, 0);
+    EXPECT_EQ(fossil.calls[2].ax, 0x0C41) << "AL as the flush left it";
+    EXPECT_EQ(fossil.calls[2].bx, 0x1234);
+    EXPECT_EQ(FossilRegisters(driver).bx, 0x1234);
 }
 
 TEST_F(FossilFixture, HangupWhenTheCarrierDropsWithTheDtrPulseSendsNothing) {
@@ -182,7 +200,7 @@ TEST_F(FossilFixture, HangupWhenTheCarrierDropsWithTheDtrPulseSendsNothing) {
         }
         answer(r);
     };
-    FossilHangup(1, clock);
+    FossilHangup(driver, 1, clock);
     EXPECT_EQ(fossil.Functions(), (Bytes{0x06, 0x06, 0x03}));
     EXPECT_EQ(LowByte(fossil.calls[0].ax), 0);
     EXPECT_EQ(LowByte(fossil.calls[1].ax), 1);
@@ -191,7 +209,7 @@ TEST_F(FossilFixture, HangupWhenTheCarrierDropsWithTheDtrPulseSendsNothing) {
 }
 
 TEST_F(FossilFixture, HangupTriesThreeTimesWhileTheCarrierStays) {
-    FossilHangup(2, clock);
+    FossilHangup(driver, 2, clock);
     const std::string attempt = "+++ATH0\r\n";
     const Bytes sent = fossil.Sent();
     EXPECT_EQ(std::string(sent.begin(), sent.end()), attempt + attempt + attempt);
@@ -201,7 +219,7 @@ TEST_F(FossilFixture, HangupTriesThreeTimesWhileTheCarrierStays) {
 TEST_F(FossilFixture, HangupStopsOnceTheModemDropsTheCarrier) {
     int statusCalls = 0;
     carrier = [&] { return ++statusCalls < 3; };  // gone after the second attempt
-    FossilHangup(1, clock);
+    FossilHangup(driver, 1, clock);
     const Bytes sent = fossil.Sent();
     EXPECT_EQ(std::string(sent.begin(), sent.end()), "+++ATH0\r\n+++ATH0\r\n");
     EXPECT_EQ(clock.delayed(), std::chrono::milliseconds(600 + 2 * 6000));
@@ -220,7 +238,8 @@ TEST(FossilStart, WithoutADriverEndsWithFourLinesAndCodeOne) {
         [] {
             ::setenv("DESIRE_CONSOLE", "none", 1);
             comm_test::RecordingInt14 nobody;  // AX comes back as it went in
-            FossilStart(1);
+            FossilDriver driver;
+            FossilStart(driver, 1);
         }(),
         testing::ExitedWithCode(1), lines);
 }
@@ -230,8 +249,9 @@ TEST(FossilStart, TheVirtualDriverAnswersWhenTheTransportOpens) {
     int slave = -1;
     ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     ::setenv("DESIRE_COM7", ::ttyname(slave), 1);
-    FossilStart(7);
-    EXPECT_EQ(FossilRegisters().ax, platform::fossil::kSignature);
+    FossilDriver driver;
+    FossilStart(driver, 7);
+    EXPECT_EQ(FossilRegisters(driver).ax, platform::fossil::kSignature);
     ::unsetenv("DESIRE_COM7");
     ::close(slave);
     ::close(master);
@@ -242,7 +262,8 @@ TEST(FossilStart, TheVirtualDriverIsMissingWhenTheTransportDoesNotOpen) {
         [] {
             ::setenv("DESIRE_CONSOLE", "none", 1);
             ::setenv("DESIRE_COM6", "/nonexistent/serial", 1);
-            FossilStart(6);
+            FossilDriver driver;
+            FossilStart(driver, 6);
         }(),
         testing::ExitedWithCode(1),
         "Fossil driver is not loaded.*DESIRE_COM6=/nonexistent/serial: No such file or directory");
@@ -282,6 +303,22 @@ TEST_F(FossilPortInterface, OperationsMapOntoTheirFunctions) {
     (void)PortCarrier(line);
     PortFlush(line);
     EXPECT_EQ(fossil.Functions(), (Bytes{0x01, 0x0C, 0x0C, 0x02, 0x03, 0x08}));
+}
+
+TEST_F(FossilPortInterface, EachLineKeepsOneBlockAcrossItsOperations) {
+    fossil.answer = [](platform::Registers& r) {
+        r.bx = 0x1234;
+        r.ax = 0xFF41;
+    };
+    PortFlush(line);
+    (void)PortRing(line);
+    Line another{session};
+    (void)PortRing(another);
+    ASSERT_EQ(fossil.calls.size(), 3U);
+    EXPECT_EQ(fossil.calls[1].ax, 0x0C41);
+    EXPECT_EQ(fossil.calls[1].bx, 0x1234);
+    EXPECT_EQ(fossil.calls[2].ax, 0x0C00) << "another line starts from a cleared block";
+    EXPECT_EQ(fossil.calls[2].bx, 0);
 }
 
 }  // namespace
