@@ -13,9 +13,9 @@
 
 namespace {
 
-platform::ScreenFrame Frame(int seed) {
-    platform::ScreenFrame frame;
-    frame.cells.resize(static_cast<std::size_t>(frame.rows * platform::kScreenColumns));
+platform::screen::ScreenFrame Frame(int seed) {
+    platform::screen::ScreenFrame frame;
+    frame.cells.resize(static_cast<std::size_t>(frame.rows * platform::screen::kScreenColumns));
     for (std::size_t i = 0; i < frame.cells.size(); ++i) {
         frame.cells[i].character =
             static_cast<std::uint8_t>((i + static_cast<std::size_t>(seed)) % 256);
@@ -26,14 +26,14 @@ platform::ScreenFrame Frame(int seed) {
 }
 
 void FullChangingScreen(benchmark::State& state) {
-    const platform::RenderTarget target;
-    const platform::ScreenFrame frames[2] = {Frame(0), Frame(1)};
+    const platform::screen::RenderTarget target;
+    const platform::screen::ScreenFrame frames[2] = {Frame(0), Frame(1)};
     std::string out;
     std::size_t bytes = 0;
     int which = 0;
     for (auto _ : state) {
         out.clear();
-        platform::AppendFrameUpdate(out, &frames[which], frames[1 - which], target);
+        platform::screen::AppendFrameUpdate(out, &frames[which], frames[1 - which], target);
         bytes += out.size();
         which = 1 - which;
         benchmark::DoNotOptimize(out.data());
@@ -44,12 +44,12 @@ void FullChangingScreen(benchmark::State& state) {
 BENCHMARK(FullChangingScreen);
 
 void FirstDraw(benchmark::State& state) {
-    const platform::RenderTarget target;
-    const platform::ScreenFrame frame = Frame(3);
+    const platform::screen::RenderTarget target;
+    const platform::screen::ScreenFrame frame = Frame(3);
     std::string out;
     for (auto _ : state) {
         out.clear();
-        platform::AppendFrameUpdate(out, nullptr, frame, target);
+        platform::screen::AppendFrameUpdate(out, nullptr, frame, target);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes/frame"] = static_cast<double>(out.size());
@@ -57,15 +57,15 @@ void FirstDraw(benchmark::State& state) {
 BENCHMARK(FirstDraw);
 
 void OneChangedCell(benchmark::State& state) {
-    const platform::RenderTarget target;
-    platform::ScreenFrame frames[2] = {Frame(0), Frame(0)};
-    frames[1].cells[1234] = platform::Cell{'#', 0x1E};
+    const platform::screen::RenderTarget target;
+    platform::screen::ScreenFrame frames[2] = {Frame(0), Frame(0)};
+    frames[1].cells[1234] = platform::screen::Cell{'#', 0x1E};
     frames[1].cursorColumn = 35;
     std::string out;
     int which = 0;
     for (auto _ : state) {
         out.clear();
-        platform::AppendFrameUpdate(out, &frames[which], frames[1 - which], target);
+        platform::screen::AppendFrameUpdate(out, &frames[which], frames[1 - which], target);
         which = 1 - which;
         benchmark::DoNotOptimize(out.data());
     }
@@ -74,10 +74,10 @@ void OneChangedCell(benchmark::State& state) {
 BENCHMARK(OneChangedCell);
 
 void DecodeFunctionKeys(benchmark::State& state) {
-    const platform::TerminalDescription xterm = platform::XtermDescription();
-    platform::KeyDecoder decoder(xterm.keys);
+    const platform::screen::TerminalDescription xterm = platform::screen::XtermDescription();
+    platform::screen::KeyDecoder decoder(xterm.keys);
     const std::string input = "\x1bOP\x1b[21;5~\x1b[5~abc\x1b[A";
-    platform::KeyDecoder::TimePoint now{};
+    platform::screen::KeyDecoder::TimePoint now{};
     for (auto _ : state) {
         for (const char byte : input) {
             decoder.Feed(static_cast<std::uint8_t>(byte), now);

@@ -88,7 +88,7 @@ void ShowBigFile(benchmark::State& state, std::uint8_t driver, std::uint8_t port
             state.SkipWithError("the display file did not open");
             return;
         }
-        platform::SendHeldOutput();
+        platform::process::SendHeldOutput();
         far.Settle();
         doorSpeed = MegabytesPerSecond(far.Received() - before, start, far.LastByteAt());
 

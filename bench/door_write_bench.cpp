@@ -60,7 +60,7 @@ void SetUpSession(Door& door, DiscardingPort& port) {
     door.session.drop.timeLeft = 1800;
     door.session.drop.calls = 1234;
     door.line.UseDriver(&port);
-    platform::LocalScreen().SetMode(25);
+    platform::screen::LocalScreen().SetMode(25);
     SetLocalTextWindow(door.session);
 }
 
@@ -100,8 +100,8 @@ void DoorWriteLnRendered(benchmark::State& state) {
     DiscardingPort port;
     Door door;
     SetUpSession(door, port);
-    const platform::RenderTarget target;
-    std::optional<platform::ScreenFrame> drawn;
+    const platform::screen::RenderTarget target;
+    std::optional<platform::screen::ScreenFrame> drawn;
     std::string out;
     std::uint64_t rendered = 0;
     int lines = 0;
@@ -110,9 +110,9 @@ void DoorWriteLnRendered(benchmark::State& state) {
             DoorWriteLn(door, line);
             if (++lines == kLinesPerScreen) {
                 lines = 0;
-                const platform::ScreenFrame next = platform::LocalScreen().Frame();
+                const platform::screen::ScreenFrame next = platform::screen::LocalScreen().Frame();
                 out.clear();
-                platform::AppendFrameUpdate(out, drawn ? &*drawn : nullptr, next, target);
+                platform::screen::AppendFrameUpdate(out, drawn ? &*drawn : nullptr, next, target);
                 rendered += out.size();
                 drawn = next;
             }

@@ -133,7 +133,7 @@ inline void SetUpSession(Door& door, std::uint8_t driver, std::uint8_t port) {
     door.session.drop.emulation = "ANS";
     door.session.drop.userName = "JOHN DOE";
     door.session.drop.calls = 1234;
-    platform::LocalScreen().SetMode(25);
+    platform::screen::LocalScreen().SetMode(25);
     SetLocalTextWindow(door.session);
 }
 

@@ -38,7 +38,7 @@ constexpr std::uint8_t kWipeQuestion = 60;
     DoorWriteLn(wall.door, "@X0DTHANX FOR USiNG SKRIBLET BY MoRDaX");
     DoorWriteLn(wall.door, "");
     kit::input::DoorShutdown(wall.door);
-    platform::EndProgram(0);
+    platform::process::EndProgram(0);
 }
 
 // Handle, prefix and the row's handle for this pass.
@@ -129,11 +129,11 @@ void ReadCallerHandle(WallDialog& wall, std::string_view nodeArgument) {
         return;
     }
     const std::string name = DropFileName(wall, nodeArgument);
-    platform::DosError error = platform::DosError::none;
-    std::optional<platform::RecordFile> file = platform::RecordFile::Open(
-        name, kit::session::DropRecord::recordSize, platform::OpenMode::read, error);
+    platform::dos::DosError error = platform::dos::DosError::none;
+    std::optional<platform::dos::RecordFile> file = platform::dos::RecordFile::Open(
+        name, kit::session::DropRecord::recordSize, platform::dos::OpenMode::read, error);
     if (!file) {
-        platform::RunTimeError(error, name);
+        platform::dos::RunTimeError(error, name);
     }
     std::array<std::uint8_t, kit::session::DropRecord::recordSize> record{};
     file->Read(record);  // a drop file shorter than its record ends the door (100)

@@ -19,11 +19,11 @@ Exclusion ReadExclusion(std::string_view exclusionFile, const kit::Text& handleA
     if (!CanOpenFile(kit::Text(exclusionFile))) {
         return result;
     }
-    platform::DosError error = platform::DosError::none;
-    std::optional<platform::TextFileReader> file =
-        platform::TextFileReader::Open(exclusionFile, error);
+    platform::dos::DosError error = platform::dos::DosError::none;
+    std::optional<platform::dos::TextFileReader> file =
+        platform::dos::TextFileReader::Open(exclusionFile, error);
     if (!file) {
-        platform::RunTimeError(error, exclusionFile);
+        platform::dos::RunTimeError(error, exclusionFile);
     }
     result.message = kit::Text(file->ReadLine().value_or(std::string()));
     const kit::Text asRead = UpperText(handleAsRead);
@@ -47,7 +47,7 @@ void CheckExcluded(WallDialog& wall, std::string_view exclusionFile) {
     DrawScreenHeader(wall, ScreenVariant::plain);
     DoorWriteLn(wall.door, exclusion.message);
     kit::input::DoorShutdown(wall.door);
-    platform::EndProgram(0);
+    platform::process::EndProgram(0);
 }
 
 }  // namespace wall

@@ -37,16 +37,16 @@ std::vector<kit::Text> TextLines(std::string_view bytes) {
 }
 
 void AppendTextCopy(std::string_view fileName, const kit::Text& line) {
-    const platform::FileLock lock(platform::SharedFilePath(fileName), fileName);
+    const platform::dos::FileLock lock(platform::dos::SharedFilePath(fileName), fileName);
     AppendTextCopyHoldingLock(fileName, line);
 }
 
 void AppendTextCopyHoldingLock(std::string_view fileName, const kit::Text& line) {
-    const std::string path = platform::SharedFilePath(fileName);
-    platform::RequireDirectoryOf(path, fileName);
-    platform::RefuseWriteProtected(path, fileName);
+    const std::string path = platform::dos::SharedFilePath(fileName);
+    platform::dos::RequireDirectoryOf(path, fileName);
+    platform::dos::RefuseWriteProtected(path, fileName);
     std::vector<kit::Text> lines;
-    if (const std::optional<std::vector<std::uint8_t>> bytes = platform::ReadWholeFile(path)) {
+    if (const std::optional<std::vector<std::uint8_t>> bytes = platform::dos::ReadWholeFile(path)) {
         lines = TextLines(
             std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     }
@@ -58,7 +58,7 @@ void AppendTextCopyHoldingLock(std::string_view fileName, const kit::Text& line)
     }
     text += line.view();
     text += "\r\n";
-    platform::ReplaceFile(
+    platform::dos::ReplaceFile(
         path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
                                             text.size()));
 }

@@ -20,7 +20,7 @@ void SeedWallRandom(WallDialog& wall, std::uint32_t seed) {
 }
 
 void SeedWallRandomFromClock(WallDialog& wall) {
-    const platform::LocalTime now = wall.door.session.clock->Now();
+    const platform::process::LocalTime now = wall.door.session.clock->Now();
     const auto ticks = static_cast<std::uint32_t>(
         ((now.hour * 60 + now.minute) * 60 + now.second) * 1000 + now.millisecond);
     // minstd refuses a zero state; one past midnight's first tick is as good a seed.

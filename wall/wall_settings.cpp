@@ -49,11 +49,11 @@ WallSettings ReadWallSettings(std::string_view settingsFile) {
     if (!CanOpenFile(kit::Text(settingsFile))) {
         return settings;
     }
-    platform::DosError error = platform::DosError::none;
-    std::optional<platform::TextFileReader> file =
-        platform::TextFileReader::Open(settingsFile, error);
+    platform::dos::DosError error = platform::dos::DosError::none;
+    std::optional<platform::dos::TextFileReader> file =
+        platform::dos::TextFileReader::Open(settingsFile, error);
     if (!file) {
-        platform::RunTimeError(error, settingsFile);
+        platform::dos::RunTimeError(error, settingsFile);
     }
     // Lines missing at the end read as empty values.
     auto next_line = [&file]() { return kit::Text(file->ReadLine().value_or(std::string())); };
@@ -79,8 +79,8 @@ bool CanOpenFile(const kit::Text& name) {
     if (name.empty()) {
         return false;
     }
-    platform::DosError error = platform::DosError::none;
-    return platform::TextFileReader::Open(name.view(), error).has_value();
+    platform::dos::DosError error = platform::dos::DosError::none;
+    return platform::dos::TextFileReader::Open(name.view(), error).has_value();
 }
 
 kit::Text UpperText(const kit::Text& text) {

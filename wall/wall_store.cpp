@@ -18,10 +18,10 @@ constexpr std::size_t kKeptOnStore = kWallRecords - 1;
 // Reads the wall, making it empty when there is none.
 std::vector<WallRecordBytes> ReadWall(WallDialog& wall, const std::string& path,
                                       std::string_view wallFileName) {
-    std::optional<std::vector<std::uint8_t>> bytes = platform::ReadWholeFile(path);
+    std::optional<std::vector<std::uint8_t>> bytes = platform::dos::ReadWholeFile(path);
     wall.wallExisted = bytes.has_value();
     if (!bytes) {
-        platform::MakeEmptyFileIfMissing(path, wallFileName);
+        platform::dos::MakeEmptyFileIfMissing(path, wallFileName);
         return {};
     }
     return WholeRecords(*bytes);
@@ -36,7 +36,7 @@ std::span<const WallRecordBytes> LastOf(const std::vector<WallRecordBytes>& reco
 }  // namespace
 
 std::string WallPath(std::string_view wallFileName) {
-    return platform::SharedFilePath(wallFileName);
+    return platform::dos::SharedFilePath(wallFileName);
 }
 
 std::vector<WallRecordBytes> WholeRecords(std::span<const std::uint8_t> bytes) {
@@ -50,13 +50,13 @@ std::vector<WallRecordBytes> WholeRecords(std::span<const std::uint8_t> bytes) {
 
 void ReplaceWallLocked(const std::string& path, std::string_view wallFileName,
                        std::span<const WallRecordBytes> records) {
-    platform::RefuseWriteProtected(path, wallFileName);
+    platform::dos::RefuseWriteProtected(path, wallFileName);
     std::vector<std::uint8_t> bytes;
     bytes.reserve(records.size() * WallEntry::recordSize);
     for (const WallRecordBytes& record : records) {
         bytes.insert(bytes.end(), record.begin(), record.end());
     }
-    platform::ReplaceFile(path, bytes);
+    platform::dos::ReplaceFile(path, bytes);
 }
 
 std::vector<WallRecordBytes> OpenWall(WallDialog& wall, std::string_view wallFileName) {
@@ -65,7 +65,7 @@ std::vector<WallRecordBytes> OpenWall(WallDialog& wall, std::string_view wallFil
 
 void TrimWall(WallDialog& wall, std::string_view wallFileName) {
     const std::string path = WallPath(wallFileName);
-    const platform::FileLock lock(path, wallFileName);
+    const platform::dos::FileLock lock(path, wallFileName);
     const std::vector<WallRecordBytes> records = ReadWall(wall, path, wallFileName);
     ReplaceWallLocked(path, wallFileName, LastOf(records, kKeptOnStore));
 }
@@ -73,7 +73,7 @@ void TrimWall(WallDialog& wall, std::string_view wallFileName) {
 void AppendEntry(WallDialog& wall, std::string_view wallFileName, const WallEntry& entry,
                  const std::optional<TextCopyLine>& copy) {
     const std::string path = WallPath(wallFileName);
-    const platform::FileLock lock(path, wallFileName);
+    const platform::dos::FileLock lock(path, wallFileName);
     const std::vector<WallRecordBytes> records = ReadWall(wall, path, wallFileName);
     // Trimming and appending in one replacement: no moment shows a wall without the new row.
     std::vector<WallRecordBytes> stored;

@@ -30,7 +30,7 @@ inline constexpr std::size_t kWallRecords = 15;
 std::vector<WallRecordBytes> OpenWall(WallDialog& wall, std::string_view wallFileName);
 
 // The file a wall name stands for, a symbolic link followed: every store
-// locks (platform::FileLock) and replaces that file.
+// locks (platform::dos::FileLock) and replaces that file.
 std::string WallPath(std::string_view wallFileName);
 
 // The whole records in a wall file's bytes; a shorter tail is not read.

@@ -12,7 +12,7 @@ namespace kit::comm {
 
 namespace {
 
-using namespace platform::fossil;
+using namespace platform::serial::fossil;
 
 constexpr int kHangupAttempts = 3;
 constexpr std::chrono::milliseconds kDtrPulse{600};
@@ -23,13 +23,13 @@ std::uint16_t PortDx(std::uint8_t port) {
 }
 
 // A call with the block cleared first: function in AH, AL and DX as given.
-platform::Registers& Call(FossilDriver& driver, std::uint8_t function, std::uint8_t al,
-                          std::uint8_t port) {
-    platform::Registers& registers = driver.registers;
-    registers = platform::Registers{};
-    registers.ax = platform::Word(function, al);
+platform::serial::Registers& Call(FossilDriver& driver, std::uint8_t function, std::uint8_t al,
+                                  std::uint8_t port) {
+    platform::serial::Registers& registers = driver.registers;
+    registers = platform::serial::Registers{};
+    registers.ax = platform::serial::Word(function, al);
     registers.dx = PortDx(port);
-    platform::Interrupt14(registers);
+    platform::serial::Interrupt14(registers);
     return registers;
 }
 
@@ -37,7 +37,7 @@ platform::Registers& Call(FossilDriver& driver, std::uint8_t function, std::uint
 
 void FossilPort::Open() {
     // The driver is loaded for the board's line, at the board's speed.
-    platform::LockFossilSpeed(PortDx(Port()), Speed());
+    platform::serial::LockFossilSpeed(PortDx(Port()), Speed());
     FossilStart(driver_, Port());
     const session::BoardConfig& config = session_.config;
     FossilSetLine(driver_, Port(), Speed(), config.dataBits, config.parity, config.stopBits);
@@ -67,8 +67,8 @@ void FossilPort::Flush() {
 void FossilPort::Hangup() {
     FossilHangup(driver_, Port(), *session_.clock);
 }
-platform::WakeSource FossilPort::Wakes() const {
-    return platform::FossilWakes(PortDx(Port()));
+platform::process::WakeSource FossilPort::Wakes() const {
+    return platform::serial::FossilWakes(PortDx(Port()));
 }
 
 std::uint8_t FossilPort::Port() const {
@@ -81,7 +81,7 @@ std::uint32_t FossilPort::Speed() const {
     return baud > 0 ? static_cast<std::uint32_t>(baud) : 0;
 }
 
-const platform::Registers& FossilRegisters(const FossilDriver& driver) {
+const platform::serial::Registers& FossilRegisters(const FossilDriver& driver) {
     return driver.registers;
 }
 
@@ -89,7 +89,7 @@ void FossilStart(FossilDriver& driver, std::uint8_t port) {
     if (Call(driver, kInitialise, 0, port).ax == kSignature) {
         return;
     }
-    EndForNoLine("Fossil driver is not loaded.", platform::FossilOpenFailure(PortDx(port)));
+    EndForNoLine("Fossil driver is not loaded.", platform::serial::FossilOpenFailure(PortDx(port)));
 }
 
 std::uint8_t FossilLineCode(std::uint32_t speed, std::uint8_t dataBits, char parity,
@@ -133,7 +133,7 @@ void FossilSetDtr(FossilDriver& driver, std::uint8_t port, bool on) {
 }
 
 bool FossilCarrier(FossilDriver& driver, std::uint8_t port) {
-    return (platform::LowByte(Call(driver, kStatus, 0, port).ax) & kCarrierDetect) != 0;
+    return (platform::serial::LowByte(Call(driver, kStatus, 0, port).ax) & kCarrierDetect) != 0;
 }
 
 void FossilFlush(FossilDriver& driver, std::uint8_t port) {
@@ -149,7 +149,7 @@ void FossilSendChar(FossilDriver& driver, std::uint8_t port, std::uint8_t c) {
 }
 
 std::uint8_t FossilReadChar(FossilDriver& driver, std::uint8_t port) {
-    return platform::LowByte(Call(driver, kReceiveWithWait, 0, port).ax);
+    return platform::serial::LowByte(Call(driver, kReceiveWithWait, 0, port).ax);
 }
 
 void FossilSend(FossilDriver& driver, std::uint8_t port, const Text& text) {
@@ -166,14 +166,14 @@ void FossilSendLine(FossilDriver& driver, std::uint8_t port, const Text& text) {
 
 bool FossilRing(FossilDriver& driver, std::uint8_t port) {
     // The block is not cleared for this one: only AH and DX are set.
-    platform::Registers& registers = driver.registers;
-    registers.ax = platform::Word(kPeek, platform::LowByte(registers.ax));
+    platform::serial::Registers& registers = driver.registers;
+    registers.ax = platform::serial::Word(kPeek, platform::serial::LowByte(registers.ax));
     registers.dx = PortDx(port);
-    platform::Interrupt14(registers);
-    return registers.ax != kNothingWaiting && platform::LowByte(registers.ax) == '\r';
+    platform::serial::Interrupt14(registers);
+    return registers.ax != kNothingWaiting && platform::serial::LowByte(registers.ax) == '\r';
 }
 
-void FossilHangup(FossilDriver& driver, std::uint8_t port, platform::Clock& clock) {
+void FossilHangup(FossilDriver& driver, std::uint8_t port, platform::process::Clock& clock) {
     FossilSetDtr(driver, port, false);
     clock.Delay(kDtrPulse);
     FossilSetDtr(driver, port, true);

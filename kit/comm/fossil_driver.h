@@ -21,11 +21,11 @@ namespace kit::comm {
 // The register block the routines below call the driver with, one per line.
 // It outlives each call because the ring test reuses what the last call left.
 struct FossilDriver {
-    platform::Registers registers;
+    platform::serial::Registers registers;
 };
 
 // The register block of the last call, as the driver left it.
-[[nodiscard]] const platform::Registers& FossilRegisters(const FossilDriver& driver);
+[[nodiscard]] const platform::serial::Registers& FossilRegisters(const FossilDriver& driver);
 
 // Initialises the port; without a driver answering 1954h the program ends
 // with exit code 1 after four lines on the local screen.
@@ -49,7 +49,7 @@ void FossilSendLine(FossilDriver& driver, std::uint8_t port, const Text& text);
 // A character is waiting and it is 13; it stays waiting.
 [[nodiscard]] bool FossilRing(FossilDriver& driver, std::uint8_t port);
 // DTR down for 600 ms; while the carrier stays, up to three times "+++" and "ATH0".
-void FossilHangup(FossilDriver& driver, std::uint8_t port, platform::Clock& clock);
+void FossilHangup(FossilDriver& driver, std::uint8_t port, platform::process::Clock& clock);
 
 // The port interface served by the routines above, for the session's
 // configured port and speed.
@@ -66,7 +66,7 @@ class FossilPort final : public ComPort {
     bool Ring() override;
     void Flush() override;
     void Hangup() override;
-    [[nodiscard]] platform::WakeSource Wakes() const override;
+    [[nodiscard]] platform::process::WakeSource Wakes() const override;
 
   private:
     [[nodiscard]] std::uint8_t Port() const;

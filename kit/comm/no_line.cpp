@@ -21,7 +21,7 @@ std::string CreditLine() {
 }  // namespace
 
 void EndForNoLine(std::string_view driverLine, std::string_view why) {
-    platform::LocalScreen().SetMode(25, false);
+    platform::screen::LocalScreen().SetMode(25, false);
     session::WriteClosingLine(CreditLine());
     session::WriteClosingLine(session::RuleLine());
     session::WriteClosingLine(session::BulletLine("BBS closed with errors."));
@@ -31,7 +31,7 @@ void EndForNoLine(std::string_view driverLine, std::string_view why) {
     if (!why.empty()) {
         session::WriteClosingLine(why);
     }
-    platform::EndProgram(kNoLineExitCode);
+    platform::process::EndProgram(kNoLineExitCode);
 }
 
 }  // namespace kit::comm

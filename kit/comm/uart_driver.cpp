@@ -13,7 +13,7 @@ namespace kit::comm {
 
 namespace {
 
-using namespace platform::uart;
+using namespace platform::serial::uart;
 
 constexpr std::uint8_t kDtrRts = kDtr | kRts;
 constexpr std::uint8_t kDtrRtsOut2 = kDtr | kRts | kOut2;
@@ -43,7 +43,7 @@ std::uint16_t NextPlace(std::uint16_t place) {
 }
 
 template <typename Condition>
-void WaitWhileCarrier(platform::Clock& clock, Condition done, int steps) {
+void WaitWhileCarrier(platform::process::Clock& clock, Condition done, int steps) {
     for (int step = 0; !done(); ++step) {
         if (step >= steps || !UartCarrier()) {
             return;
@@ -61,7 +61,7 @@ void UartPort::Open() {
              config.uartIrq, static_cast<std::uint16_t>(TextToInt(config.uartVector)),
              config.dataBits, config.parity, config.stopBits);
     // A chip with no line behind it would show a caller who never types.
-    if (const std::string why = platform::ComLineFailure(Uart().base); !why.empty()) {
+    if (const std::string why = platform::serial::ComLineFailure(Uart().base); !why.empty()) {
         UartClose();
         EndForNoLine({}, why);
     }
@@ -85,7 +85,7 @@ void UartPort::SendLine(const Text& text) {
 
 bool UartPort::CharReady() {
     // Taken before the test, so an interrupt after it still wakes the next wait.
-    platform::TakeInterruptWakes();
+    platform::serial::TakeInterruptWakes();
     return UartCharReady();
 }
 
@@ -104,8 +104,8 @@ void UartPort::Flush() {
 void UartPort::Hangup() {
     UartHangup(*session_.clock);
 }
-platform::WakeSource UartPort::Wakes() const {
-    return platform::InterruptWakes();
+platform::process::WakeSource UartPort::Wakes() const {
+    return platform::serial::InterruptWakes();
 }
 
 UartState& Uart() {
@@ -164,39 +164,44 @@ void UartOpen(std::uint8_t port, std::uint32_t speed, std::uint16_t base, std::u
         state.vector = vector;
     }
     // The card's jumper: on this PC the chip raises the IRQ its driver names.
-    platform::WireComIrq(state.base, static_cast<std::uint8_t>(state.irq));
+    platform::serial::WireComIrq(state.base, static_cast<std::uint8_t>(state.irq));
 
-    state.savedLcr = platform::PortIn(Register(kLineControl));
+    state.savedLcr = platform::serial::PortIn(Register(kLineControl));
     const std::uint8_t lineControl = UartLineControl(dataBits, parity, stopBits);
-    platform::PortOut(Register(kLineControl), lineControl);
+    platform::serial::PortOut(Register(kLineControl), lineControl);
 
     const auto vectorNumber = static_cast<std::uint8_t>(state.vector);
-    state.savedVector = platform::GetInterruptVector(vectorNumber);
-    platform::SetInterruptVector(vectorNumber, &UartReceiveInterrupt);
+    state.savedVector = platform::serial::GetInterruptVector(vectorNumber);
+    platform::serial::SetInterruptVector(vectorNumber, &UartReceiveInterrupt);
 
-    platform::DisableInterrupts();
-    platform::PortOut(
+    platform::serial::DisableInterrupts();
+    platform::serial::PortOut(
         Register(kLineControl),
-        static_cast<std::uint8_t>(platform::PortIn(Register(kLineControl)) & ~kDivisorLatch));
-    (void)platform::PortIn(Register(kLineStatus));
-    (void)platform::PortIn(Register(kData));
-    state.savedMask = platform::PortIn(kPicMask);
-    platform::PortOut(kPicMask, static_cast<std::uint8_t>(state.savedMask & ~IrqBit(state.irq)));
-    state.savedIer = platform::PortIn(Register(kInterruptEnable));
-    platform::PortOut(Register(kInterruptEnable), kReceivedDataInterrupt);
-    platform::PortOut(Register(kModemControl),
-                      static_cast<std::uint8_t>(platform::PortIn(Register(kModemControl)) | kOut2));
-    platform::EnableInterrupts();
+        static_cast<std::uint8_t>(platform::serial::PortIn(Register(kLineControl)) &
+                                  ~kDivisorLatch));
+    (void)platform::serial::PortIn(Register(kLineStatus));
+    (void)platform::serial::PortIn(Register(kData));
+    state.savedMask = platform::serial::PortIn(kPicMask);
+    platform::serial::PortOut(kPicMask,
+                              static_cast<std::uint8_t>(state.savedMask & ~IrqBit(state.irq)));
+    state.savedIer = platform::serial::PortIn(Register(kInterruptEnable));
+    platform::serial::PortOut(Register(kInterruptEnable), kReceivedDataInterrupt);
+    platform::serial::PortOut(
+        Register(kModemControl),
+        static_cast<std::uint8_t>(platform::serial::PortIn(Register(kModemControl)) | kOut2));
+    platform::serial::EnableInterrupts();
 
     const std::uint16_t divisor = UartDivisor(speed);
-    platform::PortOut(
+    platform::serial::PortOut(
         Register(kLineControl),
-        static_cast<std::uint8_t>(platform::PortIn(Register(kLineControl)) | kDivisorLatch));
-    platform::PortOut(Register(kData), static_cast<std::uint8_t>(divisor & 0xFF));
-    platform::PortOut(Register(kInterruptEnable), static_cast<std::uint8_t>(divisor >> 8));
-    platform::PortOut(
+        static_cast<std::uint8_t>(platform::serial::PortIn(Register(kLineControl)) |
+                                  kDivisorLatch));
+    platform::serial::PortOut(Register(kData), static_cast<std::uint8_t>(divisor & 0xFF));
+    platform::serial::PortOut(Register(kInterruptEnable), static_cast<std::uint8_t>(divisor >> 8));
+    platform::serial::PortOut(
         Register(kLineControl),
-        static_cast<std::uint8_t>(platform::PortIn(Register(kLineControl)) & ~kDivisorLatch));
+        static_cast<std::uint8_t>(platform::serial::PortIn(Register(kLineControl)) &
+                                  ~kDivisorLatch));
 
     state.open = true;
 }
@@ -205,20 +210,21 @@ void UartClose() {
     if (!state.open) {
         return;
     }
-    platform::DisableInterrupts();
-    platform::PortOut(Register(kInterruptEnable), state.savedIer);
-    platform::PortOut(Register(kLineControl), state.savedLcr);
-    platform::PortOut(kPicMask, state.savedMask);
-    platform::EnableInterrupts();
-    platform::SetInterruptVector(static_cast<std::uint8_t>(state.vector), state.savedVector);
+    platform::serial::DisableInterrupts();
+    platform::serial::PortOut(Register(kInterruptEnable), state.savedIer);
+    platform::serial::PortOut(Register(kLineControl), state.savedLcr);
+    platform::serial::PortOut(kPicMask, state.savedMask);
+    platform::serial::EnableInterrupts();
+    platform::serial::SetInterruptVector(static_cast<std::uint8_t>(state.vector),
+                                         state.savedVector);
     state.open = false;
 }
 
 void UartReceiveInterrupt() {
-    platform::EnableInterrupts();
+    platform::serial::EnableInterrupts();
     // With the ring full the byte stays in the chip, to be taken later.
     if (state.count.load(std::memory_order_acquire) < kUartRingLimit) {
-        const std::uint8_t b = platform::PortIn(Register(kData));
+        const std::uint8_t b = platform::serial::PortIn(Register(kData));
         if (b == kXoff) {
             state.xoffReceived = true;
         } else if (b == kXon) {
@@ -230,8 +236,8 @@ void UartReceiveInterrupt() {
             state.count.fetch_add(1, std::memory_order_acq_rel);
         }
     }
-    platform::DisableInterrupts();
-    platform::PortOut(kPicCommand, kEndOfInterrupt);
+    platform::serial::DisableInterrupts();
+    platform::serial::PortOut(kPicCommand, kEndOfInterrupt);
 }
 
 bool UartCharReady() {
@@ -245,14 +251,17 @@ std::uint8_t UartReadChar() {
     return b;
 }
 
-void UartSendChar(std::uint8_t b, platform::Clock& clock) {
-    platform::PortOut(Register(kModemControl), kDtrRtsOut2);
+void UartSendChar(std::uint8_t b, platform::process::Clock& clock) {
+    platform::serial::PortOut(Register(kModemControl), kDtrRtsOut2);
     WaitWhileCarrier(
-        clock, [] { return (platform::PortIn(Register(kModemStatus)) & kClearToSend) != 0; },
+        clock,
+        [] { return (platform::serial::PortIn(Register(kModemStatus)) & kClearToSend) != 0; },
         kChipWaitSteps);
     WaitWhileCarrier(
         clock,
-        [] { return (platform::PortIn(Register(kLineStatus)) & kTransmitHoldingEmpty) != 0; },
+        [] {
+            return (platform::serial::PortIn(Register(kLineStatus)) & kTransmitHoldingEmpty) != 0;
+        },
         kChipWaitSteps);
     WaitWhileCarrier(
         clock, [] { return !state.xoffReceived.load(); }, kXonWaitSteps);
@@ -261,14 +270,14 @@ void UartSendChar(std::uint8_t b, platform::Clock& clock) {
     if (state.xoffReceived.load(std::memory_order_relaxed)) {
         state.xoffReceived = false;
     }
-    platform::DisableInterrupts();
-    platform::PortOut(Register(kData), b);
-    platform::EnableInterrupts();
+    platform::serial::DisableInterrupts();
+    platform::serial::PortOut(Register(kData), b);
+    platform::serial::EnableInterrupts();
 }
 
 bool UartCarrier() {
     for (int read = 0; read < kCarrierReads; ++read) {
-        if ((platform::PortIn(Register(kModemStatus)) & kCarrierDetect) != 0) {
+        if ((platform::serial::PortIn(Register(kModemStatus)) & kCarrierDetect) != 0) {
             return true;
         }
     }
@@ -276,7 +285,7 @@ bool UartCarrier() {
 }
 
 bool UartRing() {
-    return (platform::PortIn(Register(kModemStatus)) & kRingIndicator) != 0;
+    return (platform::serial::PortIn(Register(kModemStatus)) & kRingIndicator) != 0;
 }
 
 void UartPurge() {
@@ -285,10 +294,10 @@ void UartPurge() {
     }
 }
 
-void UartHangup(platform::Clock& clock) {
-    platform::PortOut(Register(kModemControl), 0x00);
+void UartHangup(platform::process::Clock& clock) {
+    platform::serial::PortOut(Register(kModemControl), 0x00);
     clock.Delay(kHangupPulse);
-    platform::PortOut(Register(kModemControl), kDtrRts);
+    platform::serial::PortOut(Register(kModemControl), kDtrRts);
 }
 
 }  // namespace kit::comm

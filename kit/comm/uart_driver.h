@@ -36,7 +36,7 @@ struct UartState {
     std::uint8_t savedIer = 0;
     std::uint8_t savedLcr = 0;
     std::uint8_t savedMask = 0;
-    platform::InterruptHandler savedVector = nullptr;
+    platform::serial::InterruptHandler savedVector = nullptr;
 };
 
 // The driver's state, for the receive handler and for tests.
@@ -44,7 +44,7 @@ UartState& Uart();
 // Back to the state at program start: closed, the ring empty, no XOFF.
 void UartReset();
 
-using UartPortAddress = platform::uart::ComPortAddress;
+using UartPortAddress = platform::serial::uart::ComPortAddress;
 // The built-in table, for ports 1 to 8; base 0 for any other number.
 [[nodiscard]] UartPortAddress UartTableEntry(std::uint8_t port);
 // The line control value: parity "E" or "O" (upper case only), 2 stop bits,
@@ -60,7 +60,7 @@ void UartOpen(std::uint8_t port, std::uint32_t speed, std::uint16_t base, std::u
               std::uint16_t vector, std::uint8_t dataBits, char parity, std::uint8_t stopBits);
 void UartClose();
 // Waits on clock for the chip and the caller's XON.
-void UartSendChar(std::uint8_t b, platform::Clock& clock);
+void UartSendChar(std::uint8_t b, platform::process::Clock& clock);
 [[nodiscard]] bool UartCharReady();
 // Only when UartCharReady: the next byte of the ring.
 [[nodiscard]] std::uint8_t UartReadChar();
@@ -68,7 +68,7 @@ void UartSendChar(std::uint8_t b, platform::Clock& clock);
 [[nodiscard]] bool UartRing();
 void UartPurge();
 // Drops DTR and RTS for a second on clock.
-void UartHangup(platform::Clock& clock);
+void UartHangup(platform::process::Clock& clock);
 
 // The handler UartOpen installs on the port's interrupt vector.
 void UartReceiveInterrupt();
@@ -88,7 +88,7 @@ class UartPort final : public ComPort {
     bool Ring() override;
     void Flush() override;
     void Hangup() override;
-    [[nodiscard]] platform::WakeSource Wakes() const override;
+    [[nodiscard]] platform::process::WakeSource Wakes() const override;
 
   private:
     const session::Session& session_;

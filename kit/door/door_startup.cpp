@@ -37,13 +37,13 @@ constexpr int kStartupFailureCode = 1;
 constexpr std::uint16_t kNoClockMinute = 65535;
 
 [[noreturn]] void FailStartup(std::string_view message) {
-    platform::TextScreen& screen = platform::LocalScreen();
-    screen.SetAttribute(platform::kNormalAttribute);
-    screen.ClearWindow(platform::kNormalAttribute);
+    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
+    screen.SetAttribute(platform::screen::kNormalAttribute);
+    screen.ClearWindow(platform::screen::kNormalAttribute);
     session::WriteClosingLine(session::kCreditLine);
     session::WriteClosingLine(session::RuleLine());
     session::WriteClosingLine(session::BulletLine(message));
-    platform::EndProgram(kStartupFailureCode);
+    platform::process::EndProgram(kStartupFailureCode);
 }
 
 // The directory without one trailing backslash. Kept as a plain string, so a
@@ -96,8 +96,8 @@ void SetStartingState(output::Door& door) {
 // signals are caught after it, so that theirs is the handler that finally
 // gives the terminal back.
 void TakeOverConsole() {
-    platform::Console();
-    platform::CatchEndSignals();
+    platform::screen::Console();
+    platform::process::CatchEndSignals();
 }
 
 }  // namespace
@@ -109,7 +109,7 @@ void DoorStartup(output::Door& door, std::span<const std::string_view> words) {
         return;
     }
 
-    const std::string desire = platform::EnvironmentValue("DESIRE");
+    const std::string desire = platform::dos::EnvironmentValue("DESIRE");
     if (desire.empty()) {
         FailStartup(kNoEnvironmentMessage);
     }
@@ -122,7 +122,7 @@ void DoorStartup(output::Door& door, std::span<const std::string_view> words) {
     }
 
     // The configuration is looked for under the node word exactly as typed.
-    if (!platform::FileExists(desire + "\\CONFIG." + std::string(nodeWord))) {
+    if (!platform::dos::FileExists(desire + "\\CONFIG." + std::string(nodeWord))) {
         FailStartup(WithoutTrailingBackslash(desire) + "\\CONFIG." + std::string(nodeWord) +
                     " does not exist!");
     }
@@ -155,10 +155,10 @@ void OpenDoorSession(output::Door& door, const std::function<void()>& readRecord
 
     // The board leaves the local screen in the mode its configuration names.
     SetScreenMode(door);
-    platform::TextScreen& screen = platform::LocalScreen();
+    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
     // A 50-row layout that the sysop's terminal (or, without one, the screen)
     // cannot show runs in 25 rows, the screen too.
-    const int shownRows = platform::Console().TerminalRows().value_or(screen.Rows());
+    const int shownRows = platform::screen::Console().TerminalRows().value_or(screen.Rows());
     if (door.session.record->state->localRows > shownRows + 1) {
         door.session.record->state->localRows = 25;
         door.session.config.screen25 = 1;

@@ -32,16 +32,17 @@ constexpr std::size_t kLongestFile = 64 * 1024;
     for (const std::string& line : lines) {
         session::WriteClosingLine(line);
     }
-    platform::EndProgram(kStartupFailureCode);
+    platform::process::EndProgram(kStartupFailureCode);
 }
 
 // The whole file, or the one line that says why it cannot be had.
 std::string ReadWholeFile(const std::string& name) {
-    platform::DosError error = platform::DosError::none;
-    std::optional<platform::ByteFileReader> file = platform::ByteFileReader::Open(name, error);
+    platform::dos::DosError error = platform::dos::DosError::none;
+    std::optional<platform::dos::ByteFileReader> file =
+        platform::dos::ByteFileReader::Open(name, error);
     if (!file) {
-        EndBeforeStart(
-            {name + ": cannot be read (" + std::string(platform::DosErrorMeaning(error)) + ")"});
+        EndBeforeStart({name + ": cannot be read (" +
+                        std::string(platform::dos::DosErrorMeaning(error)) + ")"});
     }
     std::string bytes;
     while (const std::optional<std::uint8_t> byte = file->Next()) {
@@ -56,7 +57,7 @@ std::string ReadWholeFile(const std::string& name) {
 session::BoardConfig DoorDefaults() {
     const std::string name =
         std::string(session::kDoorDirectory) + "/" + std::string(session::kConfigTemplateName);
-    if (!platform::FileExists(name)) {
+    if (!platform::dos::FileExists(name)) {
         return session::BuiltInBoardConfig();
     }
     const session::ConfigTemplate configTemplate =
@@ -75,7 +76,7 @@ void LoadStrings(output::Door& door) {
     if (door.session.quickMode) {
         return;
     }
-    if (platform::FileExists(StringTableFileName(door.session))) {
+    if (platform::dos::FileExists(StringTableFileName(door.session))) {
         LoadStringTable(door.session);
     } else {
         LoadEnglishStrings(door.session);
@@ -109,24 +110,24 @@ void DoorStartupFromDropFile(output::Door& door, std::span<const std::string_vie
     overrides.nodeNumber = command.command.nodeNumber;
     overrides.lineHandle = command.command.lineHandle;
     overrides.handleIsSocket =
-        overrides.lineHandle && platform::DescriptorIsSocket(*overrides.lineHandle);
+        overrides.lineHandle && platform::serial::DescriptorIsSocket(*overrides.lineHandle);
     const bool portNamed =
-        !platform::EnvironmentValue(PortVariable(session::SessionPort(defaults))).empty();
+        !platform::dos::EnvironmentValue(PortVariable(session::SessionPort(defaults))).empty();
     const session::ForeignSession session =
         BuildForeignSession(file.reading.caller, defaults, overrides, portNamed,
                             session::TimeText(door.session).view());
     const std::string variable = PortVariable(session.config.portNumber);
-    if (!session.portTransport.empty() && platform::EnvironmentValue(variable).empty()) {
+    if (!session.portTransport.empty() && platform::dos::EnvironmentValue(variable).empty()) {
         // Checked before the door opens anything, which could take the number.
         const int handle = overrides.lineHandle.value_or(file.reading.caller.lineHandle);
-        if (!platform::DescriptorIsOpen(handle)) {
+        if (!platform::serial::DescriptorIsOpen(handle)) {
             EndBeforeStart(
                 {overrides.lineHandle
                      ? "-H " + std::to_string(handle) + ": no open descriptor"
                      : session::ProblemLine(path, {2, "comm handle " + std::to_string(handle) +
                                                           " is no open descriptor"})});
         }
-        platform::SetEnvironmentDefault(variable, session.portTransport);
+        platform::dos::SetEnvironmentDefault(variable, session.portTransport);
     }
 
     door.session.nodeNumber = session.drop.nodeNumber;

@@ -33,9 +33,9 @@ std::string ChatReplacementFileName(output::Door& door) {
 
 std::vector<ChatReplacement> ReadChatReplacements(output::Door& door) {
     std::vector<ChatReplacement> list;
-    platform::DosError error{};
-    std::optional<platform::TextFileReader> file =
-        platform::TextFileReader::Open(ChatReplacementFileName(door), error);
+    platform::dos::DosError error{};
+    std::optional<platform::dos::TextFileReader> file =
+        platform::dos::TextFileReader::Open(ChatReplacementFileName(door), error);
     if (!file) {
         return list;
     }

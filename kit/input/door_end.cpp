@@ -50,7 +50,7 @@ void SendModemCommand(output::Door& door, const Text& command, std::string_view 
 // inside a signal handler.
 // The node record of an idle node, built from the session when the signal
 // handler asks for it.
-class IdleNodeRecord final : public platform::LastWord {
+class IdleNodeRecord final : public platform::process::LastWord {
   public:
     explicit IdleNodeRecord(session::Session& session) : session_(session) {}
     std::size_t Fill(std::span<std::uint8_t> buffer) const override {
@@ -100,7 +100,7 @@ void DoorErrorExit(output::Door& door, std::uint8_t code, const Text& reason,
     // A second end met on the way out (a signal, a nested wait) only ends the program.
     const int exitCode = code;
     if (door.console.ending) {
-        platform::EndProgram(exitCode);
+        platform::process::EndProgram(exitCode);
     }
     door.console.ending = true;
 
@@ -123,7 +123,7 @@ void DoorErrorExit(output::Door& door, std::uint8_t code, const Text& reason,
     }
     // File errors are never left pending here: each one was reported where it happened.
 
-    platform::LocalScreen().SetMode(25, false);
+    platform::screen::LocalScreen().SetMode(25, false);
     session::WriteClosingLine(session::kCreditLine);
     session::WriteClosingLine(session::RuleLine());
     session::WriteClosingLine(session::BulletLine("Closing Comport."));
@@ -143,34 +143,35 @@ void DoorErrorExit(output::Door& door, std::uint8_t code, const Text& reason,
     if (working != 0) {
         session::WriteClosingLine(ErrorCodeMessage(working));
     }
-    platform::EndProgram(exitCode);
+    platform::process::EndProgram(exitCode);
 }
 
 void RestoreBreakHandlers() {
-    platform::Console().Close();
-    platform::ReleaseEndSignals();
+    platform::screen::Console().Close();
+    platform::process::ReleaseEndSignals();
 }
 
 void DoorCheckEndSignal(output::Door& door) {
-    const int endSignal = platform::PendingEndSignal();
+    const int endSignal = platform::process::PendingEndSignal();
     if (endSignal == 0) {
         return;
     }
-    if (endSignal == platform::kHangupSignal && PortInUse(door.line) &&
-        !platform::StdioBelongsToCaller()) {
+    if (endSignal == platform::process::kHangupSignal && PortInUse(door.line) &&
+        !platform::screen::StdioBelongsToCaller()) {
         // The door's terminal hung up, and the caller is not on it: the
         // sysop's console is gone, the caller's session goes on without it.
-        platform::DismissEndSignal(platform::kHangupSignal);
+        platform::process::DismissEndSignal(platform::process::kHangupSignal);
         return;
     }
-    DoorErrorExit(
-        door, 0,
-        endSignal == platform::kHangupSignal ? Text("Lost carrier") : Text("Forced logoff"), true);
+    DoorErrorExit(door, 0,
+                  endSignal == platform::process::kHangupSignal ? Text("Lost carrier")
+                                                                : Text("Forced logoff"),
+                  true);
 }
 
 void DoorPrepareLastWord(output::Door& door) {
     door.console.lastWord = std::make_unique<IdleNodeRecord>(door.session);
-    platform::SetLastWordFile(
+    platform::process::SetLastWordFile(
         door.session.config.nodeDir.str() + "\\NODE." + NodeExtension(door.session),
         door.console.lastWord.get());
 }

@@ -28,7 +28,7 @@ std::uint8_t LastKeySource(output::Door& door) {
 void SwallowKey(output::Door& door, std::uint8_t& key) {
     key = WaitKey(door);
     if (key == 0 && LastKeySource(door) == session::kKeyFromKeyboard) {
-        platform::Console().ReadKey();
+        platform::screen::Console().ReadKey();
     }
 }
 
@@ -50,7 +50,7 @@ std::uint8_t DoorGetKey(output::Door& door) {
             }
             key = 0;
         } else if (LastKeySource(door) == session::kKeyFromKeyboard && key == 0) {
-            const std::uint8_t scanCode = platform::Console().ReadKey();
+            const std::uint8_t scanCode = platform::screen::Console().ReadKey();
             after = ServeSysopKey(door, scanCode);
             DrawStatusLine(door.session);
             if (after == AfterSysopKey::giveEnter) {
@@ -74,7 +74,7 @@ std::uint8_t ChatGetKey(output::Door& door) {
     if (LastKeySource(door) == session::kKeyFromPort || key != 0) {
         return key;
     }
-    const bool endsChat = ServeChatSysopKey(door, platform::Console().ReadKey());
+    const bool endsChat = ServeChatSysopKey(door, platform::screen::Console().ReadKey());
     DrawStatusLine(door.session);
     return endsChat ? kEscape : 0;
 }

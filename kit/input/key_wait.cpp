@@ -32,7 +32,7 @@ void SetKeySource(output::Door& door, std::uint8_t source) {
 }  // namespace
 
 std::chrono::milliseconds UntilTheNextClockMinute(session::Session& session) {
-    const platform::LocalTime now = session.clock->Now();
+    const platform::process::LocalTime now = session.clock->Now();
     const int second = std::clamp(now.second, 0, kSecondsPerMinute - 1);
     const int millisecond = std::clamp(now.millisecond, 0, kMillisecondsPerSecond - 1);
     return std::chrono::milliseconds((kSecondsPerMinute - second) * kMillisecondsPerSecond -
@@ -40,17 +40,18 @@ std::chrono::milliseconds UntilTheNextClockMinute(session::Session& session) {
 }
 
 void WaitForInputOrTimeout(output::Door& door) {
-    std::vector<platform::WakeSource> wakes;
-    if (const platform::WakeSource endSignal = platform::EndSignalWakes(); endSignal.Exists()) {
+    std::vector<platform::process::WakeSource> wakes;
+    if (const platform::process::WakeSource endSignal = platform::process::EndSignalWakes();
+        endSignal.Exists()) {
         wakes.push_back(endSignal);
     }
     std::chrono::milliseconds timeout = UntilTheNextClockMinute(door.session);
-    if (const platform::WakeSource port = PortWakes(door.line); port.Exists()) {
+    if (const platform::process::WakeSource port = PortWakes(door.line); port.Exists()) {
         wakes.push_back(port);
     } else if (PortInUse(door.line)) {
         timeout = std::min(timeout, kPortPollInterval);
     }
-    platform::Console().WaitForInput(timeout, wakes);
+    platform::screen::Console().WaitForInput(timeout, wakes);
 }
 
 std::uint8_t WaitKey(output::Door& door) {
@@ -72,7 +73,7 @@ std::uint8_t WaitKey(output::Door& door) {
             return key;
         }
         if (DoorPoll(door)) {
-            const std::uint8_t key = platform::Console().ReadKey();
+            const std::uint8_t key = platform::screen::Console().ReadKey();
             SetKeySource(door, session::kKeyFromKeyboard);
             return key;
         }

@@ -16,14 +16,14 @@ constexpr std::int64_t kNoBellYet = output::LocalDevices::kNoBellYet;
 
 // Milliseconds since midnight by the session's clock, so a test's clock sets the pace.
 std::int64_t MillisecondOfDay(output::Door& door) {
-    const platform::LocalTime now = door.session.clock->Now();
+    const platform::process::LocalTime now = door.session.clock->Now();
     return ((std::int64_t{now.hour} * 60 + now.minute) * 60 + now.second) * 1000 + now.millisecond;
 }
 
 }  // namespace
 
 void SetBorderColour(std::uint8_t colour) {
-    platform::LocalScreen().SetBorderColour(colour);
+    platform::screen::LocalScreen().SetBorderColour(colour);
 }
 
 void SetLockLight(output::Door& door, LockLight light, bool on) {
@@ -42,11 +42,11 @@ void SetKeyboardFlags(output::Door& door, std::uint8_t flags) {
 }
 
 void ScreenOff() {
-    platform::LocalScreen().SetScreenOn(false);
+    platform::screen::LocalScreen().SetScreenOn(false);
 }
 
 void ScreenOn() {
-    platform::LocalScreen().SetScreenOn(true);
+    platform::screen::LocalScreen().SetScreenOn(true);
 }
 
 void StartTone(output::Door& door, int hertz) {
@@ -62,7 +62,7 @@ void StartTone(output::Door& door, int hertz) {
         return;
     }
     door.console.devices.lastBellMs = now;
-    platform::LocalScreen().ConsoleWrite(kBell);
+    platform::screen::LocalScreen().ConsoleWrite(kBell);
 }
 
 void StopTone(output::Door& door) {

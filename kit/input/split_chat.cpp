@@ -32,7 +32,7 @@ constexpr std::int16_t kNameColumn = 60;
 constexpr std::int16_t kSysopNameRow = 11;
 constexpr std::int16_t kCallerNameRow = 22;
 
-namespace scan = platform::scan;
+namespace scan = platform::screen::scan;
 
 void ShowFrame(output::Door& door) {
     ShowDisplayFile(door, LanguageFile(door, "SPLIT"));
@@ -47,12 +47,12 @@ struct Pass {
 // The sysop's keys, straight from the keyboard: Escape and F1 end the chat,
 // Alt-V, Alt-R and Alt-Q act, other extended keys do nothing.
 void ReadSysopKey(output::Door& door, Pass& pass) {
-    const std::uint8_t key = platform::Console().ReadKey();
+    const std::uint8_t key = platform::screen::Console().ReadKey();
     pass.side = ChatSide::sysop;
     if (key == kEscape) {
         pass.ends = true;
     } else if (key == 0) {
-        switch (platform::Console().ReadKey()) {
+        switch (platform::screen::Console().ReadKey()) {
             case scan::kF1:
                 pass.ends = true;
                 break;

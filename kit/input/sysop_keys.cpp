@@ -23,7 +23,7 @@ namespace kit::input {
 
 namespace {
 
-namespace key = platform::scan;
+namespace key = platform::screen::scan;
 
 constexpr std::int32_t kTimeStep = 300;
 constexpr std::uint8_t kFirstInformationPage = 17;
@@ -145,7 +145,7 @@ bool ServeChatSysopKey(output::Door& door, std::uint8_t scanCode) {
 }
 
 void ToggleStatusRows(output::Door& door) {
-    platform::TextScreen& screen = platform::LocalScreen();
+    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
     const int column = screen.CursorColumn();
     const int row = screen.CursorRow();
     // A position outside the new window is not applied.

@@ -36,7 +36,7 @@ constexpr std::uint8_t kBorderRed = 4;
 constexpr std::uint8_t kBorderBright = 255;
 
 text::ClockReading ReadClock(output::Door& door) {
-    const platform::LocalTime now = door.session.clock->Now();
+    const platform::process::LocalTime now = door.session.clock->Now();
     return text::ClockReading{now.year, now.month, now.day, now.hour, now.minute, now.second};
 }
 
@@ -89,7 +89,7 @@ void FlashForCall(output::Door& door) {
                 SetLockLight(door, LockLight::scroll, false);
                 break;
         }
-        const bool keyWaiting = platform::Console().KeyWaiting();
+        const bool keyWaiting = platform::screen::Console().KeyWaiting();
         StopTone(door);
         if (keyWaiting) {
             break;
@@ -113,7 +113,7 @@ void SoundCallAlarm(output::Door& door, session::SessionState& state) {
 
 bool DoorPoll(output::Door& door) {
     session::SessionState& state = *door.session.record->state;
-    const bool waiting = platform::Console().KeyWaiting();
+    const bool waiting = platform::screen::Console().KeyWaiting();
 
     if (door.session.config.baudRate != 0 && !PortCarrier(door.line) &&
         door.session.drop.localMode == 0) {

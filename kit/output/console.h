@@ -57,7 +57,7 @@ struct Console {
     bool ending = false;
     // What the end-signal handler writes as the node's file when it ends the
     // door itself; it must live as long as the handler may run.
-    std::unique_ptr<platform::LastWord> lastWord;
+    std::unique_ptr<platform::process::LastWord> lastWord;
 };
 
 }  // namespace kit::output

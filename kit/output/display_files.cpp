@@ -81,17 +81,17 @@ Text ChooseExtension(Door& door, const Text& name) {
     return WithSuffix(name, ansiCaller ? ".ANS" : ".ASC");
 }
 
-std::optional<platform::ByteFileReader> OpenChosen(Door& door, const Text& name,
-                                                   Preference preferred) {
-    platform::DosError error = platform::DosError::none;
-    return platform::ByteFileReader::Open(
+std::optional<platform::dos::ByteFileReader> OpenChosen(Door& door, const Text& name,
+                                                        Preference preferred) {
+    platform::dos::DosError error = platform::dos::DosError::none;
+    return platform::dos::ByteFileReader::Open(
         ChooseExtension(door, ChooseForm(door, name, preferred)).view(), error);
 }
 
 // The bytes of a display file up to its end or its first Ctrl-Z.
 class DisplayText {
   public:
-    explicit DisplayText(platform::ByteFileReader& file) : file_(file) {}
+    explicit DisplayText(platform::dos::ByteFileReader& file) : file_(file) {}
 
     std::optional<std::uint8_t> Next() {
         const std::optional<std::uint8_t> byte = Peek();
@@ -116,7 +116,7 @@ class DisplayText {
     bool Follows() { return Peek().has_value(); }
 
   private:
-    platform::ByteFileReader& file_;
+    platform::dos::ByteFileReader& file_;
     bool ended_ = false;
 };
 
@@ -160,7 +160,7 @@ bool PrintDisplayLine(Door& door, DisplayText& file) {
     }
 }
 
-void ShowDisplayLines(Door& door, platform::ByteFileReader& reader) {
+void ShowDisplayLines(Door& door, platform::dos::ByteFileReader& reader) {
     DisplayText file(reader);
     while (file.Follows() && !DisplayStopped(door)) {
         const bool endedByCr = PrintDisplayLine(door, file);
@@ -195,7 +195,7 @@ Text ReadTextLine(DisplayText& file) {
     }
 }
 
-void ShowTextLines(Door& door, platform::ByteFileReader& reader) {
+void ShowTextLines(Door& door, platform::dos::ByteFileReader& reader) {
     DisplayText file(reader);
     while (file.Follows() && !DisplayStopped(door)) {
         RawWriteLn(door, ReadTextLine(file));
@@ -210,7 +210,8 @@ void ShowTextLines(Door& door, platform::ByteFileReader& reader) {
 bool ShowDisplayFile(Door& door, const Text& name) {
     // A stop asked for at a prompt outside any file is no stop of this one.
     static_cast<void>(TakeStopListing(door));
-    std::optional<platform::ByteFileReader> file = OpenChosen(door, name, Preference::accessGroup);
+    std::optional<platform::dos::ByteFileReader> file =
+        OpenChosen(door, name, Preference::accessGroup);
     const bool opened = file.has_value();
     if (file) {
         ShowDisplayLines(door, *file);
@@ -227,7 +228,7 @@ bool ShowDisplayFile(Door& door, const Text& name) {
 
 bool ShowTextFile(Door& door, const Text& name) {
     static_cast<void>(TakeStopListing(door));
-    std::optional<platform::ByteFileReader> file = OpenChosen(door, name, Preference::general);
+    std::optional<platform::dos::ByteFileReader> file = OpenChosen(door, name, Preference::general);
     const bool opened = file.has_value();
     if (file) {
         ShowTextLines(door, *file);

@@ -109,10 +109,11 @@ std::optional<Text> MciEntry(Door& door, char digit) {
 std::int16_t ConferencePosition(Door& door, std::uint8_t conference) {
     const std::string name = StripBackslash(door.session.config.accessDir).str() + "\\" +
                              door.session.drop.confAccess.str() + ".NFO";
-    platform::DosError error = platform::DosError::none;
-    std::optional<platform::TextFileReader> file = platform::TextFileReader::Open(name, error);
+    platform::dos::DosError error = platform::dos::DosError::none;
+    std::optional<platform::dos::TextFileReader> file =
+        platform::dos::TextFileReader::Open(name, error);
     if (!file) {
-        platform::RunTimeError(error, name);
+        platform::dos::RunTimeError(error, name);
     }
     if (conference == 0) {
         return 0;

@@ -22,8 +22,8 @@ constexpr std::string_view kCommandLetters = "ABCDHJKfmsu";
 // ANSI colour n is PC colour kPcColour[n]: blue and red change places.
 constexpr std::array<std::uint8_t, 8> kPcColour{0, 4, 2, 6, 1, 5, 3, 7};
 
-platform::TextScreen& Screen() {
-    return platform::LocalScreen();
+platform::screen::TextScreen& Screen() {
+    return platform::screen::LocalScreen();
 }
 
 bool IsDigit(char ch) {
@@ -51,7 +51,7 @@ void ShowAsText(Door& door, const EscapeBuffer& text) {
 }
 
 void Backspace(Door& door) {
-    platform::TextScreen& screen = Screen();
+    platform::screen::TextScreen& screen = Screen();
     const std::uint8_t attribute = DisplayedAttribute(door.console.terminal);
     if (screen.CursorColumn() > 1) {
         screen.CursorLeft();
@@ -66,7 +66,7 @@ void Backspace(Door& door) {
 }
 
 void Tab() {
-    platform::TextScreen& screen = Screen();
+    platform::screen::TextScreen& screen = Screen();
     const int column = screen.CursorColumn();
     const int stop = (column / 8 + 1) * 8;
     if (column >= screen.WindowWidth() || stop >= screen.WindowWidth()) {
@@ -78,7 +78,7 @@ void Tab() {
 }
 
 void DrawCharacter(Door& door, char ch) {
-    platform::TextScreen& screen = Screen();
+    platform::screen::TextScreen& screen = Screen();
     switch (ch) {
         case '\x07':  // the local screen stays silent
             break;
@@ -175,14 +175,14 @@ void ColourCommand(Door& door, const EscapeBuffer& buffer, const Params& params)
 void GoTo(Door& door, const Params& params) {
     const int row = params.count >= 1 ? std::max(params.values[0], 1) : 1;
     const int column = params.count >= 2 ? std::max(params.values[1], 1) : 1;
-    if (column > platform::kScreenColumns || row > door.session.drop.screenLines) {
+    if (column > platform::screen::kScreenColumns || row > door.session.drop.screenLines) {
         return;
     }
     Screen().MoveCursor(column, row);
 }
 
 void EraseInDisplay(Door& door, const Params& params) {
-    platform::TextScreen& screen = Screen();
+    platform::screen::TextScreen& screen = Screen();
     if (params.count == 0) {
         return;
     }
@@ -226,7 +226,7 @@ void Command(Door& door, const EscapeBuffer& buffer, char letter) {
         ShowAsText(door, buffer, letter);
         return;
     }
-    platform::TextScreen& screen = Screen();
+    platform::screen::TextScreen& screen = Screen();
     const int column = screen.CursorColumn();
     const int row = screen.CursorRow();
     const int n = CountOrOne(params);
@@ -241,7 +241,7 @@ void Command(Door& door, const EscapeBuffer& buffer, char letter) {
             screen.MoveCursor(column, std::min(row + n, screen.WindowHeight()));
             break;
         case 'C':
-            screen.MoveCursor(std::min(column + n, platform::kScreenColumns), row);
+            screen.MoveCursor(std::min(column + n, platform::screen::kScreenColumns), row);
             break;
         case 'D':
             screen.MoveCursor(std::max(column - n, 1), row);
@@ -375,11 +375,11 @@ void ClearLocalScreen(Door& door) {
     if (door.session.drop.statusLineOn != 0) {
         DrawStatusLine(door.session);
     }
-    platform::LocalScreen().MoveCursor(1, 1);
+    platform::screen::LocalScreen().MoveCursor(1, 1);
 }
 
 void LocalWrite(Door& door, const Text& text) {
-    platform::TextScreen& screen = platform::LocalScreen();
+    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
     const std::string_view all = text.view();
     const std::size_t end = std::min<std::size_t>(all.size(), 254);
     std::size_t i = 0;

@@ -47,14 +47,14 @@ void ShowPieces(Door& door, const ExpandedPieces& pieces) {
 // The console's own writing: control characters act as the PC console's
 // do, ESC and everything else is drawn as its glyph.
 void ConsoleText(const Text& text) {
-    platform::TextScreen& screen = platform::LocalScreen();
+    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
     for (const char c : text) {
         screen.ConsoleWrite(static_cast<std::uint8_t>(c));
     }
 }
 
 void ConsoleLineEnd() {
-    platform::TextScreen& screen = platform::LocalScreen();
+    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
     screen.ConsoleWrite('\r');
     screen.ConsoleWrite('\n');
 }

@@ -13,7 +13,7 @@
 namespace kit::output {
 
 void SetScreenMode(Door& door) {
-    platform::TextScreen& screen = platform::LocalScreen();
+    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
     // Each flag that is set switches in turn, so the last one set decides; with
     // none set the screen is still cleared, in the row count it has.
     const std::array<std::pair<session::Flag, int>, 6> modes{{{door.session.config.screen25, 25},
@@ -32,7 +32,7 @@ void SetScreenMode(Door& door) {
 }
 
 void ToggleScreenLines(Door& door) {
-    platform::TextScreen& screen = platform::LocalScreen();
+    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
     DrawStatusLine(door.session);
     const int column = screen.CursorColumn();
     const int row = screen.CursorRow();

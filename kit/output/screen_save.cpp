@@ -19,23 +19,24 @@ std::size_t ScreenSaveSize(Door& door) {
          {door.session.config.screen43, 43},
          {door.session.config.screen50, 50},
          {door.session.config.screen60, 60}}};
-    constexpr std::size_t bytesPerLine = platform::kScreenColumns * platform::kBytesPerCell;
+    constexpr std::size_t bytesPerLine =
+        platform::screen::kScreenColumns * platform::screen::kBytesPerCell;
     for (const auto& [flag, lines] : modes) {
         if (flag != 0) {
             return lines * bytesPerLine;
         }
     }
-    return std::min(platform::LocalScreen().CellBytes(), ScreenSaveBlock::cellBytes);
+    return std::min(platform::screen::LocalScreen().CellBytes(), ScreenSaveBlock::cellBytes);
 }
 
 void SaveScreen(Door& door, ScreenSaveSlot& slot) {
-    const platform::TextScreen& screen = platform::LocalScreen();
+    const platform::screen::TextScreen& screen = platform::screen::LocalScreen();
     auto block = std::make_unique<ScreenSaveBlock>();
     // Rows the save does not cover come back as blanks rather than as
     // whatever the block held before.
-    for (std::size_t i = 0; i < ScreenSaveBlock::cellBytes; i += platform::kBytesPerCell) {
+    for (std::size_t i = 0; i < ScreenSaveBlock::cellBytes; i += platform::screen::kBytesPerCell) {
         block->bytes[i] = ' ';
-        block->bytes[i + 1] = platform::kNormalAttribute;
+        block->bytes[i + 1] = platform::screen::kNormalAttribute;
     }
     screen.ReadCellBytes(std::span(block->bytes).first(ScreenSaveSize(door)));
     block->bytes[ScreenSaveBlock::columnByte] = static_cast<std::uint8_t>(screen.CursorColumn());
@@ -47,7 +48,7 @@ void RestoreScreen(Door& door, ScreenSaveSlot& slot) {
     if (!slot) {
         return;
     }
-    platform::TextScreen& screen = platform::LocalScreen();
+    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
     const std::span<const std::uint8_t> saved(slot->bytes);
     screen.WriteCellBytes(saved.first(ScreenSaveSize(door)));
     screen.MoveCursor(slot->bytes[ScreenSaveBlock::columnByte],

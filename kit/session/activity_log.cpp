@@ -20,15 +20,17 @@ void WriteLogLine(Session& session, const Text& text) {
         return;
     }
     const std::string name = ActivityLogFileName(session);
-    const platform::OpenMode mode =
-        platform::FileExists(name) ? platform::OpenMode::append : platform::OpenMode::create;
-    platform::DosError error = platform::DosError::none;
-    std::optional<platform::TextFileWriter> log = platform::TextFileWriter::Open(name, mode, error);
+    const platform::dos::OpenMode mode = platform::dos::FileExists(name)
+                                             ? platform::dos::OpenMode::append
+                                             : platform::dos::OpenMode::create;
+    platform::dos::DosError error = platform::dos::DosError::none;
+    std::optional<platform::dos::TextFileWriter> log =
+        platform::dos::TextFileWriter::Open(name, mode, error);
     if (!log) {
         return;
     }
     // One clock reading for the whole line, so date and time agree at midnight.
-    const platform::LocalTime now = session.clock->Now();
+    const platform::process::LocalTime now = session.clock->Now();
     const text::ClockReading reading{now.year, now.month,  now.day,
                                      now.hour, now.minute, now.second};
     const std::string hyphens(29, '-');

@@ -19,17 +19,17 @@ namespace {
 // record untouched, when the file does not open; a file shorter than one
 // record ends the program (run-time error 100).
 template <class Record>
-platform::DosError ReadFirstRecord(const std::string& name, Record& record) {
-    platform::DosError error = platform::DosError::none;
-    std::optional<platform::RecordFile> file =
-        platform::RecordFile::Open(name, Record::recordSize, platform::OpenMode::read, error);
+platform::dos::DosError ReadFirstRecord(const std::string& name, Record& record) {
+    platform::dos::DosError error = platform::dos::DosError::none;
+    std::optional<platform::dos::RecordFile> file = platform::dos::RecordFile::Open(
+        name, Record::recordSize, platform::dos::OpenMode::read, error);
     if (!file) {
         return error;
     }
     std::array<std::uint8_t, Record::recordSize> bytes{};
     file->Read(bytes);
     record_codec::DecodeRecord(std::span<const std::uint8_t>(bytes), record);
-    return platform::DosError::none;
+    return platform::dos::DosError::none;
 }
 
 // Paths are kept as plain strings so that a long directory is never cut short
@@ -46,7 +46,7 @@ std::string NodeExtension(Session& session) {
 
 std::uint8_t ReadBoardConfig(Session& session) {
     const std::string name =
-        platform::EnvironmentValue("DESIRE") + "\\CONFIG." + NodeExtension(session);
+        platform::dos::EnvironmentValue("DESIRE") + "\\CONFIG." + NodeExtension(session);
     return static_cast<std::uint8_t>(ReadFirstRecord(name, session.config));
 }
 
@@ -56,7 +56,7 @@ void ReadDropFile(Session& session) {
         return;
     }
     const std::string sxDoor = NodeFile(session, session.config.nodeDir, "SXDOOR");
-    if (platform::FileExists(sxDoor)) {
+    if (platform::dos::FileExists(sxDoor)) {
         ReadFirstRecord(sxDoor, session.drop);
     }
 }
@@ -84,8 +84,8 @@ void WriteNodeStatus(Session& session, std::uint8_t status, const Text& activity
     BuildNodeStatus(session, status, activity, bytes);
     // The node file only informs the board's who-is-online list; a failure
     // must not end the session.
-    static_cast<void>(
-        platform::QuietWriteFile(NodeFile(session, session.config.nodeDir, "NODE"), bytes));
+    static_cast<void>(platform::process::QuietWriteFile(
+        NodeFile(session, session.config.nodeDir, "NODE"), bytes));
 }
 
 }  // namespace kit::session

@@ -12,10 +12,11 @@ std::string CaptureFileName(Session& session) {
 
 void OpenCaptureFile(Session& session) {
     const std::string name = CaptureFileName(session);
-    platform::DosError error = platform::DosError::none;
-    session.captureFile = platform::TextFileWriter::Open(name, platform::OpenMode::append, error);
+    platform::dos::DosError error = platform::dos::DosError::none;
+    session.captureFile =
+        platform::dos::TextFileWriter::Open(name, platform::dos::OpenMode::append, error);
     if (!session.captureFile) {
-        platform::RunTimeError(error, name);
+        platform::dos::RunTimeError(error, name);
     }
 }
 

@@ -9,7 +9,7 @@ namespace kit::session {
 namespace {
 
 text::ClockReading ReadClock(Session& session) {
-    const platform::LocalTime now = session.clock->Now();
+    const platform::process::LocalTime now = session.clock->Now();
     return text::ClockReading{now.year, now.month, now.day, now.hour, now.minute, now.second};
 }
 

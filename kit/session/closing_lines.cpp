@@ -16,13 +16,13 @@ std::string BulletLine(std::string_view text) {
 }
 
 void WriteClosingLine(std::string_view line) {
-    platform::TextScreen& screen = platform::LocalScreen();
+    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
     for (const char ch : line) {
         screen.ConsoleWrite(static_cast<std::uint8_t>(ch));
     }
     screen.ConsoleWrite('\r');
     screen.ConsoleWrite('\n');
-    platform::AddClosingLine(line);
+    platform::process::AddClosingLine(line);
 }
 
 }  // namespace kit::session

@@ -24,17 +24,18 @@ bool IsComment(const Text& line) {
 }
 
 // Opens a text file the lookup cannot do without; a missing one ends the program.
-platform::TextFileReader OpenRequired(const std::string& name) {
-    platform::DosError error = platform::DosError::none;
-    std::optional<platform::TextFileReader> file = platform::TextFileReader::Open(name, error);
+platform::dos::TextFileReader OpenRequired(const std::string& name) {
+    platform::dos::DosError error = platform::dos::DosError::none;
+    std::optional<platform::dos::TextFileReader> file =
+        platform::dos::TextFileReader::Open(name, error);
     if (!file) {
-        platform::RunTimeError(error, name);
+        platform::dos::RunTimeError(error, name);
     }
     return std::move(*file);
 }
 
 // The next line that is not a comment, at most 255 characters of it; nothing at the end.
-std::optional<Text> NextLine(platform::TextFileReader& file) {
+std::optional<Text> NextLine(platform::dos::TextFileReader& file) {
     while (std::optional<std::string> line = file.ReadLine()) {
         Text text(*line);
         if (!IsComment(text)) {
@@ -63,9 +64,9 @@ std::int16_t NumberFrom(const Text& line) {
 }  // namespace
 
 Text ConferenceDir(Session& session, std::uint8_t conference) {
-    platform::DosError error = platform::DosError::none;
-    std::optional<platform::TextFileReader> file =
-        platform::TextFileReader::Open(ConferenceListName(session), error);
+    platform::dos::DosError error = platform::dos::DosError::none;
+    std::optional<platform::dos::TextFileReader> file =
+        platform::dos::TextFileReader::Open(ConferenceListName(session), error);
     if (!file) {
         return Text();
     }
@@ -83,8 +84,8 @@ Text ConferenceDir(Session& session, std::uint8_t conference) {
 }
 
 std::uint8_t ConfLastDir(Session& session, std::uint8_t conference) {
-    platform::TextFileReader file = OpenRequired(ConferenceDir(session, conference).str() +
-                                                 "\\CONFDATA." + NodeExtension(session));
+    platform::dos::TextFileReader file = OpenRequired(ConferenceDir(session, conference).str() +
+                                                      "\\CONFDATA." + NodeExtension(session));
     int highest = 0;
     while (std::optional<Text> line = NextLine(file)) {
         if (UpperCase(WordAt(*line, 1)) == "CONF_FILEPATH") {
@@ -96,7 +97,7 @@ std::uint8_t ConfLastDir(Session& session, std::uint8_t conference) {
 }
 
 Text ConferenceName(Session& session, std::uint8_t conference) {
-    platform::TextFileReader file = OpenRequired(ConferenceListName(session));
+    platform::dos::TextFileReader file = OpenRequired(ConferenceListName(session));
     while (std::optional<Text> line = NextLine(file)) {
         if (line->empty()) {
             break;  // an empty line ends the list

@@ -46,7 +46,7 @@ std::string AsCp437(std::string line) {
     if (!beyondAscii) {
         return line;
     }
-    return platform::Utf8ToCp437Or(line, '?').value_or(std::move(line));
+    return platform::dos::Utf8ToCp437Or(line, '?').value_or(std::move(line));
 }
 
 }  // namespace

@@ -62,15 +62,16 @@ std::uint8_t ChangeSwitches(std::uint8_t switches, SwitchChange change) {
 }
 
 text::ClockReading ReadClock(Session& session) {
-    const platform::LocalTime now = session.clock->Now();
+    const platform::process::LocalTime now = session.clock->Now();
     return text::ClockReading{now.year, now.month, now.day, now.hour, now.minute, now.second};
 }
 
-platform::TextFileReader OpenSchedule(const std::string& name) {
-    platform::DosError error = platform::DosError::none;
-    std::optional<platform::TextFileReader> file = platform::TextFileReader::Open(name, error);
+platform::dos::TextFileReader OpenSchedule(const std::string& name) {
+    platform::dos::DosError error = platform::dos::DosError::none;
+    std::optional<platform::dos::TextFileReader> file =
+        platform::dos::TextFileReader::Open(name, error);
     if (!file) {
-        platform::RunTimeError(error, name);
+        platform::dos::RunTimeError(error, name);
     }
     return std::move(*file);
 }
@@ -84,7 +85,7 @@ int ChooseLine(Session& session, const std::string& name, const EventRecord& las
     const text::ClockReading now = ReadClock(session);
     const Text currentTime = text::TimeText(now);
     const Text currentMinute = text::ClockText(now);
-    platform::TextFileReader file = OpenSchedule(name);
+    platform::dos::TextFileReader file = OpenSchedule(name);
     std::int32_t best = text::kNoValidTime;
     int bestLine = 0;
     int lineNumber = 0;
@@ -172,14 +173,14 @@ void FindNextEvent(Session& session) {
     }
     SessionState& state = *session.record->state;
     const std::string name = EventScheduleFileName(session);
-    if (!platform::FileExists(name)) {
+    if (!platform::dos::FileExists(name)) {
         return;
     }
     const int chosen = ChooseLine(session, name, state.lastEvent);
     if (chosen == 0) {
         return;
     }
-    platform::TextFileReader file = OpenSchedule(name);
+    platform::dos::TextFileReader file = OpenSchedule(name);
     for (int lineNumber = 1; lineNumber <= chosen; ++lineNumber) {
         const std::optional<std::string> read = file.ReadLine();
         if (!read) {

@@ -48,7 +48,7 @@ std::optional<std::string> ParseValue(FieldValue value, std::int32_t& field) {
 }
 
 std::optional<std::string> ParseValue(FieldValue value, char& field) {
-    const std::optional<std::string> bytes = platform::Utf8ToCp437(value.text);
+    const std::optional<std::string> bytes = platform::dos::Utf8ToCp437(value.text);
     if (!bytes) {
         return ToCp437Error(value.text);
     }
@@ -75,7 +75,7 @@ std::optional<std::string> ParseValue(FieldValue value, double& field) {
 }
 
 std::optional<std::string> ParseText(FieldValue value, std::size_t capacity, std::string& bytes) {
-    std::optional<std::string> converted = platform::Utf8ToCp437(value.text);
+    std::optional<std::string> converted = platform::dos::Utf8ToCp437(value.text);
     if (!converted) {
         return ToCp437Error(value.text);
     }
@@ -111,7 +111,7 @@ std::string FormatValue(double field) {
 }
 
 std::string FormatText(std::string_view bytes) {
-    return "\"" + platform::Cp437ToUtf8(bytes, /*keepControls=*/false) + "\"";
+    return "\"" + platform::dos::Cp437ToUtf8(bytes, /*keepControls=*/false) + "\"";
 }
 
 }  // namespace field_text

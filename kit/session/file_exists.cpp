@@ -5,7 +5,7 @@
 namespace kit::session {
 
 bool FileExists(const Text& name) {
-    return platform::FileExists(name.view());
+    return platform::dos::FileExists(name.view());
 }
 
 }  // namespace kit::session

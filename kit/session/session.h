@@ -32,11 +32,11 @@ struct Session {
     // The session record; empty until start-up allocates it.
     std::unique_ptr<DoorSession> record;
     // The capture file DESCAP.<node>: open while capture is on.
-    std::optional<platform::TextFileWriter> captureFile;
+    std::optional<platform::dos::TextFileWriter> captureFile;
     // Everything that reads the time or waits asks this clock.
-    platform::Clock* clock = &platform::SystemClock();
+    platform::process::Clock* clock = &platform::process::SystemClock();
     // The free memory in bytes the status row shows.
-    std::uint64_t (*freeMemory)() = platform::FreeMemoryBytes;
+    std::uint64_t (*freeMemory)() = platform::dos::FreeMemoryBytes;
 };
 
 }  // namespace kit::session

@@ -13,7 +13,7 @@ namespace kit::session {
 
 namespace {
 
-constexpr std::uint16_t kRowWidth = platform::kScreenColumns;
+constexpr std::uint16_t kRowWidth = platform::screen::kScreenColumns;
 
 std::uint8_t RowAttribute(Session& session) {
     return static_cast<std::uint8_t>(session.config.statusColourText +
@@ -119,12 +119,12 @@ void DrawStatusLine(Session& session) {
         ShowCursor();
         return;
     }
-    platform::TextScreen& screen = platform::LocalScreen();
+    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
     const std::uint8_t colour = screen.Attribute();
     const int column = screen.CursorColumn();
     const int row = screen.CursorRow();
 
-    screen.SetWindow(1, 1, platform::kScreenColumns, LocalRows(session));
+    screen.SetWindow(1, 1, platform::screen::kScreenColumns, LocalRows(session));
     SetBlinkMode(false);
     screen.MoveCursor(1, 1);
     WriteRow(RowAttribute(session), FirstRow(session));
@@ -144,7 +144,7 @@ void DrawStatusLine(Session& session) {
         SetBlinkMode(false);
     }
 
-    screen.SetWindow(1, 3, platform::kScreenColumns, LocalRows(session));
+    screen.SetWindow(1, 3, platform::screen::kScreenColumns, LocalRows(session));
     ShowCursor();
     screen.MoveCursor(column, row);
     screen.SetAttribute(colour);
@@ -153,21 +153,21 @@ void DrawStatusLine(Session& session) {
 void ClearStatusLines(Session& session) {
     // The same as printing "@X00" and 80 blanks twice with LocalWrite, which
     // lives above this layer: both rows black on black.
-    platform::TextScreen& screen = platform::LocalScreen();
+    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
     const std::uint8_t colour = screen.Attribute();
-    screen.SetWindow(1, 1, platform::kScreenColumns, LocalRows(session));
+    screen.SetWindow(1, 1, platform::screen::kScreenColumns, LocalRows(session));
     screen.SetAttribute(0x00);
-    for (int i = 0; i < 2 * platform::kScreenColumns; ++i) {
+    for (int i = 0; i < 2 * platform::screen::kScreenColumns; ++i) {
         screen.PutGlyph(' ');
     }
     if (session.drop.statusLineOn != 0) {
-        screen.SetWindow(1, 3, platform::kScreenColumns, LocalRows(session));
+        screen.SetWindow(1, 3, platform::screen::kScreenColumns, LocalRows(session));
     }
     screen.SetAttribute(colour);
 }
 
 void WriteAttrText(std::uint8_t attribute, const Text& text) {
-    platform::TextScreen& screen = platform::LocalScreen();
+    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
     for (const char c : text) {
         screen.WriteAtCursor(static_cast<std::uint8_t>(c), attribute);
         screen.MoveCursor(screen.CursorColumn() + 1, screen.CursorRow());
@@ -175,15 +175,15 @@ void WriteAttrText(std::uint8_t attribute, const Text& text) {
 }
 
 void ShowCursor() {
-    platform::LocalScreen().SetCursorVisible(true);
+    platform::screen::LocalScreen().SetCursorVisible(true);
 }
 
 void HideCursor() {
-    platform::LocalScreen().SetCursorVisible(false);
+    platform::screen::LocalScreen().SetCursorVisible(false);
 }
 
 void SetBlinkMode(bool brightBackground) {
-    platform::LocalScreen().SetBrightBackground(brightBackground);
+    platform::screen::LocalScreen().SetBrightBackground(brightBackground);
 }
 
 }  // namespace kit::session

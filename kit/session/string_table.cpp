@@ -51,9 +51,9 @@ std::string StringTableFileName(Session& session) {
 
 std::uint8_t LoadStringTable(Session& session) {
     const std::string name = StringTableFileName(session);
-    platform::DosError error = platform::DosError::none;
-    std::optional<platform::RecordFile> file = platform::RecordFile::Open(
-        name, StringTableEntry::recordSize, platform::OpenMode::read, error);
+    platform::dos::DosError error = platform::dos::DosError::none;
+    std::optional<platform::dos::RecordFile> file = platform::dos::RecordFile::Open(
+        name, StringTableEntry::recordSize, platform::dos::OpenMode::read, error);
     if (!file) {
         return static_cast<std::uint8_t>(error);
     }

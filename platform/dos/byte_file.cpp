@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace platform {
+namespace platform::dos {
 
 namespace {
 
@@ -96,4 +96,4 @@ std::optional<std::string> ReadFileUpTo(const std::string& path, std::size_t lim
     return bytes;
 }
 
-}  // namespace platform
+}  // namespace platform::dos

@@ -13,7 +13,7 @@
 #include "platform/dos/dos_file.h"
 #include "platform/dos/run_time_error.h"
 
-namespace platform {
+namespace platform::dos {
 
 class ByteFileReader {
   public:
@@ -46,4 +46,4 @@ class ByteFileReader {
 std::optional<std::string> ReadFileUpTo(const std::string& path, std::size_t limit,
                                         std::string& error);
 
-}  // namespace platform
+}  // namespace platform::dos

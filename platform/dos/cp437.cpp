@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace platform {
+namespace platform::dos {
 namespace {
 
 constexpr std::array<char16_t, 256> kGlyphs = {
@@ -134,4 +134,4 @@ std::optional<std::string> Utf8ToCp437Or(std::string_view utf8, char unmapped) {
     return Utf8ToCp437Bytes(utf8, unmapped);
 }
 
-}  // namespace platform
+}  // namespace platform::dos

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace platform::dos {
 
 // The glyph a PC screen shows for a byte, the control range included (01h is a smiling face).
 char32_t Cp437Glyph(std::uint8_t byte);
@@ -29,4 +29,4 @@ std::optional<std::string> Utf8ToCp437(std::string_view utf8);
 // only when the UTF-8 is malformed.
 std::optional<std::string> Utf8ToCp437Or(std::string_view utf8, char unmapped);
 
-}  // namespace platform
+}  // namespace platform::dos

@@ -12,7 +12,7 @@
 
 #include "platform/dos/cp437.h"
 
-namespace platform {
+namespace platform::dos {
 namespace {
 
 constexpr char kCtrlZ = 0x1A;
@@ -423,4 +423,4 @@ void RecordFile::Truncate() {
     }
 }
 
-}  // namespace platform
+}  // namespace platform::dos

@@ -20,7 +20,7 @@
 
 #include "platform/dos/run_time_error.h"
 
-namespace platform {
+namespace platform::dos {
 
 // The Linux path for a DOS-style name.
 std::string ResolveDosPath(std::string_view name);
@@ -154,4 +154,4 @@ class RecordFile {
     std::size_t position_ = 0;  // in records
 };
 
-}  // namespace platform
+}  // namespace platform::dos

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-namespace platform {
+namespace platform::dos {
 
 std::string EnvironmentValue(std::string_view name) {
     const std::string key(name);
@@ -23,4 +23,4 @@ bool StandardOutputIsTerminal() {
     return ::isatty(STDOUT_FILENO) == 1;
 }
 
-}  // namespace platform
+}  // namespace platform::dos

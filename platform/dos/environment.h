@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace platform::dos {
 
 // The value of the environment variable name; empty when it is not set.
 std::string EnvironmentValue(std::string_view name);
@@ -17,4 +17,4 @@ void SetEnvironmentDefault(std::string_view name, std::string_view value);
 // Standard output is a terminal (not a file or a pipe).
 bool StandardOutputIsTerminal();
 
-}  // namespace platform
+}  // namespace platform::dos

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <thread>
 
-namespace platform {
+namespace platform::dos {
 namespace {
 
 [[noreturn]] void FailWith(int error, const std::string& path) {
@@ -203,4 +203,4 @@ void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
     }
 }
 
-}  // namespace platform
+}  // namespace platform::dos

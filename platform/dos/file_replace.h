@@ -21,7 +21,7 @@
 #include "platform/dos/dos_file.h"
 #include "platform/dos/run_time_error.h"
 
-namespace platform {
+namespace platform::dos {
 
 // The Linux path the DOS-style name stands for, following a symbolic link so
 // that a replacement lands where the link points.
@@ -87,4 +87,4 @@ std::optional<ReplaceFailure> TryReplaceFile(const std::string& path,
 // for a write that does not go through).
 void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
-}  // namespace platform
+}  // namespace platform::dos

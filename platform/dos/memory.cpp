@@ -10,7 +10,7 @@
 #include <limits>
 #include <string>
 
-namespace platform {
+namespace platform::dos {
 
 namespace {
 
@@ -95,4 +95,4 @@ std::uint64_t FreeMemoryBytes() {
     return FreeMemoryFrom(ReadMemory());
 }
 
-}  // namespace platform
+}  // namespace platform::dos

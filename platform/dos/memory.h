@@ -14,7 +14,7 @@
 #include <optional>
 #include <string_view>
 
-namespace platform {
+namespace platform::dos {
 
 // The heap a door is allotted: far more than this one needs, so the figure
 // shows how the door's use grows, never a shortage the door does not have.
@@ -43,4 +43,4 @@ MemoryReadings ReadMemory();
 // The free memory in bytes, as measured now.
 std::uint64_t FreeMemoryBytes();
 
-}  // namespace platform
+}  // namespace platform::dos

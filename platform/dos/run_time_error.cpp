@@ -6,7 +6,7 @@
 
 #include "platform/process/program_exit.h"
 
-namespace platform {
+namespace platform::dos {
 
 DosError DosErrorFromErrno(int error) {
     switch (error) {
@@ -62,12 +62,12 @@ void RunTimeError(DosError error, std::string_view fileName) {
         line += ", ";
         line += fileName;
     }
-    AddClosingLine(line);
-    EndProgram(number);
+    process::AddClosingLine(line);
+    process::EndProgram(number);
 }
 
 void InstallHeapErrorHandler() {
     std::set_new_handler([] { RunTimeError(DosError::heapOverflow, ""); });
 }
 
-}  // namespace platform
+}  // namespace platform::dos

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace platform {
+namespace platform::dos {
 
 enum class DosError : int {
     none = 0,
@@ -30,4 +30,4 @@ std::string_view DosErrorMeaning(DosError error);
 // A heap allocation that fails ends the program with run-time error 203.
 void InstallHeapErrorHandler();
 
-}  // namespace platform
+}  // namespace platform::dos

@@ -5,7 +5,7 @@
 
 #include "platform/process/line_waits.h"
 
-namespace platform {
+namespace platform::process {
 namespace {
 
 class LocalSystemClock final : public Clock {
@@ -36,4 +36,4 @@ Clock& SystemClock() {
     return clock;
 }
 
-}  // namespace platform
+}  // namespace platform::process

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-namespace platform {
+namespace platform::process {
 
 struct LocalTime {
     int year = 1980;
@@ -28,4 +28,4 @@ class Clock {
 // sleeps. It holds no state, so one object serves every session.
 Clock& SystemClock();
 
-}  // namespace platform
+}  // namespace platform::process

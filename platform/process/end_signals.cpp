@@ -12,7 +12,7 @@
 #include "platform/dos/dos_file.h"
 #include "platform/process/signal_dispositions.h"
 
-namespace platform {
+namespace platform::process {
 namespace {
 
 // Signals the door answers itself, ending the session in the ordinary way.
@@ -183,7 +183,7 @@ WakeSource EndSignalWakes() {
 
 void SetLastWordFile(std::string_view dosName, const LastWord* word) {
     g_state.lastWordReady.store(false);
-    const std::string path = ResolveDosPath(dosName);
+    const std::string path = dos::ResolveDosPath(dosName);
     if (word == nullptr || path.empty() || path.size() >= kPathCapacity) {
         g_state.word = nullptr;
         return;
@@ -194,4 +194,4 @@ void SetLastWordFile(std::string_view dosName, const LastWord* word) {
     g_state.lastWordReady.store(true);
 }
 
-}  // namespace platform
+}  // namespace platform::process

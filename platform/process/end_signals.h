@@ -22,7 +22,7 @@
 
 #include "platform/process/wake_source.h"
 
-namespace platform {
+namespace platform::process {
 
 inline constexpr std::chrono::seconds kEndSignalGrace{5};
 
@@ -62,4 +62,4 @@ inline constexpr std::size_t kLastWordCapacity = 1024;
 // must stay in place until another call replaces it.
 void SetLastWordFile(std::string_view dosName, const LastWord* word);
 
-}  // namespace platform
+}  // namespace platform::process

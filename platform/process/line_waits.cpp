@@ -3,7 +3,7 @@
 #include <atomic>
 #include <vector>
 
-namespace platform {
+namespace platform::process {
 namespace {
 
 constexpr std::chrono::milliseconds kModemLineLook{1000};
@@ -38,4 +38,4 @@ std::optional<std::chrono::milliseconds> LongestLineSleep() {
     return std::nullopt;
 }
 
-}  // namespace platform
+}  // namespace platform::process

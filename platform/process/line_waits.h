@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-namespace platform {
+namespace platform::process {
 
 // Registers a device's way of sending what it holds.
 void HoldOutput(std::function<void()> send);
@@ -25,4 +25,4 @@ void WatchModemLines();
 // The longest a wait may sleep for the lines' sake; nothing: no bound.
 std::optional<std::chrono::milliseconds> LongestLineSleep();
 
-}  // namespace platform
+}  // namespace platform::process

@@ -8,7 +8,7 @@
 #include "platform/dos/cp437.h"
 #include "platform/process/line_waits.h"
 
-namespace platform {
+namespace platform::process {
 namespace {
 
 struct ExitState {
@@ -52,7 +52,7 @@ void EndProgram(int exitCode) {
     }
     std::fflush(stdout);
     for (const std::string& line : state.closingLines) {
-        const std::string utf8 = Cp437ToUtf8(line);
+        const std::string utf8 = dos::Cp437ToUtf8(line);
         if (state.writer) {
             state.writer(utf8);
         } else {
@@ -63,4 +63,4 @@ void EndProgram(int exitCode) {
     std::_Exit(exitCode);
 }
 
-}  // namespace platform
+}  // namespace platform::process

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string_view>
 
-namespace platform {
+namespace platform::process {
 
 // Runs at the end of the program, the last registered first.
 void AtProgramEnd(std::function<void()> action);
@@ -23,4 +23,4 @@ void SetClosingLineWriter(std::function<void(std::string_view utf8Line)> writer)
 // Gives back what was taken, shows the closing lines, and exits with code.
 [[noreturn]] void EndProgram(int exitCode);
 
-}  // namespace platform
+}  // namespace platform::process

@@ -7,22 +7,22 @@
 
 #include "platform/dos/dos_file.h"
 
-namespace platform {
+namespace platform::process {
 
 bool QuietWriteFile(std::string_view name, std::span<const std::uint8_t> bytes) {
     if (name.empty()) {
         return false;
     }
-    const std::string path = ResolveDosPath(name);
-    FileHandle file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    const std::string path = dos::ResolveDosPath(name);
+    dos::FileHandle file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (!file.IsOpen()) {
         return false;
     }
-    if (!WriteAllBytes(file.fd(), bytes)) {
+    if (!dos::WriteAllBytes(file.fd(), bytes)) {
         return false;
     }
     // Close explicitly: a delayed write error may only show here.
     return ::close(file.Release()) == 0;
 }
 
-}  // namespace platform
+}  // namespace platform::process

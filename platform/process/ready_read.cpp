@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-namespace platform {
+namespace platform::process {
 
 std::optional<std::size_t> ReadIfReady(int input, std::span<std::uint8_t> buffer) {
     pollfd ready{input, POLLIN, 0};
@@ -30,4 +30,4 @@ std::optional<std::size_t> ReadIfReady(int input, std::span<std::uint8_t> buffer
     return 0;
 }
 
-}  // namespace platform
+}  // namespace platform::process

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace platform {
+namespace platform::process {
 
 bool IsDefaultDisposition(const struct sigaction& disposition) {
     return disposition.sa_handler == SIG_DFL && (disposition.sa_flags & SA_SIGINFO) == 0;
@@ -63,4 +63,4 @@ bool SignalDispositions::CallPrevious(int signalNumber, siginfo_t* info, void* c
     return false;
 }
 
-}  // namespace platform
+}  // namespace platform::process

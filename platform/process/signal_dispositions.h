@@ -8,7 +8,7 @@
 #include <array>
 #include <csignal>
 
-namespace platform {
+namespace platform::process {
 
 [[nodiscard]] bool IsDefaultDisposition(const struct sigaction& disposition);
 [[nodiscard]] bool IsIgnoredDisposition(const struct sigaction& disposition);
@@ -41,4 +41,4 @@ class SignalDispositions {
     std::array<bool, kSlots> held_{};
 };
 
-}  // namespace platform
+}  // namespace platform::process

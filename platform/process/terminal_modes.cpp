@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-namespace platform {
+namespace platform::process {
 
 static_assert(std::atomic<bool>::is_always_lock_free);
 
@@ -24,4 +24,4 @@ void SavedTerminalModes::GiveBack(int when) {
     }
 }
 
-}  // namespace platform
+}  // namespace platform::process

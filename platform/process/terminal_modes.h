@@ -8,7 +8,7 @@
 
 #include <atomic>
 
-namespace platform {
+namespace platform::process {
 
 class SavedTerminalModes {
   public:
@@ -26,4 +26,4 @@ class SavedTerminalModes {
     std::atomic<bool> active_{false};
 };
 
-}  // namespace platform
+}  // namespace platform::process

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 
-namespace platform {
+namespace platform::process {
 
 bool WakeSignal::Open() {
     if (descriptor_ < 0) {
@@ -39,4 +39,4 @@ void WakeSignal::Take() const {
     }
 }
 
-}  // namespace platform
+}  // namespace platform::process

@@ -5,7 +5,7 @@
 // WakeSource; the source is a plain value the kit passes on to the wait
 // without knowing what stands behind it.
 
-namespace platform {
+namespace platform::process {
 
 class WakeSource {
   public:
@@ -46,4 +46,4 @@ class WakeSignal {
     int descriptor_ = -1;
 };
 
-}  // namespace platform
+}  // namespace platform::process

@@ -23,7 +23,7 @@
 #include "platform/process/signal_dispositions.h"
 #include "platform/process/terminal_modes.h"
 
-namespace platform {
+namespace platform::screen {
 namespace {
 
 // Signals whose default ends the process: each leaves the terminal working first.
@@ -40,11 +40,11 @@ constexpr std::size_t kRestoreCapacity = 512;
 struct RestoreState {
     std::atomic<bool> active{false};
     int outputDescriptor = -1;
-    SavedTerminalModes modes;
+    process::SavedTerminalModes modes;
     std::array<char, kRestoreCapacity> bytes{};
     std::size_t length = 0;
-    SignalDispositions signals;
-    WakeSignal resize;
+    process::SignalDispositions signals;
+    process::WakeSignal resize;
     std::atomic<bool> resized{false};
 };
 
@@ -82,7 +82,7 @@ void RestoreTerminal(int when) {
 extern "C" void OnFatalSignal(int signalNumber, siginfo_t* info, void* context) {
     const int savedErrno = errno;
     RestoreTerminal(TCSANOW);
-    if (signalNumber <= 0 || signalNumber >= SignalDispositions::kSlots) {
+    if (signalNumber <= 0 || signalNumber >= process::SignalDispositions::kSlots) {
         return;
     }
     if (!g_restore.signals.CallPrevious(signalNumber, info, context)) {
@@ -102,8 +102,9 @@ extern "C" void OnResize(int) {
 // over unless ignored, and the handler found there still runs after ours.
 void InstallHandler(int signalNumber, bool fault) {
     struct sigaction current {};
-    if (!CurrentDisposition(signalNumber, current) || IsIgnoredDisposition(current) ||
-        (!IsDefaultDisposition(current) && !fault)) {
+    if (!process::CurrentDisposition(signalNumber, current) ||
+        process::IsIgnoredDisposition(current) ||
+        (!process::IsDefaultDisposition(current) && !fault)) {
         return;
     }
     struct sigaction ours {};
@@ -115,7 +116,8 @@ void InstallHandler(int signalNumber, bool fault) {
 
 void InstallResizeHandler() {
     struct sigaction current {};
-    if (!CurrentDisposition(SIGWINCH, current) || !IsDefaultDisposition(current)) {
+    if (!process::CurrentDisposition(SIGWINCH, current) ||
+        !process::IsDefaultDisposition(current)) {
         return;
     }
     struct sigaction ours {};
@@ -141,12 +143,12 @@ void InstallHandlers() {
 
 // Puts back the dispositions still ours; one changed since by someone else stays.
 void RestoreHandlers() {
-    for (int signalNumber = 1; signalNumber < SignalDispositions::kSlots; ++signalNumber) {
+    for (int signalNumber = 1; signalNumber < process::SignalDispositions::kSlots; ++signalNumber) {
         if (!g_restore.signals.Holds(signalNumber)) {
             continue;
         }
         struct sigaction current {};
-        CurrentDisposition(signalNumber, current);
+        process::CurrentDisposition(signalNumber, current);
         const bool ours = (current.sa_flags & SA_SIGINFO) != 0
                               ? current.sa_sigaction == OnFatalSignal
                               : current.sa_handler == OnResize;
@@ -177,7 +179,7 @@ termios RawModes(termios modes) {
 // UTF-8 input unless the locale names another character set.
 bool LocaleIsUtf8() {
     for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        std::string value = EnvironmentValue(name);
+        std::string value = dos::EnvironmentValue(name);
         if (value.empty()) {
             continue;
         }
@@ -225,7 +227,7 @@ ConsoleChoice ChooseConsole(std::string_view desireConsole, bool stdioIsTerminal
 }
 
 ConsoleChoice ChooseConsoleForProcess() {
-    return ChooseConsole(EnvironmentValue("DESIRE_CONSOLE"),
+    return ChooseConsole(dos::EnvironmentValue("DESIRE_CONSOLE"),
                          ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1,
                          StdioBelongsToCaller());
 }
@@ -253,12 +255,12 @@ std::unique_ptr<ConsoleTty> ConsoleTty::Open(const ConsoleChoice& choice) {
         tty->output_ = fd;
         tty->ownsDescriptor_ = true;
     }
-    SavedTerminalModes found;
+    process::SavedTerminalModes found;
     if (!found.Save(tty->input_)) {
         return nullptr;
     }
     const termios original = found.Modes();
-    std::string terminalName = EnvironmentValue("TERM");
+    std::string terminalName = dos::EnvironmentValue("TERM");
     tty->description_ =
         DescribeTerminal(terminalName.empty() ? "xterm" : terminalName, tty->output_);
     if (!tty->description_.canPlaceCursor) {
@@ -290,11 +292,11 @@ std::unique_ptr<ConsoleTty> ConsoleTty::Open(const ConsoleChoice& choice) {
     if (!g_exitHookRegistered.exchange(true)) {
         std::atexit(RestoreAtExit);
     }
-    AtProgramEnd([] {
+    process::AtProgramEnd([] {
         RestoreTerminal(TCSAFLUSH);
         RestoreHandlers();
     });
-    SetClosingLineWriter(WriteClosingLine);
+    process::SetClosingLineWriter(WriteClosingLine);
 
     const termios raw = RawModes(original);
     ::tcsetattr(tty->input_, TCSAFLUSH, &raw);
@@ -320,11 +322,11 @@ void ConsoleTty::KeepClosingLinesOnThisTerminal() {
         StdioBelongsToCaller() && (output_ == STDOUT_FILENO || output_ == STDERR_FILENO);
     const int kept = onCallersStdio ? -1 : ::fcntl(output_, F_DUPFD_CLOEXEC, 0);
     if (kept < 0) {
-        SetClosingLineWriter(nullptr);
+        process::SetClosingLineWriter(nullptr);
         return;
     }
-    auto terminal = std::make_shared<FileHandle>(kept);
-    SetClosingLineWriter([terminal](std::string_view line) {
+    auto terminal = std::make_shared<dos::FileHandle>(kept);
+    process::SetClosingLineWriter([terminal](std::string_view line) {
         std::string text(line);
         text += "\r\n";
         if (::write(terminal->fd(), text.data(), text.size()) !=
@@ -341,7 +343,7 @@ void ConsoleTty::GiveBack() {
     }
 }
 
-WakeSource ConsoleTty::ResizeWakes() const {
+process::WakeSource ConsoleTty::ResizeWakes() const {
     return g_restore.resize.Source();
 }
 
@@ -386,7 +388,7 @@ std::size_t ConsoleTty::ReadAvailable(std::span<std::uint8_t> buffer) {
     if (gone_ || buffer.empty()) {
         return 0;
     }
-    const std::optional<std::size_t> count = ReadIfReady(input_, buffer);
+    const std::optional<std::size_t> count = process::ReadIfReady(input_, buffer);
     if (!count) {
         gone_ = true;
         return 0;
@@ -394,4 +396,4 @@ std::size_t ConsoleTty::ReadAvailable(std::span<std::uint8_t> buffer) {
     return *count;
 }
 
-}  // namespace platform
+}  // namespace platform::screen

@@ -14,7 +14,7 @@
 #include "platform/process/wake_source.h"
 #include "platform/screen/terminfo.h"
 
-namespace platform {
+namespace platform::screen {
 
 // The serial layer calls this when the caller is on the door's stdin/stdout:
 // from then on the console leaves them alone (a console already drawing on
@@ -59,7 +59,7 @@ class ConsoleTty {
     [[nodiscard]] bool UsesStdio() const { return usesStdio_; }
     [[nodiscard]] int InputDescriptor() const { return input_; }
     // Raised by a resize of the terminal (SIGWINCH).
-    [[nodiscard]] WakeSource ResizeWakes() const;
+    [[nodiscard]] process::WakeSource ResizeWakes() const;
     // True once for each run of resizes since the last call.
     bool TakeResize();
     [[nodiscard]] TerminalSize Size() const;
@@ -89,4 +89,4 @@ class ConsoleTty {
     TerminalDescription description_;
 };
 
-}  // namespace platform
+}  // namespace platform::screen

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace platform::screen {
 
 int FollowCursor(int top, int cursorRow, int screenRows, int terminalRows) {
     if (terminalRows <= 0 || terminalRows >= screenRows) {
@@ -29,4 +29,4 @@ ScreenFrame ViewOfFrame(const ScreenFrame& frame, int top, int terminalRows) {
     return view;
 }
 
-}  // namespace platform
+}  // namespace platform::screen

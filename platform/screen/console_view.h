@@ -7,7 +7,7 @@
 
 #include "platform/screen/screen_frame.h"
 
-namespace platform {
+namespace platform::screen {
 
 // The first screen row (0-based) of the view after the cursor went to
 // cursorRow: the same as before while the cursor stays inside the view, else
@@ -18,4 +18,4 @@ int FollowCursor(int top, int cursorRow, int screenRows, int terminalRows);
 // counted from top; the frame itself when the terminal holds all its rows.
 ScreenFrame ViewOfFrame(const ScreenFrame& frame, int top, int terminalRows);
 
-}  // namespace platform
+}  // namespace platform::screen

@@ -6,7 +6,7 @@
 
 #include "platform/dos/cp437.h"
 
-namespace platform {
+namespace platform::screen {
 namespace {
 
 // PC colour numbers (blue 1, red 4) to ANSI ones (red 1, blue 4).
@@ -100,7 +100,7 @@ void AppendGlyph(std::string& out, std::uint8_t character) {
     } else if (character >= 0x20 && character < 0x7f) {
         out += static_cast<char>(character);
     } else {
-        AppendUtf8(out, Cp437Glyph(character));
+        dos::AppendUtf8(out, dos::Cp437Glyph(character));
     }
 }
 
@@ -108,7 +108,7 @@ std::size_t GlyphLength(std::uint8_t character) {
     if (character == 0 || (character >= 0x20 && character < 0x7f)) {
         return 1;
     }
-    const char32_t glyph = Cp437Glyph(character);
+    const char32_t glyph = dos::Cp437Glyph(character);
     return glyph < 0x800 ? 2 : 3;
 }
 
@@ -309,4 +309,4 @@ void AppendFrameUpdate(std::string& out, const ScreenFrame* last, const ScreenFr
     }
 }
 
-}  // namespace platform
+}  // namespace platform::screen

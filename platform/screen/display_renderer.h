@@ -8,7 +8,7 @@
 
 #include "platform/screen/screen_frame.h"
 
-namespace platform {
+namespace platform::screen {
 
 // The terminal the frames are drawn on.
 struct RenderTarget {
@@ -38,4 +38,4 @@ inline std::string RenderFrameUpdate(const ScreenFrame* last, const ScreenFrame&
 // terminal is told for a cell of that attribute after an SGR 0.
 std::string AttributeParameters(std::uint8_t attribute, bool brightBackground, bool sixteenColours);
 
-}  // namespace platform
+}  // namespace platform::screen

@@ -5,7 +5,7 @@
 #include "platform/dos/cp437.h"
 #include "platform/screen/pc_keys.h"
 
-namespace platform {
+namespace platform::screen {
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1b;
@@ -222,7 +222,7 @@ void KeyDecoder::ProcessUtf8(std::uint8_t byte) {
     const auto character = DecodeUtf8(pending_);
     pending_.clear();
     if (character) {
-        if (const auto cp437 = UnicodeToCp437(*character); cp437 && *cp437 >= 0x20) {
+        if (const auto cp437 = dos::UnicodeToCp437(*character); cp437 && *cp437 >= 0x20) {
             EmitPlain(*cp437);
         }
     }
@@ -280,4 +280,4 @@ void KeyDecoder::EmitAltOf(std::uint8_t character) {
     }
 }
 
-}  // namespace platform
+}  // namespace platform::screen

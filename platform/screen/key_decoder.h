@@ -15,7 +15,7 @@
 
 #include "platform/screen/terminfo.h"
 
-namespace platform {
+namespace platform::screen {
 
 class KeyDecoder {
   public:
@@ -65,4 +65,4 @@ class KeyDecoder {
     std::deque<std::uint8_t> output_;
 };
 
-}  // namespace platform
+}  // namespace platform::screen

@@ -10,7 +10,7 @@
 #include "platform/process/program_exit.h"
 #include "platform/screen/console_view.h"
 
-namespace platform {
+namespace platform::screen {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
@@ -98,8 +98,9 @@ void LocalConsole::Flush() {
     const ScreenFrame whole = screen_.Frame();
     if (whole.rows > target_.rows && !toldSmaller_) {
         toldSmaller_ = true;
-        AddClosingLine("Terminal of " + std::to_string(target_.rows) + " rows, screen of " +
-                       std::to_string(whole.rows) + ": the view followed the cursor.");
+        process::AddClosingLine("Terminal of " + std::to_string(target_.rows) +
+                                " rows, screen of " + std::to_string(whole.rows) +
+                                ": the view followed the cursor.");
     }
     viewTop_ = FollowCursor(viewTop_, whole.cursorRow, whole.rows, target_.rows);
     ScreenFrame frame = ViewOfFrame(whole, viewTop_, target_.rows);
@@ -186,10 +187,10 @@ void LocalConsole::FeedKeys(std::string_view keys) {
 }
 
 InputWake LocalConsole::WaitForInput(std::chrono::milliseconds timeout,
-                                     std::span<const WakeSource> sources) {
-    SendHeldOutput();
+                                     std::span<const process::WakeSource> sources) {
+    process::SendHeldOutput();
     Flush();
-    if (const auto longest = LongestLineSleep()) {
+    if (const auto longest = process::LongestLineSleep()) {
         timeout = std::min(timeout, *longest);
     }
     const auto deadline = SteadyClock::now() + timeout;
@@ -201,12 +202,12 @@ InputWake LocalConsole::WaitForInput(std::chrono::milliseconds timeout,
             return wake;
         }
         watched.clear();
-        for (const WakeSource& source : sources) {
+        for (const process::WakeSource& source : sources) {
             watched.push_back(pollfd{source.Descriptor(), POLLIN, 0});
         }
         if (tty_) {
             watched.push_back(pollfd{tty_->InputDescriptor(), POLLIN, 0});
-            if (const WakeSource resize = tty_->ResizeWakes(); resize.Exists()) {
+            if (const process::WakeSource resize = tty_->ResizeWakes(); resize.Exists()) {
                 watched.push_back(pollfd{resize.Descriptor(), POLLIN, 0});
             }
         }
@@ -279,11 +280,11 @@ std::string LocalConsole::ReadLine(std::size_t maxLength) {
 LocalConsole& Console() {
     static LocalConsole console(LocalScreen(), ConsoleTty::Open(ChooseConsoleForProcess()));
     static const bool flushAtEnd = [] {
-        AtProgramEnd([] { console.Flush(); });
+        process::AtProgramEnd([] { console.Flush(); });
         return true;
     }();
     (void)flushAtEnd;
     return console;
 }
 
-}  // namespace platform
+}  // namespace platform::screen

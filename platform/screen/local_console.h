@@ -21,12 +21,12 @@
 #include "platform/screen/screen_frame.h"
 #include "platform/screen/text_screen.h"
 
-namespace platform {
+namespace platform::screen {
 
 // What ended a WaitForInput.
 struct InputWake {
-    bool key = false;               // a key of the local keyboard is waiting
-    std::vector<WakeSource> ready;  // the given sources that were raised (or hung up)
+    bool key = false;                        // a key of the local keyboard is waiting
+    std::vector<process::WakeSource> ready;  // the given sources that were raised (or hung up)
     [[nodiscard]] bool TimedOut() const { return !key && ready.empty(); }
 };
 
@@ -60,7 +60,7 @@ class LocalConsole {
     // Flushes, then sleeps until a local key is waiting, one of sources is
     // raised or hung up, or timeout has passed. Uses no CPU meanwhile.
     InputWake WaitForInput(std::chrono::milliseconds timeout,
-                           std::span<const WakeSource> sources = {});
+                           std::span<const process::WakeSource> sources = {});
 
     // The console's own line input: reads up to maxLength characters (code
     // page 437), echoed on the local screen only, Backspace erases, Enter ends
@@ -98,4 +98,4 @@ class LocalConsole {
 // DESIRE_CONSOLE and the descriptors say. It draws once more as the program ends.
 LocalConsole& Console();
 
-}  // namespace platform
+}  // namespace platform::screen

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-namespace platform::scan {
+namespace platform::screen::scan {
 
 constexpr std::uint8_t kShiftTab = 15;
 
@@ -91,4 +91,4 @@ constexpr std::uint8_t kAlt0 = 129;
 constexpr std::uint8_t kF11 = 133;
 constexpr std::uint8_t kF12 = 134;
 
-}  // namespace platform::scan
+}  // namespace platform::screen::scan

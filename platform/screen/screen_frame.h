@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace platform {
+namespace platform::screen {
 
 constexpr int kScreenColumns = 80;
 
@@ -20,10 +20,10 @@ struct Cell {
 };
 
 struct ScreenFrame {
-    int rows = 25;               // 25, 30, 34, 43, 50 or 60
-    std::vector<Cell> cells;     // rows * kScreenColumns, row by row
-    int cursorRow = 0;           // 0-based, on the whole screen
-    int cursorColumn = 0;        // 0-based
+    int rows = 25;            // 25, 30, 34, 43, 50 or 60
+    std::vector<Cell> cells;  // rows * kScreenColumns, row by row
+    int cursorRow = 0;        // 0-based, on the whole screen
+    int cursorColumn = 0;     // 0-based
     bool cursorVisible = true;
     bool brightBackground = false;  // attribute bit 7: bright background, else blink
     bool screenOn = true;           // false: the display shows nothing (blanker)
@@ -35,4 +35,4 @@ struct ScreenFrame {
     }
 };
 
-}  // namespace platform
+}  // namespace platform::screen

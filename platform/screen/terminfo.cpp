@@ -6,7 +6,7 @@
 #include <array>
 #include <optional>
 
-namespace platform {
+namespace platform::screen {
 namespace {
 
 struct NamedKey {
@@ -172,4 +172,4 @@ TerminalDescription DescribeTerminal(const std::string& terminalName, int fd) {
     return description;
 }
 
-}  // namespace platform
+}  // namespace platform::screen

@@ -10,7 +10,7 @@
 
 #include "platform/screen/pc_keys.h"
 
-namespace platform {
+namespace platform::screen {
 
 // A byte sequence of the terminal and the PC scan code of the key it stands for.
 struct KeySequence {
@@ -44,4 +44,4 @@ TerminalDescription DescribeTerminal(const std::string& terminalName, int fd);
 // Adds the fallback keys whose byte sequence is not already taken.
 void AddMissingKeys(std::vector<KeySequence>& keys, const std::vector<KeySequence>& fallbacks);
 
-}  // namespace platform
+}  // namespace platform::screen

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace platform {
+namespace platform::screen {
 
 namespace {
 
@@ -222,4 +222,4 @@ TextScreen& LocalScreen() {
     return screen;
 }
 
-}  // namespace platform
+}  // namespace platform::screen

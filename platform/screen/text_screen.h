@@ -17,7 +17,7 @@
 
 #include "platform/screen/screen_frame.h"
 
-namespace platform {
+namespace platform::screen {
 
 // True for the row counts the screen offers: 25, 30, 34, 43, 50 and 60.
 bool IsScreenRowCount(int rows);
@@ -148,4 +148,4 @@ class TextScreen {
 // The program's one local screen.
 TextScreen& LocalScreen();
 
-}  // namespace platform
+}  // namespace platform::screen

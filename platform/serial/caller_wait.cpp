@@ -9,7 +9,7 @@
 #include "platform/screen/pc_keys.h"
 #include "platform/screen/text_screen.h"
 
-namespace platform {
+namespace platform::serial {
 namespace {
 
 constexpr std::uint8_t kCtrlC = 3;
@@ -18,7 +18,7 @@ constexpr std::chrono::minutes kWakeAtLeast{1};
 // The local screen as it stood before the notice, put back when it goes.
 class ScreenKeeper {
   public:
-    explicit ScreenKeeper(TextScreen& screen)
+    explicit ScreenKeeper(screen::TextScreen& screen)
         : screen_(screen),
           cells_(screen.CellBytes()),
           window_(screen.Window()),
@@ -39,24 +39,24 @@ class ScreenKeeper {
     ScreenKeeper& operator=(const ScreenKeeper&) = delete;
 
   private:
-    TextScreen& screen_;
+    screen::TextScreen& screen_;
     std::vector<std::uint8_t> cells_;
-    TextWindow window_;
+    screen::TextWindow window_;
     int column_;
     int row_;
     std::uint8_t attribute_;
     bool cursorVisible_;
 };
 
-void ShowNotice(TextScreen& screen, const std::vector<std::string>& lines) {
-    screen.SetWindow(1, 1, kScreenColumns, screen.Rows());
+void ShowNotice(screen::TextScreen& screen, const std::vector<std::string>& lines) {
+    screen.SetWindow(1, 1, screen::kScreenColumns, screen.Rows());
     int row = 1;
     for (const std::string& line : lines) {
         screen.MoveCursor(1, row);
-        screen.ClearToEndOfRow(kNormalAttribute);
+        screen.ClearToEndOfRow(screen::kNormalAttribute);
         for (std::size_t column = 0; column < line.size(); ++column) {
             screen.MoveCursor(static_cast<int>(column) + 1, row);
-            screen.WriteAtCursor(static_cast<std::uint8_t>(line[column]), kNormalAttribute);
+            screen.WriteAtCursor(static_cast<std::uint8_t>(line[column]), screen::kNormalAttribute);
         }
         ++row;
     }
@@ -64,10 +64,10 @@ void ShowNotice(TextScreen& screen, const std::vector<std::string>& lines) {
 }
 
 // Takes one key of the sysop's; true when it asks to stop.
-bool TakeStopKey(LocalConsole& console) {
+bool TakeStopKey(screen::LocalConsole& console) {
     const std::uint8_t key = console.ReadKey();
     if (key == 0) {
-        return console.KeyWaiting() && console.ReadKey() == scan::kAltX;
+        return console.KeyWaiting() && console.ReadKey() == screen::scan::kAltX;
     }
     return key == kCtrlC;
 }
@@ -78,17 +78,17 @@ std::vector<std::string> CallerWaitNotice(std::string_view awaited) {
     std::vector<std::string> lines = {"Waiting for " + std::string(awaited) + ".",
                                       "Alt-X or Ctrl-C stops waiting and ends the door."};
     for (std::string& line : lines) {
-        line.resize(std::min<std::size_t>(line.size(), kScreenColumns));
+        line.resize(std::min<std::size_t>(line.size(), screen::kScreenColumns));
     }
     return lines;
 }
 
 CallerWaitEnd WaitForCaller(int descriptor, std::string_view awaited) {
-    LocalConsole& console = Console();
-    TextScreen& screen = LocalScreen();
-    const WakeSource caller = WakeSource::OfDescriptor(descriptor);
-    std::vector<WakeSource> watched = {caller};
-    if (const WakeSource endSignal = EndSignalWakes(); endSignal.Exists()) {
+    screen::LocalConsole& console = screen::Console();
+    screen::TextScreen& screen = screen::LocalScreen();
+    const process::WakeSource caller = process::WakeSource::OfDescriptor(descriptor);
+    std::vector<process::WakeSource> watched = {caller};
+    if (const process::WakeSource endSignal = process::EndSignalWakes(); endSignal.Exists()) {
         watched.push_back(endSignal);
     }
     CallerWaitEnd end = CallerWaitEnd::kStopped;
@@ -96,10 +96,10 @@ CallerWaitEnd WaitForCaller(int descriptor, std::string_view awaited) {
         const ScreenKeeper keeper(screen);
         ShowNotice(screen, CallerWaitNotice(awaited));
         for (;;) {
-            if (PendingEndSignal() != 0) {
+            if (process::PendingEndSignal() != 0) {
                 break;
             }
-            const InputWake wake = console.WaitForInput(kWakeAtLeast, watched);
+            const screen::InputWake wake = console.WaitForInput(kWakeAtLeast, watched);
             bool stop = false;
             while (!stop && console.KeyWaiting()) {
                 stop = TakeStopKey(console);
@@ -117,4 +117,4 @@ CallerWaitEnd WaitForCaller(int descriptor, std::string_view awaited) {
     return end;
 }
 
-}  // namespace platform
+}  // namespace platform::serial

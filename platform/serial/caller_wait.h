@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace platform::serial {
 
 enum class CallerWaitEnd { kCallerArrived, kStopped };
 
@@ -22,4 +22,4 @@ std::vector<std::string> CallerWaitNotice(std::string_view awaited);
 // Other keys are dropped. Uses no CPU meanwhile.
 CallerWaitEnd WaitForCaller(int descriptor, std::string_view awaited);
 
-}  // namespace platform
+}  // namespace platform::serial

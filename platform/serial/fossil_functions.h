@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace platform::fossil {
+namespace platform::serial::fossil {
 
 constexpr std::uint8_t kSetLine = 0x00;
 constexpr std::uint8_t kSendWithWait = 0x01;
@@ -43,4 +43,4 @@ constexpr std::uint8_t kDataSetReady = 0x20;
 constexpr std::uint8_t kRingIndicator = 0x40;
 constexpr std::uint8_t kCarrierDetect = 0x80;
 
-}  // namespace platform::fossil
+}  // namespace platform::serial::fossil

@@ -10,7 +10,7 @@
 #include "platform/process/line_waits.h"
 #include "platform/serial/transport.h"
 
-namespace platform {
+namespace platform::serial {
 namespace {
 
 using namespace fossil;
@@ -25,7 +25,7 @@ constexpr std::uint16_t kRevisionAndTopFunction = 0x051B;
 class VirtualFossil final : public Int14Service {
   public:
     VirtualFossil() {
-        HoldOutput([this] {
+        process::HoldOutput([this] {
             for (Line& line : lines_) {
                 Send(line);
             }
@@ -97,11 +97,11 @@ class VirtualFossil final : public Int14Service {
         }
     }
 
-    WakeSource Wakes(std::uint16_t port) const override {
+    process::WakeSource Wakes(std::uint16_t port) const override {
         if (port >= kPorts || !lines_[port].transport) {
             return {};
         }
-        return WakeSource::OfDescriptor(lines_[port].transport->Descriptor());
+        return process::WakeSource::OfDescriptor(lines_[port].transport->Descriptor());
     }
 
     void LockSpeed(std::uint16_t port, std::uint32_t speed) override {
@@ -243,7 +243,7 @@ void UseInt14Service(Int14Service* service) {
     serviceInUse = service;
 }
 
-WakeSource FossilWakes(std::uint16_t port) {
+process::WakeSource FossilWakes(std::uint16_t port) {
     return Service().Wakes(port);
 }
 
@@ -255,4 +255,4 @@ std::string FossilOpenFailure(std::uint16_t port) {
     return Service().OpenFailure(port);
 }
 
-}  // namespace platform
+}  // namespace platform::serial

@@ -10,7 +10,7 @@
 #include "platform/process/wake_source.h"
 #include "platform/serial/fossil_functions.h"
 
-namespace platform {
+namespace platform::serial {
 
 // The register block the interrupt call takes, in this order.
 struct Registers {
@@ -42,7 +42,7 @@ class Int14Service {
     virtual ~Int14Service() = default;
     virtual void Call(Registers& registers) = 0;
     // Raised when input reaches port (DX) or its caller goes; none: nothing to wait on.
-    [[nodiscard]] virtual WakeSource Wakes(std::uint16_t /*port*/) const { return {}; }
+    [[nodiscard]] virtual process::WakeSource Wakes(std::uint16_t /*port*/) const { return {}; }
     // Why initialising port (DX) found no driver, as one line for the sysop;
     // empty when it did not fail.
     [[nodiscard]] virtual std::string OpenFailure(std::uint16_t /*port*/) const { return {}; }
@@ -58,7 +58,7 @@ void Interrupt14(Registers& registers);
 void UseInt14Service(Int14Service* service);
 
 // The wait descriptor of the service behind interrupt 14h for port (DX).
-[[nodiscard]] WakeSource FossilWakes(std::uint16_t port);
+[[nodiscard]] process::WakeSource FossilWakes(std::uint16_t port);
 
 // Locks port (DX) of the service behind interrupt 14h at speed.
 void LockFossilSpeed(std::uint16_t port, std::uint32_t speed);
@@ -71,4 +71,4 @@ struct LineFormat;
 // are 19200 and 38400 bits per second).
 LineFormat DecodeFossilLineCode(std::uint8_t code);
 
-}  // namespace platform
+}  // namespace platform::serial

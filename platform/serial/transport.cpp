@@ -18,7 +18,7 @@
 #include "platform/screen/console_tty.h"
 #include "platform/serial/caller_wait.h"
 
-namespace platform {
+namespace platform::serial {
 namespace {
 
 constexpr std::string_view kUtf8Suffix = "+utf8";
@@ -75,9 +75,9 @@ std::string NoLine(int fd) {
 bool ClaimStdioForTheCaller() {
     for (int port = 1; port <= 8; ++port) {
         const std::optional<TransportSpec> spec =
-            ParseTransportSpec(EnvironmentValue("DESIRE_COM" + std::to_string(port)));
+            ParseTransportSpec(dos::EnvironmentValue("DESIRE_COM" + std::to_string(port)));
         if (spec && spec->kind == TransportKind::kStdio) {
-            ConsoleMustNotUseStdio();
+            screen::ConsoleMustNotUseStdio();
             return true;
         }
     }
@@ -160,7 +160,7 @@ std::optional<TransportSpec> ParseTransportSpec(std::string_view text, std::stri
 }
 
 std::string TransportTextForPort(int portNumber) {
-    const std::string named = EnvironmentValue("DESIRE_COM" + std::to_string(portNumber));
+    const std::string named = dos::EnvironmentValue("DESIRE_COM" + std::to_string(portNumber));
     if (!named.empty()) {
         return named;
     }
@@ -233,7 +233,7 @@ std::unique_ptr<Transport> OpenTransport(const TransportSpec& spec, std::string*
             break;
         }
         case TransportKind::kStdio:
-            ConsoleMustNotUseStdio();
+            screen::ConsoleMustNotUseStdio();
             line = DescriptorTransport(STDIN_FILENO, STDOUT_FILENO, false, true);
             break;
         case TransportKind::kDescriptor:
@@ -295,4 +295,4 @@ namespace {
 [[maybe_unused]] const bool stdioClaimed = ClaimStdioForTheCaller();
 }  // namespace
 
-}  // namespace platform
+}  // namespace platform::serial

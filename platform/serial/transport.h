@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace platform::serial {
 
 // The modem lines as a device reports them.
 struct ModemStatus {
@@ -130,4 +130,4 @@ std::unique_ptr<Transport> DescriptorTransport(int input, int output, bool ownsD
 // 08h: what a caller typed becomes the PC's keys, in place.
 void AsPcKeys(std::span<std::uint8_t> received);
 
-}  // namespace platform
+}  // namespace platform::serial

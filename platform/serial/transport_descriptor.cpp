@@ -25,7 +25,7 @@
 #include "platform/process/terminal_modes.h"
 #include "platform/serial/transport.h"
 
-namespace platform {
+namespace platform::serial {
 namespace {
 
 // How long a write waits for a caller who reads nothing before its bytes go
@@ -99,7 +99,7 @@ class DescriptorLine final : public Transport {
         int lines = 0;
         modemLines_ = ::ioctl(input_, TIOCMGET, &lines) == 0;
         if (modemLines_) {
-            WatchModemLines();  // a carrier drop wakes no poll()
+            process::WatchModemLines();  // a carrier drop wakes no poll()
         }
         if (::isatty(input_) != 0) {
             MakeRaw();
@@ -130,7 +130,7 @@ class DescriptorLine final : public Transport {
         if (gone_ || buffer.empty()) {
             return 0;
         }
-        const std::optional<std::size_t> got = ReadIfReady(input_, buffer);
+        const std::optional<std::size_t> got = process::ReadIfReady(input_, buffer);
         if (!got) {
             gone_ = true;
             return 0;
@@ -260,7 +260,7 @@ class DescriptorLine final : public Transport {
     void MakeRaw() {
         // The modes found at open, given back when the line is let go or the
         // program ends, whichever comes first.
-        auto saved = std::make_shared<SavedTerminalModes>();
+        auto saved = std::make_shared<process::SavedTerminalModes>();
         if (!saved->Save(input_)) {
             return;
         }
@@ -271,7 +271,7 @@ class DescriptorLine final : public Transport {
         raw.c_cc[VTIME] = 0;
         ::tcsetattr(input_, TCSANOW, &raw);
         saved_ = saved;
-        AtProgramEnd([saved] { saved->GiveBack(TCSANOW); });
+        process::AtProgramEnd([saved] { saved->GiveBack(TCSANOW); });
     }
 
     void WriteWithoutBlocking() {
@@ -285,7 +285,7 @@ class DescriptorLine final : public Transport {
         saved->active = true;
         ::fcntl(output_, F_SETFL, flags | O_NONBLOCK);
         savedFlags_ = saved;
-        AtProgramEnd([saved] { saved->GiveBack(); });
+        process::AtProgramEnd([saved] { saved->GiveBack(); });
     }
 
     void SetModemLine(int line, bool on) {
@@ -299,7 +299,7 @@ class DescriptorLine final : public Transport {
         if (gone_) {
             return false;
         }
-        if (endSignalIsHangup_ && PendingEndSignal() == SIGHUP) {
+        if (endSignalIsHangup_ && process::PendingEndSignal() == SIGHUP) {
             return false;
         }
         pollfd poller{input_, static_cast<short>(POLLIN | POLLRDHUP), 0};
@@ -319,7 +319,7 @@ class DescriptorLine final : public Transport {
     bool modemLines_ = false;
     std::atomic<bool> gone_{false};
     std::atomic<bool> stalled_{false};
-    std::shared_ptr<SavedTerminalModes> saved_;
+    std::shared_ptr<process::SavedTerminalModes> saved_;
     std::shared_ptr<SavedFlags> savedFlags_;
 };
 
@@ -339,4 +339,4 @@ std::unique_ptr<Transport> DescriptorTransport(int input, int output, bool ownsD
     return std::make_unique<DescriptorLine>(input, output, ownsDescriptors, endSignalIsHangup);
 }
 
-}  // namespace platform
+}  // namespace platform::serial

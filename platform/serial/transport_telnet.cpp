@@ -14,7 +14,7 @@
 
 #include "platform/serial/transport.h"
 
-namespace platform {
+namespace platform::serial {
 namespace {
 
 // Echo, suppress-go-ahead and binary on our side; suppress-go-ahead and
@@ -143,4 +143,4 @@ std::unique_ptr<Transport> WithTelnet(std::unique_ptr<Transport> inner) {
     return std::make_unique<TelnetLine>(std::move(inner));
 }
 
-}  // namespace platform
+}  // namespace platform::serial

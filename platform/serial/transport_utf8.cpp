@@ -9,7 +9,7 @@
 #include "platform/dos/cp437.h"
 #include "platform/serial/transport.h"
 
-namespace platform {
+namespace platform::serial {
 namespace {
 
 // The length of a UTF-8 sequence its first byte starts; 0 for a byte that
@@ -40,7 +40,7 @@ char32_t DecodeSequence(const std::vector<std::uint8_t>& sequence) {
 // Glyphs of the control range (the musical note is 0Dh, Enter) and overlong
 // forms of ASCII would act as keys the caller never pressed.
 std::uint8_t CallerByte(char32_t c) {
-    const std::optional<std::uint8_t> cp437 = UnicodeToCp437(c);
+    const std::optional<std::uint8_t> cp437 = dos::UnicodeToCp437(c);
     return c >= 0x80 && cp437 && *cp437 >= 0x80 ? *cp437 : static_cast<std::uint8_t>('?');
 }
 
@@ -66,7 +66,7 @@ class Utf8Line final : public WrappingTransport {
             if (byte < 0x80) {
                 encoded.push_back(static_cast<char>(byte));
             } else {
-                AppendUtf8(encoded, Cp437Glyph(byte));
+                dos::AppendUtf8(encoded, dos::Cp437Glyph(byte));
             }
         }
         inner_->Write(
@@ -104,4 +104,4 @@ std::unique_ptr<Transport> WithUtf8(std::unique_ptr<Transport> inner) {
     return std::make_unique<Utf8Line>(std::move(inner));
 }
 
-}  // namespace platform
+}  // namespace platform::serial

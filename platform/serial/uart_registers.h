@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-namespace platform::uart {
+namespace platform::serial::uart {
 
 // Register offsets from a UART's base address.
 constexpr std::uint16_t kData = 0;             // receive buffer, transmit holding, divisor low
@@ -79,4 +79,4 @@ constexpr std::array<ComPortAddress, 8> kComPorts = {{
     {0x5228, 3},
 }};
 
-}  // namespace platform::uart
+}  // namespace platform::serial::uart

@@ -20,7 +20,7 @@
 #include "platform/serial/virtual_pc.h"
 #include "platform/serial/virtual_uart.h"
 
-namespace platform {
+namespace platform::serial {
 namespace {
 
 using namespace uart;
@@ -32,7 +32,7 @@ class VirtualPc final : public PcBus {
   public:
     VirtualPc() {
         wake_.Open();
-        HoldOutput([this] {
+        process::HoldOutput([this] {
             for (std::size_t i = 0; i < uarts_.size(); ++i) {
                 if (chipReady_[i].load()) {
                     uarts_[i]->SendHeld();
@@ -48,7 +48,7 @@ class VirtualPc final : public PcBus {
                 reader.join();
             }
         }
-        for (WakeSignal& control : control_) {
+        for (process::WakeSignal& control : control_) {
             control.Close();
         }
         wake_.Close();
@@ -143,7 +143,7 @@ class VirtualPc final : public PcBus {
         return failures_[static_cast<std::size_t>(index)];
     }
 
-    WakeSource Wakes() const override { return wake_.Source(); }
+    process::WakeSource Wakes() const override { return wake_.Source(); }
     // The foreground is about to read its ring: a reader whose handler left
     // a byte for want of room tries again.
     void TakeWakes() override {
@@ -280,7 +280,7 @@ class VirtualPc final : public PcBus {
     std::array<std::atomic<InterruptHandler>, 256> vectors_{};
     std::array<std::once_flag, 8> opened_;
     std::array<std::atomic<bool>, 8> chipReady_{};
-    std::array<WakeSignal, 8> control_;
+    std::array<process::WakeSignal, 8> control_;
     std::array<std::atomic<bool>, 8> leftByte_{};
     std::array<std::unique_ptr<VirtualUart>, 8> uarts_;
     std::array<std::thread, 8> readers_;
@@ -288,7 +288,7 @@ class VirtualPc final : public PcBus {
     std::array<std::optional<std::uint8_t>, 8> irqOverride_;
     std::array<std::atomic<int>, 8> wiredIrq_{-1, -1, -1, -1, -1, -1, -1, -1};
     std::atomic<bool> stopping_{false};
-    WakeSignal wake_;
+    process::WakeSignal wake_;
 };
 
 PcBus* busInUse = nullptr;
@@ -317,7 +317,8 @@ PcBus& Bus() {
 }  // namespace
 
 std::optional<std::uint8_t> IrqOverrideFor(int portNumber) {
-    const std::string irq = EnvironmentValue("DESIRE_COM" + std::to_string(portNumber) + "_IRQ");
+    const std::string irq =
+        dos::EnvironmentValue("DESIRE_COM" + std::to_string(portNumber) + "_IRQ");
     if (irq.size() == 1 && irq[0] >= '0' && irq[0] <= '7') {
         return static_cast<std::uint8_t>(irq[0] - '0');
     }
@@ -353,7 +354,7 @@ InterruptHandler GetInterruptVector(std::uint8_t number) {
 void SetInterruptVector(std::uint8_t number, InterruptHandler handler) {
     Bus().SetVector(number, handler);
 }
-WakeSource InterruptWakes() {
+process::WakeSource InterruptWakes() {
     return Bus().Wakes();
 }
 void TakeInterruptWakes() {
@@ -369,4 +370,4 @@ void UsePcBus(PcBus* bus) {
     busInUse = bus;
 }
 
-}  // namespace platform
+}  // namespace platform::serial

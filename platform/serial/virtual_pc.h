@@ -12,7 +12,7 @@
 #include "platform/process/wake_source.h"
 #include "platform/serial/uart_registers.h"
 
-namespace platform {
+namespace platform::serial {
 
 // An interrupt service routine; nullptr is a vector with nothing installed.
 using InterruptHandler = void (*)();
@@ -28,7 +28,7 @@ class PcBus {
     virtual void SetVector(std::uint8_t number, InterruptHandler handler) = 0;
     // Raised once an interrupt has been served since the last TakeWakes,
     // or a line's caller went away; none when the bus has none.
-    [[nodiscard]] virtual WakeSource Wakes() const { return {}; }
+    [[nodiscard]] virtual process::WakeSource Wakes() const { return {}; }
     virtual void TakeWakes() {}
     // The serial card at base raises irq (0 to 7), as its jumper is set.
     virtual void WireIrq(std::uint16_t /*base*/, std::uint8_t /*irq*/) {}
@@ -43,7 +43,7 @@ void DisableInterrupts();
 void EnableInterrupts();
 InterruptHandler GetInterruptVector(std::uint8_t number);
 void SetInterruptVector(std::uint8_t number, InterruptHandler handler);
-[[nodiscard]] WakeSource InterruptWakes();
+[[nodiscard]] process::WakeSource InterruptWakes();
 void TakeInterruptWakes();
 void WireComIrq(std::uint16_t base, std::uint8_t irq);
 [[nodiscard]] std::string ComLineFailure(std::uint16_t base);
@@ -60,4 +60,4 @@ VirtualComPort VirtualComPortFor(int portNumber);
 // The IRQ DESIRE_COMn_IRQ names for COMn; nothing when unset or not 0 to 7.
 std::optional<std::uint8_t> IrqOverrideFor(int portNumber);
 
-}  // namespace platform
+}  // namespace platform::serial

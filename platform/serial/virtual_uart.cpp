@@ -4,7 +4,7 @@
 
 #include "platform/serial/uart_registers.h"
 
-namespace platform {
+namespace platform::serial {
 namespace {
 
 using namespace uart;
@@ -223,4 +223,4 @@ int VirtualUart::Descriptor() const {
     return line_ ? line_->Descriptor() : -1;
 }
 
-}  // namespace platform
+}  // namespace platform::serial

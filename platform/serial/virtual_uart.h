@@ -21,7 +21,7 @@
 
 #include "platform/serial/transport.h"
 
-namespace platform {
+namespace platform::serial {
 
 class VirtualUart {
   public:
@@ -78,4 +78,4 @@ class VirtualUart {
     std::uint16_t appliedDivisor_ = 0;
 };
 
-}  // namespace platform
+}  // namespace platform::serial

@@ -19,20 +19,20 @@
 
 namespace {
 
-void Put(platform::TextScreen& screen, int row, int column, std::uint8_t character,
+void Put(platform::screen::TextScreen& screen, int row, int column, std::uint8_t character,
          std::uint8_t attribute) {
     screen.MoveCursor(column + 1, row + 1);
     screen.WriteAtCursor(character, attribute);
 }
 
-void Text(platform::TextScreen& screen, int row, int column, std::string_view text,
+void Text(platform::screen::TextScreen& screen, int row, int column, std::string_view text,
           std::uint8_t attribute) {
     for (const char c : text) {
         Put(screen, row, column++, static_cast<std::uint8_t>(c), attribute);
     }
 }
 
-void DrawTestScreen(platform::TextScreen& screen) {
+void DrawTestScreen(platform::screen::TextScreen& screen) {
     Text(screen, 0, 0, "COLOURS", 0x07);
     for (int colour = 0; colour < 16; ++colour) {
         Put(screen, 1, colour, static_cast<std::uint8_t>('A' + colour),
@@ -65,9 +65,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string mode = argv[1];
-    platform::LocalConsole& console = platform::Console();
-    platform::TextScreen& screen = platform::LocalScreen();
-    platform::AddClosingLine("Probe closing.");
+    platform::screen::LocalConsole& console = platform::screen::Console();
+    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
+    platform::process::AddClosingLine("Probe closing.");
     if (mode == "screen") {
         DrawTestScreen(screen);
     } else {
@@ -88,5 +88,5 @@ int main(int argc, char** argv) {
             break;
         }
     }
-    platform::EndProgram(0);
+    platform::process::EndProgram(0);
 }

@@ -100,7 +100,7 @@ std::string Repeated(std::string_view bytes, std::size_t size) {
 
 // Runs one reader; a run-time error it ends the program with ends only it.
 void Read(const std::function<void()>& reader) {
-    platform::AtProgramEnd([] { throw ProgramEnded{}; });
+    platform::process::AtProgramEnd([] { throw ProgramEnded{}; });
     try {
         reader();
     } catch (const ProgramEnded&) {

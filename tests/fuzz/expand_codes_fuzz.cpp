@@ -109,7 +109,7 @@ FuzzRun::FuzzRun() {
     session.config.accessDir = (board.path() / "ACCESS").string();
     session.drop.confAccess = "GRP";
     door.console.codeActions = CodeActions{CountPause, IgnoreCursorMove, IgnoreHangup, IgnoreDelay};
-    platform::LocalScreen().SetMode(25);
+    platform::screen::LocalScreen().SetMode(25);
     SetLocalTextWindow(session);
 }
 

@@ -12,8 +12,9 @@
 
 namespace {
 
-const platform::TerminalDescription& Xterm() {
-    static const platform::TerminalDescription description = platform::XtermDescription();
+const platform::screen::TerminalDescription& Xterm() {
+    static const platform::screen::TerminalDescription description =
+        platform::screen::XtermDescription();
     return description;
 }
 
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     // The first byte picks UTF-8 or meta input; then pairs of (pace, byte).
-    platform::KeyDecoder decoder(Xterm().keys, (data[0] & 1) != 0);
+    platform::screen::KeyDecoder decoder(Xterm().keys, (data[0] & 1) != 0);
     auto now = std::chrono::steady_clock::time_point{};
     bool scanCodeDue = false;
     const auto drain = [&] {

@@ -10,7 +10,7 @@
 namespace {
 
 TEST(EndsTheProgram, ThroughTheKitsExitWithCodeZero) {
-    platform::EndProgram(0);
+    platform::process::EndProgram(0);
 }
 
 TEST(EndsTheProgram, ThroughExitWithCodeZero) {
@@ -22,7 +22,7 @@ TEST(EndsTheProgram, ThroughQuickExitWithCodeZero) {
 }
 
 TEST(EndsTheProgram, InsideADeathTestOnly) {
-    EXPECT_EXIT(platform::EndProgram(0), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(platform::process::EndProgram(0), testing::ExitedWithCode(0), "");
     EXPECT_EXIT(std::exit(0), testing::ExitedWithCode(0), "");
 }
 

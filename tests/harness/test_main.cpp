@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     testing::UnitTest::GetInstance()->listeners().Append(
         std::make_unique<RunningTestListener>().release());
     // Registered first, so it runs after every give-back action the test registers.
-    platform::AtProgramEnd(FailIfInsideTest);
+    platform::process::AtProgramEnd(FailIfInsideTest);
     std::atexit(FailIfInsideTest);
     std::at_quick_exit(FailIfInsideTest);
     return RUN_ALL_TESTS();

@@ -7,17 +7,17 @@
 
 namespace door_test {
 
-class FakeClock final : public platform::Clock {
+class FakeClock final : public platform::process::Clock {
   public:
     FakeClock() = default;
-    explicit FakeClock(platform::LocalTime start) : now_(start) {}
+    explicit FakeClock(platform::process::LocalTime start) : now_(start) {}
     FakeClock(const FakeClock&) = delete;
     FakeClock& operator=(const FakeClock&) = delete;
 
-    platform::LocalTime Now() override { return now_; }
+    platform::process::LocalTime Now() override { return now_; }
     void Delay(std::chrono::milliseconds duration) override { Advance(duration); }
 
-    void Set(platform::LocalTime time) { now_ = time; }
+    void Set(platform::process::LocalTime time) { now_ = time; }
     void SetTime(int hour, int minute, int second) {
         now_.hour = hour;
         now_.minute = minute;
@@ -29,7 +29,7 @@ class FakeClock final : public platform::Clock {
     [[nodiscard]] std::chrono::milliseconds delayed() const { return delayed_; }
 
   private:
-    platform::LocalTime now_{2026, 12, 22, 12, 0, 0, 0};
+    platform::process::LocalTime now_{2026, 12, 22, 12, 0, 0, 0};
     std::chrono::milliseconds delayed_{0};
 };
 

@@ -56,7 +56,7 @@ std::optional<std::string> ReadTextForm(std::string_view program, std::string_vi
             return std::nullopt;
         }
     } else if (std::optional<std::string> read =
-                   platform::ReadFileUpTo(std::string(source), kTextFormLimit + 1, error)) {
+                   platform::dos::ReadFileUpTo(std::string(source), kTextFormLimit + 1, error)) {
         text = std::move(*read);
     } else {
         err << program << ": cannot read " << source << ": " << error << "\n";
@@ -84,8 +84,8 @@ int Write(std::string_view program, RecordKind kind, std::string_view source,
         err << program << ": nothing written to " << target << "\n";
         return kExitFailed;
     }
-    if (const std::optional<platform::ReplaceFailure> failure =
-            platform::TryReplaceFile(std::string(target), built.bytes)) {
+    if (const std::optional<platform::dos::ReplaceFailure> failure =
+            platform::dos::TryReplaceFile(std::string(target), built.bytes)) {
         err << program << ": cannot write " << target << ": " << failure->reason << "\n";
         return kExitFailed;
     }
@@ -96,10 +96,10 @@ int Show(std::string_view program, RecordKind kind, std::string_view file, std::
          std::ostream& err) {
     // Board files are named in any letter case; a name not found as given is
     // looked up the way the door looks it up.
-    const std::string path = platform::ResolveDosPath(file);
+    const std::string path = platform::dos::ResolveDosPath(file);
     const std::size_t size = RecordSize(kind);
     std::string error;
-    const std::optional<std::string> bytes = platform::ReadFileUpTo(path, size + 1, error);
+    const std::optional<std::string> bytes = platform::dos::ReadFileUpTo(path, size + 1, error);
     if (!bytes) {
         err << program << ": cannot read " << file << ": " << error << "\n";
         return kExitFailed;

@@ -169,7 +169,7 @@ class WallCommand {
     // The wall's records, or nothing when it is missing or damaged (said on err).
     std::optional<std::vector<wall::WallRecordBytes>> Load() {
         const std::optional<std::vector<std::uint8_t>> bytes =
-            platform::ReadWholeFile(wall::WallPath(wallName_));
+            platform::dos::ReadWholeFile(wall::WallPath(wallName_));
         if (!bytes) {
             Fail("no such wall file");
             return std::nullopt;
@@ -191,8 +191,8 @@ class WallCommand {
     int Remove(const std::vector<std::size_t>& rows, bool dryRun) {
         const std::string path = wall::WallPath(wallName_);
         std::string reason;
-        const std::optional<platform::FileLock> lock =
-            platform::FileLock::TryFor(path, kLockPatience, reason);
+        const std::optional<platform::dos::FileLock> lock =
+            platform::dos::FileLock::TryFor(path, kLockPatience, reason);
         if (!lock) {
             return Fail(reason);
         }

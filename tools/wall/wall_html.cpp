@@ -49,15 +49,15 @@ void AppendEscaped(std::string& out, char32_t glyph) {
             out += "&#39;";
             return;
         default:
-            platform::AppendUtf8(out, glyph);
+            platform::dos::AppendUtf8(out, glyph);
     }
 }
 
-void AppendCell(std::string& out, const platform::Cell& cell) {
+void AppendCell(std::string& out, const platform::screen::Cell& cell) {
     const unsigned attribute = cell.attribute;
     out += "<span class=\"f" + std::to_string(attribute & 0x0Fu) + " b" +
            std::to_string((attribute >> 4) & 7u) + ((attribute & 0x80u) != 0 ? " k" : "") + "\">";
-    AppendEscaped(out, platform::Cp437Glyph(cell.character));
+    AppendEscaped(out, platform::dos::Cp437Glyph(cell.character));
     out += "</span>";
 }
 
@@ -70,7 +70,7 @@ std::string WallPage(std::span<const PictureLine> lines) {
         StyleSheet() + "</style>\n</head>\n<body>\n<div class=\"wall\">\n";
     for (const PictureLine& line : lines) {
         page += "<div class=\"l\">";
-        for (const platform::Cell& cell : line) {
+        for (const platform::screen::Cell& cell : line) {
             AppendCell(page, cell);
         }
         page += "</div>\n";

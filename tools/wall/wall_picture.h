@@ -17,7 +17,7 @@ struct WallDialog;
 
 namespace wall_tool {
 
-using PictureLine = std::vector<platform::Cell>;
+using PictureLine = std::vector<platform::screen::Cell>;
 
 // Each line's pieces drawn one after the other; the colour a line ends in
 // goes on into the next, as on the screen. Starts light grey on black.

@@ -7,8 +7,8 @@ namespace wall_tool {
 
 std::string PlainLine(const PictureLine& line) {
     std::string text;
-    for (const platform::Cell& cell : line) {
-        platform::AppendUtf8(text, platform::Cp437Glyph(cell.character));
+    for (const platform::screen::Cell& cell : line) {
+        platform::dos::AppendUtf8(text, platform::dos::Cp437Glyph(cell.character));
     }
     return text;
 }
@@ -17,9 +17,10 @@ std::string ColouredLine(const PictureLine& line) {
     std::string text;
     for (std::size_t i = 0; i < line.size(); ++i) {
         if (i == 0 || line[i].attribute != line[i - 1].attribute) {
-            text += "\x1b[" + platform::AttributeParameters(line[i].attribute, false, true) + "m";
+            text += "\x1b[" +
+                    platform::screen::AttributeParameters(line[i].attribute, false, true) + "m";
         }
-        platform::AppendUtf8(text, platform::Cp437Glyph(line[i].character));
+        platform::dos::AppendUtf8(text, platform::dos::Cp437Glyph(line[i].character));
     }
     return text + "\x1b[0m";
 }

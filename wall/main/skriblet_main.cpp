@@ -15,7 +15,7 @@
 #include "wall/wall_dialog.h"
 
 int main(int argc, char** argv) {
-    platform::InstallHeapErrorHandler();
+    platform::dos::InstallHeapErrorHandler();
     std::vector<std::string_view> words;
     for (int i = 1; i < argc; ++i) {
         words.emplace_back(argv[i]);

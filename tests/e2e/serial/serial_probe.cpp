@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     session.config.dataBits = 8;
     session.config.parity = 'N';
     session.config.stopBits = 1;
-    platform::CatchEndSignals();
+    platform::process::CatchEndSignals();
 
     Line line{session};
     PortOpen(line);
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         }
         // Sleep until the caller types or goes, as the door's key wait does,
         // what the line holds sent first.
-        platform::SendHeldOutput();
+        platform::process::SendHeldOutput();
         pollfd poller{PortWakes(line).Descriptor(), POLLIN, 0};
         ::poll(&poller, 1, 200);
     }

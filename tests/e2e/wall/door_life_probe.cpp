@@ -18,7 +18,7 @@ using namespace kit::input;
 using namespace kit::door;
 
 int main(int argc, char** argv) {
-    platform::InstallHeapErrorHandler();
+    platform::dos::InstallHeapErrorHandler();
     std::vector<std::string_view> words;
     for (int i = 1; i < argc; ++i) {
         words.emplace_back(argv[i]);
@@ -27,5 +27,5 @@ int main(int argc, char** argv) {
     DoorStartup(door, words);
     DoorCheckEndSignal(door);
     DoorShutdown(door);
-    platform::EndProgram(0);
+    platform::process::EndProgram(0);
 }

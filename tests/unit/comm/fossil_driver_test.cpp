@@ -22,20 +22,20 @@ using namespace kit::comm;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using platform::HighByte;
-using platform::LowByte;
+using platform::serial::HighByte;
+using platform::serial::LowByte;
 
 // A FOSSIL driver that answers: present, carrier as told, bytes waiting.
 class FossilFixture : public testing::Test {
   protected:
     void SetUp() override {
-        fossil.answer = [this](platform::Registers& r) {
+        fossil.answer = [this](platform::serial::Registers& r) {
             switch (HighByte(r.ax)) {
                 case 0x04:
-                    r.ax = platform::fossil::kSignature;
+                    r.ax = platform::serial::fossil::kSignature;
                     break;
                 case 0x03:
-                    r.ax = platform::Word(0x60, carrier() ? 0x88 : 0x08);
+                    r.ax = platform::serial::Word(0x60, carrier() ? 0x88 : 0x08);
                     break;
                 case 0x0C:
                     r.ax = waiting.empty() ? 0xFFFF : waiting.front();
@@ -76,7 +76,7 @@ TEST_F(FossilFixture, EachCallClearsTheBlockAndSetsFunctionAndInputs) {
     FossilStart(driver, 4);
     FossilSetDtr(driver, 4, true);
     FossilSendChar(driver, 4, 0xB3);
-    const std::vector<platform::Registers>& calls = fossil.calls;
+    const std::vector<platform::serial::Registers>& calls = fossil.calls;
     ASSERT_EQ(calls.size(), 3U);
     EXPECT_EQ(calls[0].ax, 0x0400);
     EXPECT_EQ(calls[1].ax, 0x0601);
@@ -161,7 +161,7 @@ TEST_F(FossilFixture, RingIsAWaitingCarriageReturnLeftWaiting) {
 }
 
 TEST_F(FossilFixture, RingTestKeepsWhatThePreviousCallLeftInTheBlock) {
-    fossil.answer = [](platform::Registers& r) {
+    fossil.answer = [](platform::serial::Registers& r) {
         r.bx = 0x1234;
         r.ax = 0xFFFF;
     };
@@ -174,7 +174,7 @@ TEST_F(FossilFixture, RingTestKeepsWhatThePreviousCallLeftInTheBlock) {
 }
 
 TEST_F(FossilFixture, EachDriverObjectKeepsItsOwnBlock) {
-    fossil.answer = [](platform::Registers& r) {
+    fossil.answer = [](platform::serial::Registers& r) {
         r.bx = 0x1234;
         r.ax = 0xFF41;
     };
@@ -194,7 +194,7 @@ TEST_F(FossilFixture, HangupWhenTheCarrierDropsWithTheDtrPulseSendsNothing) {
     bool dtrDropped = false;
     carrier = [&] { return !dtrDropped; };
     auto answer = fossil.answer;
-    fossil.answer = [&, answer](platform::Registers& r) {
+    fossil.answer = [&, answer](platform::serial::Registers& r) {
         if (HighByte(r.ax) == 0x06 && LowByte(r.ax) == 0) {
             dtrDropped = true;
         }
@@ -251,7 +251,7 @@ TEST(FossilStart, TheVirtualDriverAnswersWhenTheTransportOpens) {
     ::setenv("DESIRE_COM7", ::ttyname(slave), 1);
     FossilDriver driver;
     FossilStart(driver, 7);
-    EXPECT_EQ(FossilRegisters(driver).ax, platform::fossil::kSignature);
+    EXPECT_EQ(FossilRegisters(driver).ax, platform::serial::fossil::kSignature);
     ::unsetenv("DESIRE_COM7");
     ::close(slave);
     ::close(master);
@@ -306,7 +306,7 @@ TEST_F(FossilPortInterface, OperationsMapOntoTheirFunctions) {
 }
 
 TEST_F(FossilPortInterface, EachLineKeepsOneBlockAcrossItsOperations) {
-    fossil.answer = [](platform::Registers& r) {
+    fossil.answer = [](platform::serial::Registers& r) {
         r.bx = 0x1234;
         r.ax = 0xFF41;
     };

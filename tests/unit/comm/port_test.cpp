@@ -133,9 +133,9 @@ class ConfiguredDriver : public testing::Test {
         session.config.stopBits = 1;
         bus.registers[0x3FD] = 0x60;  // transmitter empty
         bus.registers[0x3FE] = 0xB0;  // CTS, DSR, carrier
-        fossil.answer = [](platform::Registers& r) {
-            if (platform::HighByte(r.ax) == 0x04) {
-                r.ax = platform::fossil::kSignature;
+        fossil.answer = [](platform::serial::Registers& r) {
+            if (platform::serial::HighByte(r.ax) == 0x04) {
+                r.ax = platform::serial::fossil::kSignature;
             }
         };
     }

@@ -15,10 +15,10 @@
 
 namespace comm_test {
 
-class RecordingBus final : public platform::PcBus {
+class RecordingBus final : public platform::serial::PcBus {
   public:
-    RecordingBus() { platform::UsePcBus(this); }
-    ~RecordingBus() override { platform::UsePcBus(nullptr); }
+    RecordingBus() { platform::serial::UsePcBus(this); }
+    ~RecordingBus() override { platform::serial::UsePcBus(nullptr); }
     RecordingBus(const RecordingBus&) = delete;
     RecordingBus& operator=(const RecordingBus&) = delete;
 
@@ -44,11 +44,11 @@ class RecordingBus final : public platform::PcBus {
     }
     void DisableInterrupts() override { events.emplace_back("cli"); }
     void EnableInterrupts() override { events.emplace_back("sti"); }
-    platform::InterruptHandler GetVector(std::uint8_t number) override {
+    platform::serial::InterruptHandler GetVector(std::uint8_t number) override {
         events.push_back("getvec " + Hex(number));
         return vectors[number];
     }
-    void SetVector(std::uint8_t number, platform::InterruptHandler handler) override {
+    void SetVector(std::uint8_t number, platform::serial::InterruptHandler handler) override {
         events.push_back("setvec " + Hex(number));
         vectors[number] = handler;
     }
@@ -74,7 +74,7 @@ class RecordingBus final : public platform::PcBus {
     // Bytes a read of the port returns first, one each (the receive buffer).
     std::map<std::uint16_t, std::deque<std::uint8_t>> received;
     std::map<std::uint16_t, int> reads;
-    std::map<std::uint8_t, platform::InterruptHandler> vectors;
+    std::map<std::uint8_t, platform::serial::InterruptHandler> vectors;
     std::vector<std::string> events;
     std::vector<std::pair<std::uint16_t, std::uint8_t>> writes;
     bool recordIn = true;

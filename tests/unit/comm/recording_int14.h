@@ -10,14 +10,14 @@
 
 namespace comm_test {
 
-class RecordingInt14 final : public platform::Int14Service {
+class RecordingInt14 final : public platform::serial::Int14Service {
   public:
-    RecordingInt14() { platform::UseInt14Service(this); }
-    ~RecordingInt14() override { platform::UseInt14Service(nullptr); }
+    RecordingInt14() { platform::serial::UseInt14Service(this); }
+    ~RecordingInt14() override { platform::serial::UseInt14Service(nullptr); }
     RecordingInt14(const RecordingInt14&) = delete;
     RecordingInt14& operator=(const RecordingInt14&) = delete;
 
-    void Call(platform::Registers& registers) override {
+    void Call(platform::serial::Registers& registers) override {
         calls.push_back(registers);
         if (answer) {
             answer(registers);
@@ -27,7 +27,7 @@ class RecordingInt14 final : public platform::Int14Service {
     [[nodiscard]] std::vector<std::uint8_t> Functions() const {
         std::vector<std::uint8_t> functions;
         for (const auto& call : calls) {
-            functions.push_back(platform::HighByte(call.ax));
+            functions.push_back(platform::serial::HighByte(call.ax));
         }
         return functions;
     }
@@ -35,15 +35,15 @@ class RecordingInt14 final : public platform::Int14Service {
     [[nodiscard]] std::vector<std::uint8_t> Sent() const {
         std::vector<std::uint8_t> bytes;
         for (const auto& call : calls) {
-            if (platform::HighByte(call.ax) == 0x01) {
-                bytes.push_back(platform::LowByte(call.ax));
+            if (platform::serial::HighByte(call.ax) == 0x01) {
+                bytes.push_back(platform::serial::LowByte(call.ax));
             }
         }
         return bytes;
     }
 
-    std::vector<platform::Registers> calls;
-    std::function<void(platform::Registers&)> answer;
+    std::vector<platform::serial::Registers> calls;
+    std::function<void(platform::serial::Registers&)> answer;
 };
 
 }  // namespace comm_test

@@ -209,12 +209,12 @@ TEST_F(UartFixture, XonAndXoffNeverEnterTheRing) {
 }
 
 // A clock that lets the line act while the driver waits.
-class ActingClock final : public platform::Clock {
+class ActingClock final : public platform::process::Clock {
   public:
     ActingClock() = default;
     ActingClock(const ActingClock&) = delete;
     ActingClock& operator=(const ActingClock&) = delete;
-    platform::LocalTime Now() override { return {}; }
+    platform::process::LocalTime Now() override { return {}; }
     void Delay(std::chrono::milliseconds duration) override {
         waited += duration;
         if (act) {
@@ -353,10 +353,10 @@ TEST_F(UartFixture, PurgeDiscardsWhatWaitsAndLeavesAnEmptyRingAlone) {
 
 // The receive interrupt on a thread of its own and the foreground reading
 // at the same time: the count stays true and no byte is lost or doubled.
-class CountingBus final : public platform::PcBus {
+class CountingBus final : public platform::serial::PcBus {
   public:
-    CountingBus() { platform::UsePcBus(this); }
-    ~CountingBus() override { platform::UsePcBus(nullptr); }
+    CountingBus() { platform::serial::UsePcBus(this); }
+    ~CountingBus() override { platform::serial::UsePcBus(nullptr); }
     CountingBus(const CountingBus&) = delete;
     CountingBus& operator=(const CountingBus&) = delete;
     std::uint8_t In(std::uint16_t port) override {
@@ -366,8 +366,8 @@ class CountingBus final : public platform::PcBus {
     void Out(std::uint16_t, std::uint8_t) override {}
     void DisableInterrupts() override {}
     void EnableInterrupts() override {}
-    platform::InterruptHandler GetVector(std::uint8_t) override { return nullptr; }
-    void SetVector(std::uint8_t, platform::InterruptHandler) override {}
+    platform::serial::InterruptHandler GetVector(std::uint8_t) override { return nullptr; }
+    void SetVector(std::uint8_t, platform::serial::InterruptHandler) override {}
     int next = 0;  // touched by the interrupt thread only
 };
 

@@ -60,7 +60,7 @@ TEST(UartOnVirtualPc, FullRingKeepsTheRestQueuedAndXoffHoldsTheSend) {
     // reader on with the bytes the full ring left in the chip.
     std::string read;
     ASSERT_TRUE(Eventually([&] {
-        platform::TakeInterruptWakes();
+        platform::serial::TakeInterruptWakes();
         while (UartCharReady()) {
             read.push_back(static_cast<char>(UartReadChar()));
         }
@@ -78,16 +78,16 @@ TEST(UartOnVirtualPc, FullRingKeepsTheRestQueuedAndXoffHoldsTheSend) {
         EXPECT_EQ(::poll(&poller, 1, 0), 0) << "nothing sent while held";
         EXPECT_EQ(::write(fds[1], "\x11", 1), 1);
     });
-    UartSendChar('S', platform::SystemClock());
+    UartSendChar('S', platform::process::SystemClock());
     caller.join();
-    platform::SendHeldOutput();
+    platform::process::SendHeldOutput();
     char got = 0;
     ASSERT_EQ(::read(fds[1], &got, 1), 1);
     EXPECT_EQ(got, 'S');
     EXPECT_FALSE(UartCharReady()) << "XON and XOFF never reach the ring";
 
     // Hanging up a socket closes it: the caller sees the end, the driver no carrier.
-    UartHangup(platform::SystemClock());
+    UartHangup(platform::process::SystemClock());
     EXPECT_EQ(::read(fds[1], &got, 1), 0);
     EXPECT_FALSE(UartCarrier());
     UartClose();
@@ -112,7 +112,7 @@ TEST(UartOnVirtualPc, ConfiguredIrqAndVectorMeetTheChipsWiring) {
         return read == "ok";
     })) << read;
     UartClose();
-    EXPECT_EQ(platform::GetInterruptVector(13), nullptr) << "the vector as it was found";
+    EXPECT_EQ(platform::serial::GetInterruptVector(13), nullptr) << "the vector as it was found";
     ::close(fds[1]);
     ::unsetenv("DESIRE_COM4");
     ::unsetenv("DESIRE_COM4_IRQ");

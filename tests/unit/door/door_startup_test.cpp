@@ -56,7 +56,7 @@ class DoorStartupTest : public testing::Test {
     void SetUp() override {
         ::setenv("DESIRE_CONSOLE", "none", 1);
         ::setenv("DESIRE", dir.path().c_str(), 1);
-        platform::LocalScreen().SetMode(25);
+        platform::screen::LocalScreen().SetMode(25);
         config.nodeDir = dir.path().string() + "\\NODES";
         config.logDir = dir.path().string() + "\\LOGS";
         config.systemDir = dir.path().string();
@@ -71,8 +71,8 @@ class DoorStartupTest : public testing::Test {
         door.session.clock = &clock;
     }
     void TearDown() override {
-        platform::ReleaseEndSignals();
-        platform::LocalScreen().SetMode(25);
+        platform::process::ReleaseEndSignals();
+        platform::screen::LocalScreen().SetMode(25);
         ::unsetenv("DESIRE");
         ::unsetenv("DESIRE_CONSOLE");
     }
@@ -136,8 +136,8 @@ TEST_F(DoorStartupTest, ModemNodeKeepsTheDropRecordsModeAndOpensThePort) {
 TEST_F(DoorStartupTest, StatusRowsAboveAndTheTextWindowBelow) {
     WriteBoard();
     Start({"3"});
-    const platform::TextScreen& screen = platform::LocalScreen();
-    EXPECT_EQ(screen.Window(), (platform::TextWindow{1, 3, 80, 25}));
+    const platform::screen::TextScreen& screen = platform::screen::LocalScreen();
+    EXPECT_EQ(screen.Window(), (platform::screen::TextWindow{1, 3, 80, 25}));
     EXPECT_EQ(screen.CursorColumn(), 1);
     EXPECT_EQ(screen.CursorRow(), 1);
     std::string row1;
@@ -151,7 +151,8 @@ TEST_F(DoorStartupTest, WithoutStatusRowsTheWindowIsTheWholeScreen) {
     drop.statusLineOn = 0;
     WriteBoard();
     Start({"3"});
-    EXPECT_EQ(platform::LocalScreen().Window(), (platform::TextWindow{1, 1, 80, 25}));
+    EXPECT_EQ(platform::screen::LocalScreen().Window(),
+              (platform::screen::TextWindow{1, 1, 80, 25}));
 }
 
 TEST_F(DoorStartupTest, FiftyRowConfigurationFindsAFiftyRowScreen) {
@@ -159,9 +160,10 @@ TEST_F(DoorStartupTest, FiftyRowConfigurationFindsAFiftyRowScreen) {
     config.screen50 = 1;
     WriteBoard();
     Start({"3"});
-    EXPECT_EQ(platform::LocalScreen().Rows(), 50);
+    EXPECT_EQ(platform::screen::LocalScreen().Rows(), 50);
     EXPECT_EQ(door.session.record->state->localRows, 50);
-    EXPECT_EQ(platform::LocalScreen().Window(), (platform::TextWindow{1, 3, 80, 50}));
+    EXPECT_EQ(platform::screen::LocalScreen().Window(),
+              (platform::screen::TextWindow{1, 3, 80, 50}));
 }
 
 TEST_F(DoorStartupTest, FiftyRowsOnA25RowScreenFallBackTo25) {
@@ -173,7 +175,8 @@ TEST_F(DoorStartupTest, FiftyRowsOnA25RowScreenFallBackTo25) {
     EXPECT_EQ(door.session.record->state->localRows, 25);
     EXPECT_EQ(door.session.config.screen25, 1);
     EXPECT_EQ(door.session.config.screen50, 0);
-    EXPECT_EQ(platform::LocalScreen().Window(), (platform::TextWindow{1, 3, 80, 25}));
+    EXPECT_EQ(platform::screen::LocalScreen().Window(),
+              (platform::screen::TextWindow{1, 3, 80, 25}));
 }
 
 TEST_F(DoorStartupTest, QuickInAnyCaseSkipsTheStringTable) {

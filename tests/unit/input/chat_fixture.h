@@ -59,7 +59,8 @@ class CallerPort final : public ComPort {
     void SendText(const Text& text) override { sent += text.str(); }
     void SendLine(const Text& text) override { sent += text.str() + "\r\n"; }
     bool CharReady() override {
-        return !incoming.empty() && !(arrivesAfterSysopKey && platform::Console().KeyWaiting());
+        return !incoming.empty() &&
+               !(arrivesAfterSysopKey && platform::screen::Console().KeyWaiting());
     }
     std::uint8_t ReadChar() override {
         if (incoming.empty()) {
@@ -146,15 +147,15 @@ class ChatTest : public ::testing::Test {
         door.line.UseDriver(&port);
         InstallKeyInput(door);
         door.console.idleWait = [this] { IdlePass(); };
-        platform::LocalScreen().SetMode(25);
-        platform::LocalScreen().SetScreenOn(true);
+        platform::screen::LocalScreen().SetMode(25);
+        platform::screen::LocalScreen().SetScreenOn(true);
         ResetTerminalState(door);
         SetLocalTextWindow(door.session);
     }
 
     void TearDown() override {
         DrainKeyboard();
-        platform::LocalScreen().SetMode(25);
+        platform::screen::LocalScreen().SetMode(25);
     }
 
     SessionState& State() { return *door.session.record->state; }
@@ -172,7 +173,7 @@ class ChatTest : public ::testing::Test {
     }
 
     // The sysop's keys as the PC keyboard's bytes, queued now.
-    static void Press(std::string_view keys) { platform::Console().FeedKeys(keys); }
+    static void Press(std::string_view keys) { platform::screen::Console().FeedKeys(keys); }
 
     // What one idle pass brings: keys of the sysop, of the caller, or both.
     void Step(std::string sysopKeys, std::string callerKeys = {}) {
@@ -195,19 +196,19 @@ class ChatTest : public ::testing::Test {
 
     // Screen row (1-based) of the local screen as text, trailing blanks dropped.
     static std::string Row(int row) {
-        const platform::ScreenFrame frame = platform::LocalScreen().Frame();
+        const platform::screen::ScreenFrame frame = platform::screen::LocalScreen().Frame();
         std::string text;
-        for (int column = 0; column < platform::kScreenColumns; ++column) {
+        for (int column = 0; column < platform::screen::kScreenColumns; ++column) {
             text += static_cast<char>(frame.At(row - 1, column).character);
         }
         return text.substr(0, text.find_last_not_of(' ') + 1);
     }
     static std::uint8_t AttributeAt(int column, int row) {
-        return platform::LocalScreen().Frame().At(row - 1, column - 1).attribute;
+        return platform::screen::LocalScreen().Frame().At(row - 1, column - 1).attribute;
     }
     // The cursor as (column, row), 1-based on the whole screen.
     static std::pair<int, int> Cursor() {
-        const platform::ScreenFrame frame = platform::LocalScreen().Frame();
+        const platform::screen::ScreenFrame frame = platform::screen::LocalScreen().Frame();
         return {frame.cursorColumn + 1, frame.cursorRow + 1};
     }
 
@@ -220,7 +221,7 @@ class ChatTest : public ::testing::Test {
 
   private:
     static void DrainKeyboard() {
-        platform::LocalConsole& console = platform::Console();
+        platform::screen::LocalConsole& console = platform::screen::Console();
         while (console.KeyWaiting()) {
             console.ReadKey();
         }

@@ -224,11 +224,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ExitFixture, ScreenIsBack25RowsAndShowsTheThreeLines) {
     door.session.config.baudRate = 0;
-    platform::LocalScreen().SetMode(50);
+    platform::screen::LocalScreen().SetMode(50);
     const auto end = [this] {
         // The child checks the screen as the exit leaves it, just before the program ends.
-        platform::AtProgramEnd([] {
-            const platform::TextScreen& screen = platform::LocalScreen();
+        platform::process::AtProgramEnd([] {
+            const platform::screen::TextScreen& screen = platform::screen::LocalScreen();
             const bool ok = screen.Rows() == 25 && screen.Frame().cells[0].character == 'S' &&
                             screen.Frame().cells[80].character == 0xC4 &&
                             screen.Frame().cells[160].character == 0xFE;
@@ -242,7 +242,7 @@ TEST_F(ExitFixture, ScreenIsBack25RowsAndShowsTheThreeLines) {
 TEST_F(ExitFixture, ReleasesTheSavedScreen) {
     door.console.screenSave = std::make_unique<ScreenSaveBlock>();
     const auto end = [this] {
-        platform::AtProgramEnd([this] {
+        platform::process::AtProgramEnd([this] {
             std::fputs(!door.console.screenSave && !door.session.record ? "released\n" : "kept\n",
                        stderr);
         });
@@ -298,9 +298,9 @@ TEST_P(DoorCheckEndSignalTest, EndSignalEndsThroughTheErrorExit) {
     const SignalCase& c = GetParam();
     const auto body = [this, &c] {
         if (c.callerOnDoorsTerminal) {
-            platform::ConsoleMustNotUseStdio();
+            platform::screen::ConsoleMustNotUseStdio();
         }
-        platform::CatchEndSignals();
+        platform::process::CatchEndSignals();
         DoorCheckEndSignal(door);  // nothing came yet: returns
         ::raise(c.signal);
         DoorCheckEndSignal(door);
@@ -331,10 +331,11 @@ class DoorEndSignalOfTheSysopsTerminal : public ExitFixture {};
 TEST_F(DoorEndSignalOfTheSysopsTerminal, AHangUpIsNoEndForACallerOnAnotherLine) {
     door.session.config.baudRate = 19200;
     const auto body = [this] {
-        platform::CatchEndSignals();
+        platform::process::CatchEndSignals();
         ::raise(SIGHUP);
         DoorCheckEndSignal(door);
-        std::fputs(platform::PendingEndSignal() == 0 ? "session goes on" : "still pending", stderr);
+        std::fputs(platform::process::PendingEndSignal() == 0 ? "session goes on" : "still pending",
+                   stderr);
         std::_Exit(7);
     };
     EXPECT_EXIT(body(), testing::ExitedWithCode(7), "session goes on$");

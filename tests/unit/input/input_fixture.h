@@ -68,8 +68,8 @@ class ScriptedPort final : public ComPort {
     bool Ring() override { return ring; }
     void Flush() override {}
     void Hangup() override { ++hangups; }
-    platform::WakeSource Wakes() const override {
-        return platform::WakeSource::OfDescriptor(descriptor);
+    platform::process::WakeSource Wakes() const override {
+        return platform::process::WakeSource::OfDescriptor(descriptor);
     }
 
     void Type(std::string_view bytes) {
@@ -89,8 +89,8 @@ constexpr int At(int hour, int minute, int second) {
     return (hour * 60 + minute) * 60 + second;
 }
 
-inline std::string ClockNow(platform::Clock& clock) {
-    const platform::LocalTime now = clock.Now();
+inline std::string ClockNow(platform::process::Clock& clock) {
+    const platform::process::LocalTime now = clock.Now();
     return TimeText(ClockReading{now.year, now.month, now.day, now.hour, now.minute, now.second})
         .str();
 }
@@ -144,22 +144,22 @@ class InputTest : public ::testing::Test {
         door.line.UseDriver(&port);
         InstallKeyInput(door);
         door.console.idleWait = [this] { IdlePass(); };
-        platform::LocalScreen().SetMode(25);
-        platform::LocalScreen().SetScreenOn(true);
+        platform::screen::LocalScreen().SetMode(25);
+        platform::screen::LocalScreen().SetScreenOn(true);
         ResetTerminalState(door);
         SetLocalTextWindow(door.session);
     }
 
     void TearDown() override {
         DrainKeyboard();
-        platform::LocalScreen().SetScreenOn(true);
-        platform::LocalScreen().SetMode(25);
+        platform::screen::LocalScreen().SetScreenOn(true);
+        platform::screen::LocalScreen().SetMode(25);
     }
 
     SessionState& State() { return *door.session.record->state; }
 
     // The sysop's keys, as the PC keyboard's bytes (an extended key is 0 and its scan code).
-    static void Press(std::string_view keys) { platform::Console().FeedKeys(keys); }
+    static void Press(std::string_view keys) { platform::screen::Console().FeedKeys(keys); }
     static std::string Extended(std::uint8_t scanCode) {
         return std::string{'\0', static_cast<char>(scanCode)};
     }
@@ -174,7 +174,7 @@ class InputTest : public ::testing::Test {
     // In a death test's child: the clock's time as the program ends, and the
     // bytes sent to the caller, go to stderr ahead of the closing lines.
     void ReportAtEnd() {
-        platform::AtProgramEnd([this] {
+        platform::process::AtProgramEnd([this] {
             ::fprintf(stderr, "ended at %s\nsent [%s]\n", ClockNow(clock).c_str(),
                       port.sent.c_str());
         });
@@ -188,7 +188,7 @@ class InputTest : public ::testing::Test {
 
   private:
     static void DrainKeyboard() {
-        platform::LocalConsole& console = platform::Console();
+        platform::screen::LocalConsole& console = platform::screen::Console();
         while (console.KeyWaiting()) {
             console.ReadKey();
         }
@@ -201,7 +201,7 @@ class InputTest : public ::testing::Test {
             ::_exit(99);
         }
         clock.Advance(std::chrono::seconds(1));
-        const platform::LocalTime now = clock.Now();
+        const platform::process::LocalTime now = clock.Now();
         const int second = At(now.hour, now.minute, now.second);
         while (!timeline.empty() && timeline.begin()->first <= second) {
             const auto action = timeline.begin()->second;

@@ -47,19 +47,19 @@ class IdleWaitTest : public InputTest {
 TEST_F(IdleWaitTest, WakesAtOnceForTheCallersInput) {
     port.descriptor = pipe_[0];
     ASSERT_EQ(::write(pipe_[1], "x", 1), 1);
-    clock.Set(platform::LocalTime{2026, 12, 22, 12, 0, 0, 0});  // a whole second to sleep
+    clock.Set(platform::process::LocalTime{2026, 12, 22, 12, 0, 0, 0});  // a whole second to sleep
     EXPECT_LT(Timed(WaitForInputOrTimeout).count(), 500);
 }
 
 TEST_F(IdleWaitTest, WakesAtOnceForALocalKey) {
     Press("k");
-    clock.Set(platform::LocalTime{2026, 12, 22, 12, 0, 0, 0});
+    clock.Set(platform::process::LocalTime{2026, 12, 22, 12, 0, 0, 0});
     EXPECT_LT(Timed(WaitForInputOrTimeout).count(), 500);
 }
 
 TEST_F(IdleWaitTest, SleepsUntilTheNextClockMinuteWhenNothingComes) {
     port.descriptor = pipe_[0];
-    clock.Set(platform::LocalTime{2026, 12, 22, 12, 0, 59, 850});
+    clock.Set(platform::process::LocalTime{2026, 12, 22, 12, 0, 59, 850});
     const auto slept = Timed(WaitForInputOrTimeout);
     EXPECT_GE(slept.count(), 140);
     EXPECT_LT(slept.count(), 900);
@@ -72,7 +72,7 @@ TEST_F(IdleWaitTest, TheNextClockMinuteIsWhatTheChecksWaitFor) {
     };
     for (const Case c :
          {Case{0, 0, 60000}, Case{0, 1, 59999}, Case{30, 500, 29500}, Case{59, 999, 1}}) {
-        clock.Set(platform::LocalTime{2026, 12, 22, 12, 0, c.second, c.millisecond});
+        clock.Set(platform::process::LocalTime{2026, 12, 22, 12, 0, c.second, c.millisecond});
         EXPECT_EQ(UntilTheNextClockMinute(door.session).count(), c.expected)
             << c.second << "." << c.millisecond;
     }
@@ -80,7 +80,7 @@ TEST_F(IdleWaitTest, TheNextClockMinuteIsWhatTheChecksWaitFor) {
 
 TEST_F(IdleWaitTest, APortWithoutADescriptorIsLookedAtAgainSoon) {
     port.descriptor = -1;
-    clock.Set(platform::LocalTime{2026, 12, 22, 12, 0, 0, 0});
+    clock.Set(platform::process::LocalTime{2026, 12, 22, 12, 0, 0, 0});
     EXPECT_LT(Timed(WaitForInputOrTimeout).count(), 500);
 }
 

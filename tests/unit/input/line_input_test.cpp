@@ -84,7 +84,7 @@ TEST_F(LineInputTest, ReadLineLnEndsTheLineEvenWhenEmpty) {
 }
 
 TEST_F(LineInputTest, TheEchoReachesTheLocalScreenAsPlainCharacters) {
-    platform::TextScreen& screen = platform::LocalScreen();
+    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
     screen.MoveCursor(1, 1);
     port.Type("a\x1B[Cb\r");  // the caller's cursor key is consumed, not shown
     EXPECT_EQ(DoorReadLine(door, 10).str(), "ab");

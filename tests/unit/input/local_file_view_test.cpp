@@ -41,10 +41,10 @@ class LocalFileViewTest : public InputTest {
     std::string Folder() const { return dir.path().string() + "\\SHOW\\"; }
 
     static std::string ScreenText() {
-        const platform::TextScreen& screen = platform::LocalScreen();
+        const platform::screen::TextScreen& screen = platform::screen::LocalScreen();
         std::string text;
         for (int row = 0; row < screen.Rows(); ++row) {
-            for (int column = 0; column < platform::kScreenColumns; ++column) {
+            for (int column = 0; column < platform::screen::kScreenColumns; ++column) {
                 text.push_back(static_cast<char>(screen.At(row, column).character));
             }
             text.push_back('\n');
@@ -102,7 +102,7 @@ TEST_F(LocalFileViewTest, TheCallerNeverSeesThePromptOrTheName) {
 }
 
 TEST_F(LocalFileViewTest, TheLocalScreenIsPutBackAfterTheNameIsTyped) {
-    platform::TextScreen& screen = platform::LocalScreen();
+    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
     DoorWriteLn(door, Text("what the screen showed"));
     Press(Folder() + "news\r");
     port.Type("x");
@@ -123,7 +123,7 @@ TEST_F(LocalFileViewTest, AltVAtAPromptShowsTheFileAndGivesZero) {
     Press(std::string{'\0', 47});
     Press(Folder() + "news\r" + "x");
     EXPECT_EQ(DoorGetKey(door), 0);
-    EXPECT_FALSE(platform::Console().KeyWaiting());
+    EXPECT_FALSE(platform::screen::Console().KeyWaiting());
     EXPECT_THAT(port.sent, HasSubstr("plain news"));
 }
 

@@ -118,8 +118,8 @@ TEST_F(InputTest, WarnsOnceBelowThreeMinutesAndNotAgainAfterPgUp) {
 
 std::string StatusRow() {
     std::string row;
-    for (int column = 0; column < platform::kScreenColumns; ++column) {
-        row.push_back(static_cast<char>(platform::LocalScreen().At(0, column).character));
+    for (int column = 0; column < platform::screen::kScreenColumns; ++column) {
+        row.push_back(static_cast<char>(platform::screen::LocalScreen().At(0, column).character));
     }
     return row;
 }
@@ -336,7 +336,7 @@ TEST_P(EventActionTest, FlagsDecideWhatRuns) {
     EXPECT_EQ(State().forceLogoff != 0, c.forceLogoff);
     EXPECT_EQ(ToneStarts(door) - tonesBefore, c.beeps);
     EXPECT_EQ((clock.delayed() - delayedBefore).count(), static_cast<long>(c.beeps) * 150);
-    EXPECT_EQ(platform::LocalScreen().BorderColour(), c.border);
+    EXPECT_EQ(platform::screen::LocalScreen().BorderColour(), c.border);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -381,7 +381,7 @@ TEST_F(InputTest, BlankerDarkensThreeMinutesPastTheLastLocalKey) {
     door.session.config.blankerDelay = 120;
     std::map<std::string, bool> lit;
     const auto look = [&] {
-        lit[input_test::ClockNow(clock)] = platform::LocalScreen().ScreenOn();
+        lit[input_test::ClockNow(clock)] = platform::screen::LocalScreen().ScreenOn();
     };
     clock.SetTime(12, 0, 50);
     When(At(12, 0, 59), [] { Press("a"); });
@@ -398,12 +398,12 @@ TEST_F(InputTest, BlankerDarkensThreeMinutesPastTheLastLocalKey) {
     EXPECT_EQ(WaitKey(door), 'c');
     EXPECT_TRUE(lit["12:03:00"]) << "still lit at 12:02:59";
     EXPECT_FALSE(lit["12:03:01"]) << "dark at 12:03:00";
-    EXPECT_FALSE(platform::LocalScreen().ScreenOn());
+    EXPECT_FALSE(platform::screen::LocalScreen().ScreenOn());
     EXPECT_EQ(State().screenBlanked, 1);
 
     When(At(12, 4, 0), [] { Press("d"); });
     EXPECT_EQ(WaitKey(door), 'd');
-    EXPECT_TRUE(platform::LocalScreen().ScreenOn()) << "a local key ends it";
+    EXPECT_TRUE(platform::screen::LocalScreen().ScreenOn()) << "a local key ends it";
     EXPECT_EQ(State().screenBlanked, 0);
     EXPECT_EQ(State().lastActivity, "12:04:00");
 }
@@ -413,7 +413,7 @@ TEST_F(InputTest, BlankerOffNeverDarkens) {
     door.session.config.blankerDelay = 0;
     clock.SetTime(13, 0, 0);
     DoorPoll(door);
-    EXPECT_TRUE(platform::LocalScreen().ScreenOn());
+    EXPECT_TRUE(platform::screen::LocalScreen().ScreenOn());
 }
 
 // ---- The incoming-call alarm ----
@@ -447,17 +447,18 @@ TEST_P(CallAlarmTest, FlashesWhileItRingsAndLeavesTheLocksOff) {
         Press("k");
     }
     const std::uint64_t tonesBefore = ToneStarts(door);
-    const std::uint64_t bellsBefore = platform::LocalScreen().Bells();
+    const std::uint64_t bellsBefore = platform::screen::LocalScreen().Bells();
     EXPECT_EQ(DoorPoll(door), c.keyWaiting);
     EXPECT_EQ(State().statusPage, c.page);
     EXPECT_EQ(ToneStarts(door) - tonesBefore, c.tones);
-    EXPECT_LE(platform::LocalScreen().Bells() - bellsBefore, 1u) << "one bell a poll at most";
+    EXPECT_LE(platform::screen::LocalScreen().Bells() - bellsBefore, 1u)
+        << "one bell a poll at most";
     if (c.localMode) {
         EXPECT_EQ(KeyboardFlags(door), 0x03) << "locks off, nothing else touched";
-        EXPECT_EQ(platform::LocalScreen().BorderColour(), 0);
+        EXPECT_EQ(platform::screen::LocalScreen().BorderColour(), 0);
     } else {
         EXPECT_EQ(KeyboardFlags(door), 0x73);
-        EXPECT_EQ(platform::LocalScreen().BorderColour(), 9);
+        EXPECT_EQ(platform::screen::LocalScreen().BorderColour(), 9);
     }
 }
 

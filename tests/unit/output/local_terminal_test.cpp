@@ -218,7 +218,7 @@ TEST_F(ScreenTest, ClearScreenKeepsTheStatusRowsAndGoesHome) {
     for (int row = 3; row <= 25; ++row) {
         EXPECT_EQ(ScreenRow(row), std::string(80, ' '));
     }
-    EXPECT_EQ(Screen().Window(), (platform::TextWindow{1, 3, 80, 25}));
+    EXPECT_EQ(Screen().Window(), (platform::screen::TextWindow{1, 3, 80, 25}));
     EXPECT_EQ(Screen().CursorColumn(), 1);
     EXPECT_EQ(Screen().CursorRow(), 1);
     EXPECT_EQ(Screen().Frame().cursorRow, 2);  // screen row 3
@@ -228,7 +228,7 @@ TEST_F(ScreenTest, FormFeedClearsAndWithoutStatusRowsTheWindowIsWhole) {
     Fill('#', 0x07);
     Feed("\x0C");
     EXPECT_EQ(ScreenRow(1), std::string(80, ' '));
-    EXPECT_EQ(Screen().Window(), (platform::TextWindow{1, 1, 80, 25}));
+    EXPECT_EQ(Screen().Window(), (platform::screen::TextWindow{1, 1, 80, 25}));
 }
 
 TEST_F(ScreenTest, ALineEndAfterACarriageReturnScrollsInABlackRow) {
@@ -348,9 +348,9 @@ TEST_F(ScreenTest, ClearStatusLinesBlanksAsLocalWriteWould) {
     ClearLocalScreen(door);
     Screen().SetAttribute(0x3A);
     ClearStatusLines(door.session);
-    const platform::ScreenFrame cleared = Screen().Frame();
+    const platform::screen::ScreenFrame cleared = Screen().Frame();
     EXPECT_EQ(Screen().Attribute(), 0x3A);
-    EXPECT_EQ(Screen().Window(), (platform::TextWindow{1, 3, 80, 25}));
+    EXPECT_EQ(Screen().Window(), (platform::screen::TextWindow{1, 3, 80, 25}));
 
     ClearLocalScreen(door);
     Screen().SetAttribute(0x3A);
@@ -362,7 +362,7 @@ TEST_F(ScreenTest, ClearStatusLinesBlanksAsLocalWriteWould) {
     Screen().SetAttribute(0x3A);
     EXPECT_EQ(Screen().Frame(), cleared);
     EXPECT_EQ(ScreenRow(1), std::string(80, ' '));
-    EXPECT_EQ(Screen().At(1, 79), (platform::Cell{' ', 0x00}));
+    EXPECT_EQ(Screen().At(1, 79), (platform::screen::Cell{' ', 0x00}));
 }
 
 // Random bytes, with every escape piece made likely, never take the cursor
@@ -379,13 +379,13 @@ TEST_F(ScreenTest, RandomBytesStayInBounds) {
         const char ch =
             pick == 0 ? static_cast<char>(random() % 256) : likely[random() % likely.size()];
         TerminalPut(door, ch);
-        const platform::TextScreen& screen = Screen();
+        const platform::screen::TextScreen& screen = Screen();
         ASSERT_LE(door.console.terminal.escBuffer.size(), 50u);
         ASSERT_GE(screen.CursorColumn(), 1);
         ASSERT_LE(screen.CursorColumn(), screen.WindowWidth());
         ASSERT_GE(screen.CursorRow(), 1);
         ASSERT_LE(screen.CursorRow(), screen.WindowHeight());
-        ASSERT_EQ(screen.Window(), (platform::TextWindow{1, 3, 80, 25}));
+        ASSERT_EQ(screen.Window(), (platform::screen::TextWindow{1, 3, 80, 25}));
         ASSERT_EQ(screen.Rows(), 25);
         if (i % 97 == 0) {
             ASSERT_EQ(ScreenRow(1), statusRow1) << i;

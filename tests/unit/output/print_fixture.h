@@ -123,16 +123,16 @@ class PrintTest : public ::testing::Test {
         door.line.UseDriver(&port);
         Keys() = ScriptedKeys{};
         door.console.keySource = KeySource{ScriptedKey, ScriptedLine};
-        platform::LocalScreen().SetMode(25);
+        platform::screen::LocalScreen().SetMode(25);
         SetLocalTextWindow(door.session);
     }
 
     SessionState& State() { return *door.session.record->state; }
 
     void StartCapture() {
-        platform::DosError error = platform::DosError::none;
-        door.session.captureFile =
-            platform::TextFileWriter::Open(dir / "capture.txt", platform::OpenMode::create, error);
+        platform::dos::DosError error = platform::dos::DosError::none;
+        door.session.captureFile = platform::dos::TextFileWriter::Open(
+            dir / "capture.txt", platform::dos::OpenMode::create, error);
         ASSERT_TRUE(door.session.captureFile.has_value());
         door.session.drop.captureOn = 1;
     }
@@ -146,9 +146,9 @@ class PrintTest : public ::testing::Test {
     // The characters of a 1-based screen row, blanks on the right taken off.
     static std::string ScreenRow(int row) {
         std::string text;
-        for (int column = 0; column < platform::kScreenColumns; ++column) {
+        for (int column = 0; column < platform::screen::kScreenColumns; ++column) {
             text.push_back(
-                static_cast<char>(platform::LocalScreen().At(row - 1, column).character));
+                static_cast<char>(platform::screen::LocalScreen().At(row - 1, column).character));
         }
         return text.substr(0, text.find_last_not_of(' ') + 1);
     }

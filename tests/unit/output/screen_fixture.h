@@ -44,12 +44,12 @@ class ScreenTest : public ::testing::Test {
         door.session.drop.userName = "Sam Caller";
         door.session.drop.emulation = "ANS";
         door.session.freeMemory = FixedMemory;
-        platform::LocalScreen().SetMode(25);
-        platform::LocalScreen().SetScreenOn(true);
+        platform::screen::LocalScreen().SetMode(25);
+        platform::screen::LocalScreen().SetScreenOn(true);
         SetLocalTextWindow(door.session);
     }
 
-    static platform::TextScreen& Screen() { return platform::LocalScreen(); }
+    static platform::screen::TextScreen& Screen() { return platform::screen::LocalScreen(); }
 
     void Feed(std::string_view bytes) {
         for (const char c : bytes) {
@@ -60,7 +60,7 @@ class ScreenTest : public ::testing::Test {
     // The characters of a 1-based screen row (not window-relative).
     static std::string ScreenRow(int row) {
         std::string text;
-        for (int column = 0; column < platform::kScreenColumns; ++column) {
+        for (int column = 0; column < platform::screen::kScreenColumns; ++column) {
             text.push_back(static_cast<char>(Screen().At(row - 1, column).character));
         }
         return text;
@@ -68,11 +68,11 @@ class ScreenTest : public ::testing::Test {
 
     // Every cell of the screen written with ch in attribute, cursor back home.
     static void Fill(char ch, std::uint8_t attribute) {
-        platform::TextScreen& screen = Screen();
-        const platform::TextWindow window = screen.Window();
-        screen.SetWindow(1, 1, platform::kScreenColumns, screen.Rows());
+        platform::screen::TextScreen& screen = Screen();
+        const platform::screen::TextWindow window = screen.Window();
+        screen.SetWindow(1, 1, platform::screen::kScreenColumns, screen.Rows());
         for (int row = 1; row <= screen.Rows(); ++row) {
-            for (int column = 1; column <= platform::kScreenColumns; ++column) {
+            for (int column = 1; column <= platform::screen::kScreenColumns; ++column) {
                 screen.MoveCursor(column, row);
                 screen.WriteAtCursor(static_cast<std::uint8_t>(ch), attribute);
             }

@@ -20,7 +20,7 @@ using output_test::ScreenTest;
 
 // Row r (1-based) written with the letter 'a' + r - 1 across the whole screen.
 void Letters() {
-    platform::TextScreen& screen = platform::LocalScreen();
+    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
     screen.SetWindow(1, 1, 80, screen.Rows());
     for (int row = 1; row <= screen.Rows(); ++row) {
         for (int column = 1; column <= 80; ++column) {
@@ -35,7 +35,7 @@ TEST_F(ScreenTest, SaveAndRestoreGiveBackCellsAndCursor) {
     Letters();
     SetLocalTextWindow(door.session);
     Screen().MoveCursor(17, 9);
-    const platform::ScreenFrame before = Screen().Frame();
+    const platform::screen::ScreenFrame before = Screen().Frame();
     ScreenSaveSlot slot;
     SaveScreen(door, slot);
     ASSERT_TRUE(slot);
@@ -47,7 +47,7 @@ TEST_F(ScreenTest, SaveAndRestoreGiveBackCellsAndCursor) {
     LocalWrite(door, "@CLS@@X1Eprompt over the screen");
     RestoreScreen(door, slot);
     EXPECT_FALSE(slot);
-    const platform::ScreenFrame after = Screen().Frame();
+    const platform::screen::ScreenFrame after = Screen().Frame();
     EXPECT_EQ(after.cells, before.cells);
     EXPECT_EQ(after.cursorColumn, before.cursorColumn);
     EXPECT_EQ(after.cursorRow, before.cursorRow);
@@ -55,7 +55,7 @@ TEST_F(ScreenTest, SaveAndRestoreGiveBackCellsAndCursor) {
 
 TEST_F(ScreenTest, RestoringAnEmptySlotChangesNothing) {
     Letters();
-    const platform::ScreenFrame before = Screen().Frame();
+    const platform::screen::ScreenFrame before = Screen().Frame();
     ScreenSaveSlot slot;
     RestoreScreen(door, slot);
     EXPECT_EQ(Screen().Frame(), before);
@@ -105,7 +105,7 @@ TEST_F(ScreenTest, ToggleTo50LinesKeepsTheScreenAndTheCursor) {
     EXPECT_EQ(door.session.record->state->localRows, 50);
     EXPECT_EQ(door.session.config.screen25, 0);
     EXPECT_EQ(door.session.config.screen50, 1);
-    EXPECT_EQ(Screen().Window(), (platform::TextWindow{1, 3, 80, 50}));
+    EXPECT_EQ(Screen().Window(), (platform::screen::TextWindow{1, 3, 80, 50}));
     EXPECT_EQ(ScreenRow(3), std::string(80, 'c'));
     EXPECT_EQ(ScreenRow(25), std::string(80, 'y'));
     EXPECT_EQ(ScreenRow(26), std::string(80, ' '));  // beyond the save: blank

@@ -19,7 +19,7 @@ class ActivityLog : public testing::Test {
     void SetUp() override {
         session.config.logDir = dir.path().string();
         session.drop.nodeNumber = 5;
-        clock.Set(platform::LocalTime{1998, 5, 3, 21, 5, 9, 0});
+        clock.Set(platform::process::LocalTime{1998, 5, 3, 21, 5, 9, 0});
         session.clock = &clock;
     }
 
@@ -34,7 +34,7 @@ TEST_F(ActivityLog, TextLineIsTimeTwoBlanksAndText) {
 }
 
 TEST_F(ActivityLog, EmptyTextWritesTheSeparatorLine) {
-    clock.Set(platform::LocalTime{1998, 5, 3, 8, 0, 0, 0});
+    clock.Set(platform::process::LocalTime{1998, 5, 3, 8, 0, 0, 0});
     WriteLogLine(session, "");
     const std::string hyphens(29, '-');
     const std::string line = hyphens + "05-03-98 08:00:00" + hyphens;

@@ -191,12 +191,12 @@ TEST_F(BoardFiles, NodeStatusIgnoresAFileThatCannotBeWritten) {
 TEST(QuietWrite, ReportsWhetherTheFileWasWritten) {
     door_test::TempDir dir;
     const std::vector<std::uint8_t> bytes{1, 2, 3};
-    EXPECT_TRUE(platform::QuietWriteFile(dir / "OUT.BIN", bytes));
+    EXPECT_TRUE(platform::process::QuietWriteFile(dir / "OUT.BIN", bytes));
     EXPECT_EQ(dir.ReadBytes("OUT.BIN"), bytes);
-    EXPECT_FALSE(platform::QuietWriteFile(dir / "NO_DIR/OUT.BIN", bytes));
-    EXPECT_FALSE(platform::QuietWriteFile("", bytes));
+    EXPECT_FALSE(platform::process::QuietWriteFile(dir / "NO_DIR/OUT.BIN", bytes));
+    EXPECT_FALSE(platform::process::QuietWriteFile("", bytes));
     if (std::filesystem::exists("/dev/full")) {
-        EXPECT_FALSE(platform::QuietWriteFile("/dev/full", bytes));
+        EXPECT_FALSE(platform::process::QuietWriteFile("/dev/full", bytes));
     }
 }
 

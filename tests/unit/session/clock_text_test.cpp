@@ -23,7 +23,7 @@ TEST(ClockText, ReadsTheSessionsClock) {
 
 TEST(ClockText, ASessionReadsTheSystemClockUntilGivenAnother) {
     const Session session;
-    EXPECT_EQ(session.clock, &platform::SystemClock());
+    EXPECT_EQ(session.clock, &platform::process::SystemClock());
 }
 
 TEST(ClockText, FollowsTheClockAsItMoves) {

@@ -51,11 +51,11 @@ class StatusLineTest : public ::testing::Test {
         SetLocalTextWindow(session);
     }
 
-    static platform::TextScreen& Screen() { return platform::LocalScreen(); }
+    static platform::screen::TextScreen& Screen() { return platform::screen::LocalScreen(); }
 
     static std::string ScreenRow(int row) {
         std::string text;
-        for (int column = 0; column < platform::kScreenColumns; ++column) {
+        for (int column = 0; column < platform::screen::kScreenColumns; ++column) {
             text.push_back(static_cast<char>(Screen().At(row - 1, column).character));
         }
         return text;
@@ -147,12 +147,12 @@ TEST_F(StatusLineTest, TheMemoryFigureFillsItsTenColumnsAtMost) {
 
 TEST(StatusLineMemory, ASessionShowsTheDoorsOwnMeasureUntilGivenAnother) {
     const Session session;
-    EXPECT_EQ(session.freeMemory, &platform::FreeMemoryBytes);
+    EXPECT_EQ(session.freeMemory, &platform::dos::FreeMemoryBytes);
 }
 
 TEST_F(StatusLineTest, RedrawnUnchangedTheRowsStayTheSame) {
-    session.freeMemory = platform::FreeMemoryBytes;  // the door's own measure
-    { const std::vector<char> room(64 * 1024); }     // the heap holds room for the test's own texts
+    session.freeMemory = platform::dos::FreeMemoryBytes;  // the door's own measure
+    { const std::vector<char> room(64 * 1024); }  // the heap holds room for the test's own texts
     for (const int page : {1, 10, 16, 5}) {
         const std::string first = SecondRowOf(static_cast<std::uint8_t>(page));
         for (int redraw = 0; redraw < 20; ++redraw) {
@@ -239,7 +239,7 @@ TEST_F(StatusLineTest, CursorColourAndWindowComeBack) {
     Screen().MoveCursor(12, 7);
     Screen().SetAttribute(0x4B);
     DrawStatusLine(session);
-    EXPECT_EQ(Screen().Window(), (platform::TextWindow{1, 3, 80, 25}));
+    EXPECT_EQ(Screen().Window(), (platform::screen::TextWindow{1, 3, 80, 25}));
     EXPECT_EQ(Screen().CursorColumn(), 12);
     EXPECT_EQ(Screen().CursorRow(), 7);
     EXPECT_EQ(Screen().Attribute(), 0x4B);
@@ -250,10 +250,10 @@ TEST_F(StatusLineTest, WithTheStatusRowsOffNothingChanges) {
     session.drop.statusLineOn = 0;
     SetLocalTextWindow(session);
     Screen().MoveCursor(3, 4);
-    const platform::ScreenFrame before = Screen().Frame();
+    const platform::screen::ScreenFrame before = Screen().Frame();
     DrawStatusLine(session);
     EXPECT_EQ(Screen().Frame(), before);
-    EXPECT_EQ(Screen().Window(), (platform::TextWindow{1, 1, 80, 25}));
+    EXPECT_EQ(Screen().Window(), (platform::screen::TextWindow{1, 1, 80, 25}));
 }
 
 TEST_F(StatusLineTest, ClearStatusLinesBlanksBothRowsBlackOnBlack) {
@@ -261,16 +261,16 @@ TEST_F(StatusLineTest, ClearStatusLinesBlanksBothRowsBlackOnBlack) {
     Screen().SetAttribute(0x2C);
     ClearStatusLines(session);
     for (int column = 0; column < 80; ++column) {
-        EXPECT_EQ(Screen().At(0, column), (platform::Cell{' ', 0x00}));
-        EXPECT_EQ(Screen().At(1, column), (platform::Cell{' ', 0x00}));
+        EXPECT_EQ(Screen().At(0, column), (platform::screen::Cell{' ', 0x00}));
+        EXPECT_EQ(Screen().At(1, column), (platform::screen::Cell{' ', 0x00}));
     }
-    EXPECT_EQ(Screen().At(2, 0), (platform::Cell{' ', 0x07}));
+    EXPECT_EQ(Screen().At(2, 0), (platform::screen::Cell{' ', 0x07}));
     EXPECT_EQ(Screen().Attribute(), 0x2C);
-    EXPECT_EQ(Screen().Window(), (platform::TextWindow{1, 3, 80, 25}));
+    EXPECT_EQ(Screen().Window(), (platform::screen::TextWindow{1, 3, 80, 25}));
 
     session.drop.statusLineOn = 0;
     ClearStatusLines(session);
-    EXPECT_EQ(Screen().Window(), (platform::TextWindow{1, 1, 80, 25}));
+    EXPECT_EQ(Screen().Window(), (platform::screen::TextWindow{1, 1, 80, 25}));
 }
 
 TEST_F(StatusLineTest, WriteAttrTextStopsAtTheRightEdge) {
@@ -299,7 +299,7 @@ TEST_F(StatusLineTest, WithoutASessionRowsAreTheScreensOwn) {
     session.record.reset();
     Screen().SetMode(30);
     DrawStatusLine(session);
-    EXPECT_EQ(Screen().Window(), (platform::TextWindow{1, 3, 80, 30}));
+    EXPECT_EQ(Screen().Window(), (platform::screen::TextWindow{1, 3, 80, 30}));
     EXPECT_EQ(ScreenRow(2), kLocation + " Heap memory: " + kMemory + std::string(16, ' '));
 }
 

@@ -217,7 +217,7 @@ TEST_F(WallTool, RemoveWaitsForTheLockADoorHolds) {
     const pid_t doorProcess = ::fork();
     ASSERT_GE(doorProcess, 0);
     if (doorProcess == 0) {
-        const platform::FileLock lock(wall_);
+        const platform::dos::FileLock lock(wall_);
         (void)::write(ready[1], "x", 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         std::vector<WallRecordBytes> records = OpenWall(wall, wall_);

@@ -19,16 +19,16 @@
 
 namespace {
 
-using platform::DosError;
-using platform::OpenMode;
+using platform::dos::DosError;
+using platform::dos::OpenMode;
 
 TEST(DosPath, MatchesEachComponentInAnyLetterCase) {
     door_test::TempDir dir;
     dir.Write("Nodes/config.7", "x");
     const std::string base = dir.path().string();
-    EXPECT_EQ(platform::ResolveDosPath(base + "\\NODES\\CONFIG.7"), base + "/Nodes/config.7");
-    EXPECT_EQ(platform::ResolveDosPath(base + "/nodes//Config.7"), base + "/Nodes/config.7");
-    EXPECT_TRUE(platform::FileExists(base + "\\NODES\\CONFIG.7"));
+    EXPECT_EQ(platform::dos::ResolveDosPath(base + "\\NODES\\CONFIG.7"), base + "/Nodes/config.7");
+    EXPECT_EQ(platform::dos::ResolveDosPath(base + "/nodes//Config.7"), base + "/Nodes/config.7");
+    EXPECT_TRUE(platform::dos::FileExists(base + "\\NODES\\CONFIG.7"));
 }
 
 TEST(DosPath, PrefersTheExactSpellingAndKeepsMissingPartsAsWritten) {
@@ -36,8 +36,8 @@ TEST(DosPath, PrefersTheExactSpellingAndKeepsMissingPartsAsWritten) {
     dir.Write("LOG.TXT", "a");
     dir.Write("log.txt", "b");
     const std::string base = dir.path().string();
-    EXPECT_EQ(platform::ResolveDosPath(base + "\\log.txt"), base + "/log.txt");
-    EXPECT_EQ(platform::ResolveDosPath(base + "\\NEW\\FILE.1"), base + "/NEW/FILE.1");
+    EXPECT_EQ(platform::dos::ResolveDosPath(base + "\\log.txt"), base + "/log.txt");
+    EXPECT_EQ(platform::dos::ResolveDosPath(base + "\\NEW\\FILE.1"), base + "/NEW/FILE.1");
 }
 
 TEST(DosPath, FindsUtf8NamesTypedInCodePage437) {
@@ -65,23 +65,23 @@ TEST(DosPath, FindsUtf8NamesTypedInCodePage437) {
          base + "/Übung/caf\x8a.txt"},  // nor is è
     };
     for (const Typed& typed : cases) {
-        EXPECT_EQ(platform::ResolveDosPath(base + typed.name), typed.resolved) << typed.name;
+        EXPECT_EQ(platform::dos::ResolveDosPath(base + typed.name), typed.resolved) << typed.name;
     }
-    EXPECT_TRUE(platform::FileExists(base + "\\\x9a"
-                                            "BUNG\\CAF\x90.TXT"));
+    EXPECT_TRUE(platform::dos::FileExists(base + "\\\x9a"
+                                                 "BUNG\\CAF\x90.TXT"));
 }
 
 TEST(DosPath, DirectoriesAreNoFiles) {
     door_test::TempDir dir;
     std::filesystem::create_directories(dir.path() / "SUB");
-    EXPECT_FALSE(platform::FileExists(dir / "SUB"));
-    EXPECT_FALSE(platform::FileExists(dir / "MISSING"));
-    EXPECT_FALSE(platform::FileExists(""));
+    EXPECT_FALSE(platform::dos::FileExists(dir / "SUB"));
+    EXPECT_FALSE(platform::dos::FileExists(dir / "MISSING"));
+    EXPECT_FALSE(platform::dos::FileExists(""));
 }
 
 std::vector<std::string> ReadAllLines(const std::string& name) {
-    DosError error{};
-    auto file = platform::TextFileReader::Open(name, error);
+    platform::dos::DosError error{};
+    auto file = platform::dos::TextFileReader::Open(name, error);
     EXPECT_TRUE(file.has_value());
     std::vector<std::string> lines;
     while (auto line = file->ReadLine()) {
@@ -107,7 +107,7 @@ TEST(TextFile, LastLineWithoutLineEndAndEmptyFile) {
 TEST(TextFile, LongLinesAreCutAndTheNextLineFollows) {
     door_test::TempDir dir;
     const std::string longLine(10000, 'z');
-    const std::string kept(platform::TextFileReader::kLineLimit, 'z');
+    const std::string kept(platform::dos::TextFileReader::kLineLimit, 'z');
     EXPECT_EQ(ReadAllLines(dir.Write("L", longLine + "\r\nend")),
               (std::vector<std::string>{kept, "end"}));
     EXPECT_EQ(ReadAllLines(dir.Write("M", kept + "\r\n" + kept + "y\n")),
@@ -122,17 +122,18 @@ TEST(OpenErrors, OnlyRegularFilesAreRead) {
     ASSERT_EQ(::mkfifo((dir / "PIPE").c_str(), 0600), 0);
     std::filesystem::create_symlink("/dev/zero", dir / "ZERO");
     for (const char* name : {"SUB", "PIPE", "ZERO"}) {
-        DosError error{};
-        EXPECT_FALSE(platform::TextFileReader::Open(dir / name, error)) << name;
+        platform::dos::DosError error{};
+        EXPECT_FALSE(platform::dos::TextFileReader::Open(dir / name, error)) << name;
         EXPECT_EQ(error, DosError::accessDenied) << name;
-        EXPECT_FALSE(platform::RecordFile::Open(dir / name, 10, OpenMode::read, error)) << name;
+        EXPECT_FALSE(platform::dos::RecordFile::Open(dir / name, 10, OpenMode::read, error))
+            << name;
         EXPECT_EQ(error, DosError::accessDenied) << name;
-        EXPECT_FALSE(platform::ByteFileReader::Open(dir / name, error)) << name;
+        EXPECT_FALSE(platform::dos::ByteFileReader::Open(dir / name, error)) << name;
         EXPECT_EQ(error, DosError::accessDenied) << name;
     }
     // A pipe written to does not wait for a reader either.
-    DosError error{};
-    EXPECT_FALSE(platform::TextFileWriter::Open(dir / "PIPE", OpenMode::append, error));
+    platform::dos::DosError error{};
+    EXPECT_FALSE(platform::dos::TextFileWriter::Open(dir / "PIPE", OpenMode::append, error));
     EXPECT_NE(error, DosError::none);
 }
 
@@ -142,8 +143,8 @@ TEST(TextFile, APipeWithASlowReaderIsWrittenWhole) {
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    DosError error{};
-    auto out = platform::TextFileWriter::Open(pipe, OpenMode::append, error);
+    platform::dos::DosError error{};
+    auto out = platform::dos::TextFileWriter::Open(pipe, OpenMode::append, error);
     ASSERT_TRUE(out.has_value());
     constexpr std::size_t kBytes = 200000;  // more than the pipe holds
     std::size_t got = 0;
@@ -170,14 +171,14 @@ TEST(TextFile, APipeWithASlowReaderIsWrittenWhole) {
 
 TEST(TextFile, WritesCrLfAndAppends) {
     door_test::TempDir dir;
-    DosError error{};
+    platform::dos::DosError error{};
     {
-        auto out = platform::TextFileWriter::Open(dir / "OUT.TXT", OpenMode::create, error);
+        auto out = platform::dos::TextFileWriter::Open(dir / "OUT.TXT", OpenMode::create, error);
         ASSERT_TRUE(out.has_value());
         out->WriteLine("first");
     }
     {
-        auto out = platform::TextFileWriter::Open(dir / "out.txt", OpenMode::append, error);
+        auto out = platform::dos::TextFileWriter::Open(dir / "out.txt", OpenMode::append, error);
         ASSERT_TRUE(out.has_value());
         out->Write("sec");
         out->WriteLine("ond");
@@ -188,21 +189,22 @@ TEST(TextFile, WritesCrLfAndAppends) {
 TEST(OpenErrors, NameTheDosError) {
     door_test::TempDir dir;
     std::filesystem::create_directories(dir.path() / "SUB");
-    DosError error{};
-    EXPECT_FALSE(platform::TextFileReader::Open(dir / "NONE.TXT", error));
+    platform::dos::DosError error{};
+    EXPECT_FALSE(platform::dos::TextFileReader::Open(dir / "NONE.TXT", error));
     EXPECT_EQ(error, DosError::fileNotFound);
-    EXPECT_FALSE(platform::TextFileReader::Open(dir / "NODIR/NONE.TXT", error));
+    EXPECT_FALSE(platform::dos::TextFileReader::Open(dir / "NODIR/NONE.TXT", error));
     EXPECT_EQ(error, DosError::pathNotFound);
-    EXPECT_FALSE(platform::RecordFile::Open(dir / "NODIR/NEW.DAT", 10, OpenMode::create, error));
+    EXPECT_FALSE(
+        platform::dos::RecordFile::Open(dir / "NODIR/NEW.DAT", 10, OpenMode::create, error));
     EXPECT_EQ(error, DosError::pathNotFound);
-    EXPECT_FALSE(platform::RecordFile::Open(dir / "SUB", 10, OpenMode::read, error));
+    EXPECT_FALSE(platform::dos::RecordFile::Open(dir / "SUB", 10, OpenMode::read, error));
     EXPECT_EQ(error, DosError::accessDenied);
 }
 
 TEST(RecordFile, WritesSeeksReadsAndTruncates) {
     door_test::TempDir dir;
-    DosError error{};
-    auto file = platform::RecordFile::Open(dir / "R.DAT", 3, OpenMode::create, error);
+    platform::dos::DosError error{};
+    auto file = platform::dos::RecordFile::Open(dir / "R.DAT", 3, OpenMode::create, error);
     ASSERT_TRUE(file.has_value());
     for (std::uint8_t i = 0; i < 4; ++i) {
         const std::array<std::uint8_t, 3> record{i, i, i};
@@ -225,8 +227,8 @@ TEST(RecordFileDeathTest, ARecordCutShortEndsWithRunTimeError100NamingTheFile) {
     door_test::TempDir dir;
     const std::string name = dir.Write("SHORT.DAT", std::string(5, 'x'));
     const auto readOneRecord = [&] {
-        DosError error{};
-        auto file = platform::RecordFile::Open(name, 6, OpenMode::read, error);
+        platform::dos::DosError error{};
+        auto file = platform::dos::RecordFile::Open(name, 6, OpenMode::read, error);
         std::array<std::uint8_t, 6> record{};
         file->Read(record);
     };
@@ -238,8 +240,8 @@ TEST(RecordFileDeathTest, AFullDiskEndsWithRunTimeError101) {
         GTEST_SKIP() << "no /dev/full";
     }
     const auto writeOneRecord = [] {
-        DosError error{};
-        auto file = platform::RecordFile::Open("/dev/full", 4, OpenMode::readWrite, error);
+        platform::dos::DosError error{};
+        auto file = platform::dos::RecordFile::Open("/dev/full", 4, OpenMode::readWrite, error);
         file->Write(std::array<std::uint8_t, 4>{1, 2, 3, 4});
     };
     EXPECT_EXIT(writeOneRecord(), testing::ExitedWithCode(101), "Runtime error 101.*/dev/full");
@@ -250,13 +252,13 @@ TEST(TextFileWriterDeathTest, AFailedFlushEndsTheProgramButAClosingWriterDoesNot
         GTEST_SKIP() << "no /dev/full";
     }
     const auto writeAndClose = [] {
-        DosError error{};
+        platform::dos::DosError error{};
         {
-            auto out = platform::TextFileWriter::Open("/dev/full", OpenMode::append, error);
+            auto out = platform::dos::TextFileWriter::Open("/dev/full", OpenMode::append, error);
             out->WriteLine("lost");
         }
         std::fputs("closed quietly\n", stderr);
-        auto out = platform::TextFileWriter::Open("/dev/full", OpenMode::append, error);
+        auto out = platform::dos::TextFileWriter::Open("/dev/full", OpenMode::append, error);
         out->WriteLine("lost too");
         out->Flush();
     };

@@ -15,7 +15,7 @@
 namespace {
 
 // A fixed text for the node file, copied as a signal handler may.
-class FixedLastWord final : public platform::LastWord {
+class FixedLastWord final : public platform::process::LastWord {
   public:
     std::size_t Fill(std::span<std::uint8_t> buffer) const override {
         const char word[] = "last word";
@@ -31,15 +31,16 @@ bool Readable(int fd) {
 
 TEST(EndSignalsDeathTest, FirstSignalIsOnlyNotedForTheProgramToAnswer) {
     const auto body = [] {
-        platform::CatchEndSignals();
-        if (platform::PendingEndSignal() != 0 ||
-            Readable(platform::EndSignalWakes().Descriptor())) {
+        platform::process::CatchEndSignals();
+        if (platform::process::PendingEndSignal() != 0 ||
+            Readable(platform::process::EndSignalWakes().Descriptor())) {
             std::_Exit(2);
         }
         ::raise(SIGTERM);
-        std::fputs(platform::PendingEndSignal() == SIGTERM ? "noted" : "missed", stderr);
-        std::fputs(Readable(platform::EndSignalWakes().Descriptor()) ? " readable" : " silent",
-                   stderr);
+        std::fputs(platform::process::PendingEndSignal() == SIGTERM ? "noted" : "missed", stderr);
+        std::fputs(
+            Readable(platform::process::EndSignalWakes().Descriptor()) ? " readable" : " silent",
+            stderr);
         std::_Exit(0);
     };
     EXPECT_EXIT(body(), testing::ExitedWithCode(0), "^noted readable$");
@@ -49,9 +50,9 @@ TEST(EndSignalsDeathTest, SecondSignalEndsTheProgramWithTheLastWordWritten) {
     door_test::TempDir dir;
     const std::string path = dir / "NODE.1";
     const auto body = [&path] {
-        platform::CatchEndSignals();
+        platform::process::CatchEndSignals();
         const FixedLastWord word;
-        platform::SetLastWordFile(path, &word);
+        platform::process::SetLastWordFile(path, &word);
         ::raise(SIGHUP);
         ::raise(SIGHUP);
         std::_Exit(0);
@@ -64,9 +65,9 @@ TEST(EndSignalsDeathTest, SignalLeftUnansweredEndsTheProgramAfterTheGrace) {
     door_test::TempDir dir;
     const std::string path = dir / "NODE.1";
     const auto body = [&path] {
-        platform::CatchEndSignals();
+        platform::process::CatchEndSignals();
         const FixedLastWord word;
-        platform::SetLastWordFile(path, &word);
+        platform::process::SetLastWordFile(path, &word);
         ::raise(SIGTERM);
         for (int i = 0; i < 30; ++i) {
             ::sleep(1);  // a program stuck somewhere that never looks
@@ -86,7 +87,7 @@ TEST(EndSignalsDeathTest, HandlerFoundInPlaceRunsBeforeTheEnd) {
         };
         sigemptyset(&previous.sa_mask);
         ::sigaction(SIGTERM, &previous, nullptr);
-        platform::CatchEndSignals();
+        platform::process::CatchEndSignals();
         ::raise(SIGTERM);
         ::raise(SIGTERM);
         std::_Exit(0);
@@ -97,18 +98,18 @@ TEST(EndSignalsDeathTest, HandlerFoundInPlaceRunsBeforeTheEnd) {
 TEST(EndSignalsDeathTest, IgnoredSignalStaysIgnored) {
     const auto body = [] {
         ::signal(SIGHUP, SIG_IGN);
-        platform::CatchEndSignals();
+        platform::process::CatchEndSignals();
         ::raise(SIGHUP);
         ::raise(SIGHUP);
-        std::_Exit(platform::PendingEndSignal() == 0 ? 0 : 3);
+        std::_Exit(platform::process::PendingEndSignal() == 0 ? 0 : 3);
     };
     EXPECT_EXIT(body(), testing::ExitedWithCode(0), "");
 }
 
 TEST(EndSignalsDeathTest, ReleasedSignalsHaveTheirOldDisposition) {
     const auto body = [] {
-        platform::CatchEndSignals();
-        platform::ReleaseEndSignals();
+        platform::process::CatchEndSignals();
+        platform::process::ReleaseEndSignals();
         ::raise(SIGTERM);
         std::_Exit(0);
     };
@@ -118,9 +119,9 @@ TEST(EndSignalsDeathTest, ReleasedSignalsHaveTheirOldDisposition) {
 TEST(EndSignalsDeathTest, InterruptAndQuitAreNotedLikeTerminate) {
     for (const int sent : {SIGINT, SIGQUIT}) {
         const auto body = [sent] {
-            platform::CatchEndSignals();
+            platform::process::CatchEndSignals();
             ::raise(sent);
-            std::_Exit(platform::PendingEndSignal() == sent ? 0 : 3);
+            std::_Exit(platform::process::PendingEndSignal() == sent ? 0 : 3);
         };
         EXPECT_EXIT(body(), testing::ExitedWithCode(0), "") << sent;
     }
@@ -131,9 +132,9 @@ TEST(EndSignalsDeathTest, SignalsThatEndAtOnceLeaveTheLastWord) {
         door_test::TempDir dir;
         const std::string path = dir / "NODE.1";
         const auto body = [&path, sent] {
-            platform::CatchEndSignals();
+            platform::process::CatchEndSignals();
             const FixedLastWord word;
-            platform::SetLastWordFile(path, &word);
+            platform::process::SetLastWordFile(path, &word);
             ::raise(sent);
             std::_Exit(0);
         };
@@ -144,20 +145,21 @@ TEST(EndSignalsDeathTest, SignalsThatEndAtOnceLeaveTheLastWord) {
 
 TEST(EndSignalsDeathTest, ADismissedSignalIsNoEndAndStartsNoGrace) {
     const auto body = [] {
-        platform::CatchEndSignals();
+        platform::process::CatchEndSignals();
         ::raise(SIGHUP);
-        platform::DismissEndSignal(SIGTERM);  // not the one pending: it stays
-        if (platform::PendingEndSignal() != SIGHUP) {
+        platform::process::DismissEndSignal(SIGTERM);  // not the one pending: it stays
+        if (platform::process::PendingEndSignal() != SIGHUP) {
             std::_Exit(2);
         }
-        platform::DismissEndSignal(SIGHUP);
-        if (platform::PendingEndSignal() != 0 ||
-            Readable(platform::EndSignalWakes().Descriptor())) {
+        platform::process::DismissEndSignal(SIGHUP);
+        if (platform::process::PendingEndSignal() != 0 ||
+            Readable(platform::process::EndSignalWakes().Descriptor())) {
             std::_Exit(3);
         }
-        ::sleep(static_cast<unsigned>(platform::kEndSignalGrace.count()) + 1);  // no fallback
+        ::sleep(static_cast<unsigned>(platform::process::kEndSignalGrace.count()) +
+                1);       // no fallback
         ::raise(SIGHUP);  // a later one is noted afresh
-        std::_Exit(platform::PendingEndSignal() == SIGHUP ? 0 : 4);
+        std::_Exit(platform::process::PendingEndSignal() == SIGHUP ? 0 : 4);
     };
     EXPECT_EXIT(body(), testing::ExitedWithCode(0), "");
 }

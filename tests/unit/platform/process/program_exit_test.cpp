@@ -10,17 +10,18 @@ namespace {
 
 TEST(ProgramExitDeathTest, GivesBackInReverseOrderThenShowsTheClosingLines) {
     const auto end = [] {
-        platform::AtProgramEnd([] { std::fputs("first-registered\n", stderr); });
-        platform::AtProgramEnd([] { std::fputs("last-registered\n", stderr); });
-        platform::AddClosingLine("\xFE closing");
-        platform::EndProgram(7);
+        platform::process::AtProgramEnd([] { std::fputs("first-registered\n", stderr); });
+        platform::process::AtProgramEnd([] { std::fputs("last-registered\n", stderr); });
+        platform::process::AddClosingLine("\xFE closing");
+        platform::process::EndProgram(7);
     };
-    EXPECT_EXIT(end(), testing::ExitedWithCode(7), "last-registered\nfirst-registered\n\xE2\x96\xA0 closing");
+    EXPECT_EXIT(end(), testing::ExitedWithCode(7),
+                "last-registered\nfirst-registered\n\xE2\x96\xA0 closing");
 }
 
 TEST(ProgramExitDeathTest, HeapExhaustionIsRunTimeError203) {
     const auto exhaust = [] {
-        platform::InstallHeapErrorHandler();
+        platform::dos::InstallHeapErrorHandler();
         std::get_new_handler()();
     };
     EXPECT_EXIT(exhaust(), testing::ExitedWithCode(203), "Runtime error 203");

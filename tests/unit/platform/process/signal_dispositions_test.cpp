@@ -29,13 +29,13 @@ struct sigaction OursDisposition() {
 TEST(SignalDispositions, KeepsTheEarlierHandlerToCallAndGivesItBack) {
     const struct sigaction earlier = HandledBy(Earlier);
     ASSERT_EQ(::sigaction(SIGUSR2, &earlier, nullptr), 0);
-    platform::SignalDispositions dispositions;
+    platform::process::SignalDispositions dispositions;
     EXPECT_FALSE(dispositions.Holds(SIGUSR2));
     ASSERT_TRUE(dispositions.TakeOver(SIGUSR2, OursDisposition()));
     EXPECT_TRUE(dispositions.Holds(SIGUSR2));
 
     struct sigaction now {};
-    ASSERT_TRUE(platform::CurrentDisposition(SIGUSR2, now));
+    ASSERT_TRUE(platform::process::CurrentDisposition(SIGUSR2, now));
     EXPECT_EQ(now.sa_sigaction, Ours);
 
     g_earlierCalls = 0;
@@ -44,7 +44,7 @@ TEST(SignalDispositions, KeepsTheEarlierHandlerToCallAndGivesItBack) {
 
     dispositions.GiveBack(SIGUSR2);
     EXPECT_FALSE(dispositions.Holds(SIGUSR2));
-    ASSERT_TRUE(platform::CurrentDisposition(SIGUSR2, now));
+    ASSERT_TRUE(platform::process::CurrentDisposition(SIGUSR2, now));
     EXPECT_EQ(now.sa_handler, Earlier);
     const struct sigaction byDefault = HandledBy(SIG_DFL);
     ::sigaction(SIGUSR2, &byDefault, nullptr);
@@ -54,15 +54,17 @@ TEST(SignalDispositions, DefaultAndIgnoreAreNoHandlerToCall) {
     for (void (*found)(int) : {SIG_DFL, SIG_IGN}) {
         const struct sigaction earlier = HandledBy(found);
         ASSERT_EQ(::sigaction(SIGUSR2, &earlier, nullptr), 0);
-        platform::SignalDispositions dispositions;
+        platform::process::SignalDispositions dispositions;
         ASSERT_TRUE(dispositions.TakeOver(SIGUSR2, OursDisposition()));
         EXPECT_FALSE(dispositions.CallPrevious(SIGUSR2, nullptr, nullptr));
-        EXPECT_EQ(platform::IsDefaultDisposition(dispositions.Previous(SIGUSR2)), found == SIG_DFL);
-        EXPECT_EQ(platform::IsIgnoredDisposition(dispositions.Previous(SIGUSR2)), found == SIG_IGN);
+        EXPECT_EQ(platform::process::IsDefaultDisposition(dispositions.Previous(SIGUSR2)),
+                  found == SIG_DFL);
+        EXPECT_EQ(platform::process::IsIgnoredDisposition(dispositions.Previous(SIGUSR2)),
+                  found == SIG_IGN);
         dispositions.Forget(SIGUSR2);
         EXPECT_FALSE(dispositions.Holds(SIGUSR2));
         struct sigaction now {};
-        ASSERT_TRUE(platform::CurrentDisposition(SIGUSR2, now));
+        ASSERT_TRUE(platform::process::CurrentDisposition(SIGUSR2, now));
         EXPECT_EQ(now.sa_sigaction, Ours) << "Forget leaves the disposition as it is";
         dispositions.GiveBack(SIGUSR2);
     }
@@ -71,9 +73,10 @@ TEST(SignalDispositions, DefaultAndIgnoreAreNoHandlerToCall) {
 }
 
 TEST(SignalDispositions, NumbersOutsideTheTableAreRefused) {
-    platform::SignalDispositions dispositions;
+    platform::process::SignalDispositions dispositions;
     EXPECT_FALSE(dispositions.TakeOver(0, OursDisposition()));
-    EXPECT_FALSE(dispositions.TakeOver(platform::SignalDispositions::kSlots, OursDisposition()));
+    EXPECT_FALSE(
+        dispositions.TakeOver(platform::process::SignalDispositions::kSlots, OursDisposition()));
     EXPECT_FALSE(dispositions.Holds(-1));
     EXPECT_FALSE(dispositions.CallPrevious(500, nullptr, nullptr));
 }

@@ -44,7 +44,7 @@ class PtyTerminal : public ::testing::Test {
 
 TEST_F(PtyTerminal, GivesTheModesFoundBackOnceOnly) {
     SetEcho(terminal, true);
-    platform::SavedTerminalModes saved;
+    platform::process::SavedTerminalModes saved;
     ASSERT_TRUE(saved.Save(terminal));
     EXPECT_EQ(saved.Descriptor(), terminal);
     EXPECT_NE(saved.Modes().c_lflag & ECHO, 0U);
@@ -61,7 +61,7 @@ TEST_F(PtyTerminal, GivesTheModesFoundBackOnceOnly) {
 TEST(SavedTerminalModes, KeepsNothingOfWhatIsNoTerminal) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
-    platform::SavedTerminalModes saved;
+    platform::process::SavedTerminalModes saved;
     EXPECT_FALSE(saved.Save(ends[0]));
     EXPECT_EQ(saved.Descriptor(), -1);
     saved.GiveBack(TCSANOW);  // nothing kept: nothing done

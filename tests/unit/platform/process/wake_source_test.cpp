@@ -5,15 +5,15 @@
 
 namespace {
 
-bool Raised(const platform::WakeSource& source) {
+bool Raised(const platform::process::WakeSource& source) {
     pollfd poller{source.Descriptor(), POLLIN, 0};
     return ::poll(&poller, 1, 0) == 1 && (poller.revents & POLLIN) != 0;
 }
 
 TEST(WakeSignal, StaysRaisedUntilTakenHoweverOftenRaised) {
-    platform::WakeSignal signal;
+    platform::process::WakeSignal signal;
     ASSERT_TRUE(signal.Open());
-    const platform::WakeSource source = signal.Source();
+    const platform::process::WakeSource source = signal.Source();
     ASSERT_TRUE(source.Exists());
     EXPECT_FALSE(Raised(source));
     signal.Raise();
@@ -28,18 +28,18 @@ TEST(WakeSignal, StaysRaisedUntilTakenHoweverOftenRaised) {
 }
 
 TEST(WakeSignal, ClosedOneIsNoSourceAndIgnoresRaises) {
-    platform::WakeSignal signal;
+    platform::process::WakeSignal signal;
     EXPECT_FALSE(signal.Source().Exists());
     signal.Raise();
     signal.Take();
     ASSERT_TRUE(signal.Open());
     ASSERT_TRUE(signal.Open()) << "opening again keeps the one it has";
-    const platform::WakeSource opened = signal.Source();
+    const platform::process::WakeSource opened = signal.Source();
     signal.Open();
     EXPECT_EQ(signal.Source(), opened);
     signal.Close();
     EXPECT_FALSE(signal.Source().Exists());
-    EXPECT_EQ(signal.Source(), platform::WakeSource());
+    EXPECT_EQ(signal.Source(), platform::process::WakeSource());
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ class FollowCursorTest : public ::testing::TestWithParam<FollowCase> {};
 
 TEST_P(FollowCursorTest, KeepsTheCursorsRowInView) {
     const FollowCase& c = GetParam();
-    EXPECT_EQ(platform::FollowCursor(c.top, c.cursorRow, c.screenRows, c.terminalRows), c.expected);
+    EXPECT_EQ(platform::screen::FollowCursor(c.top, c.cursorRow, c.screenRows, c.terminalRows),
+              c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -39,24 +40,24 @@ INSTANTIATE_TEST_SUITE_P(
                       FollowCase{7, 49, 50, 60, 0},    // a larger terminal
                       FollowCase{7, 10, 25, 0, 0}));   // no size known: all of it
 
-platform::ScreenFrame Numbered(int rows) {
-    platform::ScreenFrame frame;
+platform::screen::ScreenFrame Numbered(int rows) {
+    platform::screen::ScreenFrame frame;
     frame.rows = rows;
-    frame.cells.resize(static_cast<std::size_t>(rows * platform::kScreenColumns));
+    frame.cells.resize(static_cast<std::size_t>(rows * platform::screen::kScreenColumns));
     for (int row = 0; row < rows; ++row) {
-        frame.cells[static_cast<std::size_t>(row * platform::kScreenColumns)].character =
+        frame.cells[static_cast<std::size_t>(row * platform::screen::kScreenColumns)].character =
             static_cast<std::uint8_t>('A' + row);
     }
     return frame;
 }
 
 TEST(ViewOfFrame, TakesTheRowsFromTheTopWithTheCursorCountedFromThere) {
-    platform::ScreenFrame frame = Numbered(25);
+    platform::screen::ScreenFrame frame = Numbered(25);
     frame.cursorRow = 24;
     frame.cursorColumn = 7;
-    const platform::ScreenFrame view = platform::ViewOfFrame(frame, 1, 24);
+    const platform::screen::ScreenFrame view = platform::screen::ViewOfFrame(frame, 1, 24);
     ASSERT_EQ(view.rows, 24);
-    ASSERT_EQ(view.cells.size(), 24U * platform::kScreenColumns);
+    ASSERT_EQ(view.cells.size(), 24U * platform::screen::kScreenColumns);
     EXPECT_EQ(view.At(0, 0).character, 'B');
     EXPECT_EQ(view.At(23, 0).character, 'Y');
     EXPECT_EQ(view.cursorRow, 23);
@@ -64,11 +65,11 @@ TEST(ViewOfFrame, TakesTheRowsFromTheTopWithTheCursorCountedFromThere) {
 }
 
 TEST(ViewOfFrame, ATerminalThatHoldsTheScreenGetsAllOfIt) {
-    const platform::ScreenFrame frame = Numbered(25);
-    EXPECT_EQ(platform::ViewOfFrame(frame, 3, 25), frame);
-    EXPECT_EQ(platform::ViewOfFrame(frame, 3, 40), frame);
+    const platform::screen::ScreenFrame frame = Numbered(25);
+    EXPECT_EQ(platform::screen::ViewOfFrame(frame, 3, 25), frame);
+    EXPECT_EQ(platform::screen::ViewOfFrame(frame, 3, 40), frame);
     // A top beyond the screen is held inside it.
-    EXPECT_EQ(platform::ViewOfFrame(Numbered(50), 40, 24).At(0, 0).character, 'A' + 26);
+    EXPECT_EQ(platform::screen::ViewOfFrame(Numbered(50), 40, 24).At(0, 0).character, 'A' + 26);
 }
 
 }  // namespace

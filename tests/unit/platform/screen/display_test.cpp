@@ -9,7 +9,7 @@
 #include "platform/screen/display_renderer.h"
 #include "tests/unit/platform/screen/display_test_terminal.h"
 
-namespace platform {
+namespace platform::screen {
 namespace {
 
 using display_test::TerminalCell;
@@ -50,7 +50,7 @@ void ExpectShows(const TestTerminal& terminal, const ScreenFrame& frame,
         for (int column = 0; column < columns && mismatches < 5; ++column) {
             const Cell& cell = frame.At(row, column);
             const TerminalCell& shown = terminal.At(row, column);
-            const char32_t glyph = cell.character == 0 ? U' ' : Cp437Glyph(cell.character);
+            const char32_t glyph = cell.character == 0 ? U' ' : dos::Cp437Glyph(cell.character);
             const bool bright = (cell.attribute & 8) != 0;
             const bool bit7 = (cell.attribute & 0x80) != 0;
             const bool ok =
@@ -299,4 +299,4 @@ INSTANTIATE_TEST_SUITE_P(
         AttributeCase{0x70, false, true, "0;30;47"}));
 
 }  // namespace
-}  // namespace platform
+}  // namespace platform::screen

@@ -9,7 +9,7 @@
 
 #include "platform/screen/terminfo.h"
 
-namespace platform {
+namespace platform::screen {
 namespace {
 
 using namespace std::chrono_literals;
@@ -173,4 +173,4 @@ TEST(Terminfo, UnknownTerminalGetsTheFallbacks) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace platform::screen

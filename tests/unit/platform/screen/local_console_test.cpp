@@ -11,7 +11,7 @@
 #include "platform/screen/console_tty.h"
 #include "platform/screen/text_screen.h"
 
-namespace platform {
+namespace platform::screen {
 namespace {
 
 using namespace std::chrono_literals;
@@ -101,7 +101,8 @@ TEST_F(HeadlessConsole, ReadLineWithoutEnterEndsWhenTheKeysRunOut) {
 TEST_F(HeadlessConsole, WaitEndsOnADescriptorOrTheTimeout) {
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
-    const platform::WakeSource watched[] = {platform::WakeSource::OfDescriptor(pipeEnds[0])};
+    const platform::process::WakeSource watched[] = {
+        platform::process::WakeSource::OfDescriptor(pipeEnds[0])};
     auto start = std::chrono::steady_clock::now();
     InputWake wake = console.WaitForInput(50ms, watched);
     EXPECT_TRUE(wake.TimedOut());
@@ -123,4 +124,4 @@ TEST_F(HeadlessConsole, WaitEndsOnADescriptorOrTheTimeout) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace platform::screen

@@ -10,26 +10,26 @@
 
 namespace {
 
-using platform::Cell;
-using platform::TextScreen;
+using platform::screen::Cell;
+using platform::screen::TextScreen;
 
 // The characters of a 0-based screen row.
 std::string RowText(const TextScreen& screen, int row) {
     std::string text;
-    for (int column = 0; column < platform::kScreenColumns; ++column) {
+    for (int column = 0; column < platform::screen::kScreenColumns; ++column) {
         text.push_back(static_cast<char>(screen.At(row, column).character));
     }
     return text;
 }
 
-void Put(TextScreen& screen, std::string_view text) {
+void Put(platform::screen::TextScreen& screen, std::string_view text) {
     for (const char c : text) {
         screen.PutGlyph(static_cast<std::uint8_t>(c));
     }
 }
 
 TEST(TextScreen, ModeSetClearsAndResetsEverythingButTheBlanker) {
-    TextScreen screen(25);
+    platform::screen::TextScreen screen(25);
     screen.SetWindow(10, 5, 20, 8);
     screen.SetAttribute(0x1E);
     Put(screen, "abc");
@@ -41,7 +41,7 @@ TEST(TextScreen, ModeSetClearsAndResetsEverythingButTheBlanker) {
     screen.SetMode(50, true);
     EXPECT_EQ(screen.Rows(), 50);
     EXPECT_TRUE(screen.Monochrome());
-    EXPECT_EQ(screen.Window(), (platform::TextWindow{1, 1, 80, 50}));
+    EXPECT_EQ(screen.Window(), (platform::screen::TextWindow{1, 1, 80, 50}));
     EXPECT_EQ(screen.CursorColumn(), 1);
     EXPECT_EQ(screen.CursorRow(), 1);
     EXPECT_EQ(screen.Attribute(), 0x07);
@@ -49,7 +49,7 @@ TEST(TextScreen, ModeSetClearsAndResetsEverythingButTheBlanker) {
     EXPECT_EQ(screen.BorderColour(), 0);
     EXPECT_TRUE(screen.CursorVisible());
     EXPECT_FALSE(screen.ScreenOn());
-    const platform::ScreenFrame frame = screen.Frame();
+    const platform::screen::ScreenFrame frame = screen.Frame();
     ASSERT_EQ(frame.cells.size(), 50u * 80u);
     for (const Cell& cell : frame.cells) {
         ASSERT_EQ(cell, (Cell{' ', 0x07}));
@@ -58,17 +58,17 @@ TEST(TextScreen, ModeSetClearsAndResetsEverythingButTheBlanker) {
 
 TEST(TextScreen, OnlySupportedRowCountsAreModes) {
     for (const int rows : {25, 30, 34, 43, 50, 60}) {
-        TextScreen screen(rows);
+        platform::screen::TextScreen screen(rows);
         EXPECT_EQ(screen.Rows(), rows);
         EXPECT_EQ(screen.CellBytes(), static_cast<std::size_t>(rows) * 160);
     }
     for (const int rows : {0, -1, 24, 26, 61, 1000}) {
-        EXPECT_EQ(TextScreen(rows).Rows(), 25) << rows;
+        EXPECT_EQ(platform::screen::TextScreen(rows).Rows(), 25) << rows;
     }
 }
 
 TEST(TextScreen, GlyphsWrapAtTheWindowEdgeAndScrollOnlyTheWindow) {
-    TextScreen screen(25);
+    platform::screen::TextScreen screen(25);
     Put(screen, "top");  // row 1 lies outside the window below
     screen.SetWindow(1, 3, 80, 5);
     screen.SetAttribute(0x1F);
@@ -85,11 +85,11 @@ TEST(TextScreen, GlyphsWrapAtTheWindowEdgeAndScrollOnlyTheWindow) {
     EXPECT_EQ(RowText(screen, 4), std::string(80, ' '));
     // The row scrolled in takes the current attribute.
     EXPECT_EQ(screen.At(4, 0).attribute, 0x1F);
-    EXPECT_EQ(screen.At(5, 0), (Cell{' ', 0x07}));
+    EXPECT_EQ(screen.At(5, 0), (platform::screen::Cell{' ', 0x07}));
 }
 
 TEST(TextScreen, NarrowWindowWrapsAtItsOwnRightEdge) {
-    TextScreen screen(25);
+    platform::screen::TextScreen screen(25);
     screen.SetWindow(11, 2, 14, 3);
     Put(screen, "abcdef");
     EXPECT_EQ(RowText(screen, 1).substr(10, 4), "abcd");
@@ -113,13 +113,13 @@ class CursorMoves : public ::testing::TestWithParam<MoveCase> {};
 
 TEST_P(CursorMoves, OutsideTheWindowTheCursorStays) {
     const MoveCase c = GetParam();
-    TextScreen screen(25);
+    platform::screen::TextScreen screen(25);
     screen.SetWindow(1, 3, 80, 25);  // 80 columns, 23 rows
     screen.MoveCursor(5, 6);
     screen.MoveCursor(c.column, c.row);
     EXPECT_EQ(screen.CursorColumn(), c.applied ? c.column : 5);
     EXPECT_EQ(screen.CursorRow(), c.applied ? c.row : 6);
-    const platform::ScreenFrame frame = screen.Frame();
+    const platform::screen::ScreenFrame frame = screen.Frame();
     EXPECT_EQ(frame.cursorColumn, screen.CursorColumn() - 1);
     EXPECT_EQ(frame.cursorRow, screen.CursorRow() + 1);  // two rows above the window
 }
@@ -132,16 +132,16 @@ INSTANTIATE_TEST_SUITE_P(TextScreen, CursorMoves,
                                            MoveCase{100000, 100000, false}));
 
 TEST(TextScreen, WindowsAreKeptOnTheScreenAndEmptyOnesIgnored) {
-    TextScreen screen(25);
+    platform::screen::TextScreen screen(25);
     screen.SetWindow(-5, 0, 200, 90);
-    EXPECT_EQ(screen.Window(), (platform::TextWindow{1, 1, 80, 25}));
+    EXPECT_EQ(screen.Window(), (platform::screen::TextWindow{1, 1, 80, 25}));
     screen.SetWindow(1, 3, 80, 50);  // 50 rows asked of a 25-row screen
-    EXPECT_EQ(screen.Window(), (platform::TextWindow{1, 3, 80, 25}));
+    EXPECT_EQ(screen.Window(), (platform::screen::TextWindow{1, 3, 80, 25}));
     screen.MoveCursor(4, 4);
     screen.SetWindow(1, 10, 80, 9);
     screen.SetWindow(50, 1, 40, 25);
     screen.SetWindow(1, 26, 80, 30);
-    EXPECT_EQ(screen.Window(), (platform::TextWindow{1, 3, 80, 25}));
+    EXPECT_EQ(screen.Window(), (platform::screen::TextWindow{1, 3, 80, 25}));
     EXPECT_EQ(screen.CursorColumn(), 4);
     // A window that is set puts the cursor at its top-left.
     screen.SetWindow(1, 1, 80, 25);
@@ -150,7 +150,7 @@ TEST(TextScreen, WindowsAreKeptOnTheScreenAndEmptyOnesIgnored) {
 }
 
 TEST(TextScreen, ConsoleWriteHonoursBellBackspaceLineFeedAndReturn) {
-    TextScreen screen(25);
+    platform::screen::TextScreen screen(25);
     screen.SetWindow(1, 1, 80, 2);
     for (const char c : std::string("ab\x08X\x07\r\nZ\x08\x08\x08")) {
         screen.ConsoleWrite(static_cast<std::uint8_t>(c));
@@ -166,17 +166,17 @@ TEST(TextScreen, ConsoleWriteHonoursBellBackspaceLineFeedAndReturn) {
 }
 
 TEST(TextScreen, WriteAtCursorLeavesTheCursorAndAttributeAlone) {
-    TextScreen screen(25);
+    platform::screen::TextScreen screen(25);
     screen.MoveCursor(80, 25);
     screen.WriteAtCursor('x', 0x4E);
-    EXPECT_EQ(screen.At(24, 79), (Cell{'x', 0x4E}));
+    EXPECT_EQ(screen.At(24, 79), (platform::screen::Cell{'x', 0x4E}));
     EXPECT_EQ(screen.CursorColumn(), 80);
     EXPECT_EQ(screen.CursorRow(), 25);
     EXPECT_EQ(screen.Attribute(), 0x07);
 }
 
 TEST(TextScreen, ClearsStayInsideTheWindow) {
-    TextScreen screen(25);
+    platform::screen::TextScreen screen(25);
     for (int i = 0; i < 25 * 80 - 1; ++i) {
         screen.PutGlyph('#');
     }
@@ -199,7 +199,7 @@ TEST(TextScreen, ClearsStayInsideTheWindow) {
 }
 
 TEST(TextScreen, CellMemoryIsCharacterThenAttributeRowByRow) {
-    TextScreen screen(25);
+    platform::screen::TextScreen screen(25);
     screen.MoveCursor(2, 2);
     screen.SetAttribute(0x4F);
     screen.PutGlyph('Q');
@@ -214,29 +214,29 @@ TEST(TextScreen, CellMemoryIsCharacterThenAttributeRowByRow) {
     TextScreen other(25);
     std::vector<std::uint8_t> longer(9000, 'z');
     EXPECT_EQ(other.WriteCellBytes(longer), 4000u);
-    EXPECT_EQ(other.At(24, 79), (Cell{'z', 'z'}));
+    EXPECT_EQ(other.At(24, 79), (platform::screen::Cell{'z', 'z'}));
     const std::vector<std::uint8_t> odd{'a', 0x12, 'b'};
     EXPECT_EQ(other.WriteCellBytes(odd), 3u);
-    EXPECT_EQ(other.At(0, 0), (Cell{'a', 0x12}));
-    EXPECT_EQ(other.At(0, 1), (Cell{'b', 'z'}));
+    EXPECT_EQ(other.At(0, 0), (platform::screen::Cell{'a', 0x12}));
+    EXPECT_EQ(other.At(0, 1), (platform::screen::Cell{'b', 'z'}));
 }
 
 TEST(TextScreen, ReadsOutsideTheCellsGiveABlank) {
-    TextScreen screen(25);
-    EXPECT_EQ(screen.At(-1, 0), (Cell{' ', 0x07}));
-    EXPECT_EQ(screen.At(25, 0), (Cell{' ', 0x07}));
-    EXPECT_EQ(screen.At(0, 80), (Cell{' ', 0x07}));
+    platform::screen::TextScreen screen(25);
+    EXPECT_EQ(screen.At(-1, 0), (platform::screen::Cell{' ', 0x07}));
+    EXPECT_EQ(screen.At(25, 0), (platform::screen::Cell{' ', 0x07}));
+    EXPECT_EQ(screen.At(0, 80), (platform::screen::Cell{' ', 0x07}));
 }
 
 TEST(TextScreen, FrameCarriesTheModesAndEveryChangeCounts) {
-    TextScreen screen(30);
+    platform::screen::TextScreen screen(30);
     const std::uint64_t before = screen.Revision();
     screen.SetBrightBackground(true);
     screen.SetBorderColour(255);
     screen.SetCursorVisible(false);
     screen.SetScreenOn(false);
     EXPECT_GT(screen.Revision(), before);
-    const platform::ScreenFrame frame = screen.Frame();
+    const platform::screen::ScreenFrame frame = screen.Frame();
     EXPECT_EQ(frame.rows, 30);
     EXPECT_TRUE(frame.brightBackground);
     EXPECT_EQ(frame.borderColour, 255);

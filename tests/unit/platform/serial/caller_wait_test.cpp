@@ -11,7 +11,7 @@
 #include "platform/screen/local_console.h"
 #include "platform/screen/text_screen.h"
 
-namespace platform {
+namespace platform::serial {
 namespace {
 
 // A headless console with keys fed in, a pipe standing for the listener
@@ -21,15 +21,15 @@ class CallerWaitTest : public ::testing::Test {
     void SetUp() override {
         ::setenv("DESIRE_CONSOLE", "none", 1);
         ASSERT_EQ(::pipe(knock_.data()), 0);
-        while (Console().KeyWaiting()) {
-            Console().ReadKey();
+        while (screen::Console().KeyWaiting()) {
+            screen::Console().ReadKey();
         }
-        TextScreen& screen = LocalScreen();
+        screen::TextScreen& screen = screen::LocalScreen();
         screen.SetMode(25);
         for (const char c : std::string("the board's last words")) {
             screen.PutGlyph(static_cast<std::uint8_t>(c));
         }
-        screen.SetWindow(1, 3, kScreenColumns, 25);
+        screen.SetWindow(1, 3, screen::kScreenColumns, 25);
         screen.MoveCursor(7, 4);
         screen.SetAttribute(0x1E);
         screen.SetCursorVisible(false);
@@ -47,28 +47,28 @@ class CallerWaitTest : public ::testing::Test {
 };
 
 std::vector<std::uint8_t> Cells() {
-    std::vector<std::uint8_t> cells(LocalScreen().CellBytes());
-    LocalScreen().ReadCellBytes(cells);
+    std::vector<std::uint8_t> cells(screen::LocalScreen().CellBytes());
+    screen::LocalScreen().ReadCellBytes(cells);
     return cells;
 }
 
 TEST_F(CallerWaitTest, AltXOrCtrlCStopsAndOtherKeysAreDropped) {
     for (const std::string& keys :
          {std::string{'\0', 45}, std::string{'\x03'}, std::string{'q', '\r', '\0', 59, '\x03'}}) {
-        Console().FeedKeys(keys);
+        screen::Console().FeedKeys(keys);
         EXPECT_EQ(WaitForCaller(Listener(), "a test caller"), CallerWaitEnd::kStopped);
-        EXPECT_FALSE(Console().KeyWaiting()) << "the stop key is taken";
+        EXPECT_FALSE(screen::Console().KeyWaiting()) << "the stop key is taken";
     }
 }
 
 TEST_F(CallerWaitTest, TheCallerEndsTheWaitAndTheScreenIsAsItWas) {
     const std::vector<std::uint8_t> before = Cells();
-    const TextScreen& screen = LocalScreen();
-    const TextWindow window = screen.Window();
-    Console().FeedKeys("y");  // a key before the caller: not the caller's, not a stop
+    const screen::TextScreen& screen = screen::LocalScreen();
+    const screen::TextWindow window = screen.Window();
+    screen::Console().FeedKeys("y");  // a key before the caller: not the caller's, not a stop
     Knock();
     EXPECT_EQ(WaitForCaller(Listener(), "a test caller"), CallerWaitEnd::kCallerArrived);
-    EXPECT_FALSE(Console().KeyWaiting());
+    EXPECT_FALSE(screen::Console().KeyWaiting());
     EXPECT_EQ(Cells(), before);
     EXPECT_EQ(screen.Window(), window);
     EXPECT_EQ(screen.CursorColumn(), 7);
@@ -89,4 +89,4 @@ TEST(CallerWaitNotice, SaysWhatAndHowToStopWithinTheScreensWidth) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace platform::serial

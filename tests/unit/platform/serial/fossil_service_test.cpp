@@ -13,27 +13,27 @@
 
 namespace {
 
-using platform::Registers;
+using platform::serial::Registers;
 
 Registers Call(std::uint8_t function, std::uint8_t al, std::uint16_t dx) {
     Registers r;
-    r.ax = platform::Word(function, al);
+    r.ax = platform::serial::Word(function, al);
     r.dx = dx;
-    platform::Interrupt14(r);
+    platform::serial::Interrupt14(r);
     return r;
 }
 
 TEST(FossilLineCode, DecodedAsRevisionFiveReadsIt) {
     struct Case {
         std::uint8_t code;
-        platform::LineFormat format;
+        platform::serial::LineFormat format;
     };
     const Case cases[] = {
         {0xA3, {2400, 8, 'N', 1}}, {0x1F, {19200, 8, 'E', 2}}, {0x2A, {38400, 7, 'O', 1}},
         {0x50, {300, 5, 'N', 1}},  {0xE7, {9600, 8, 'N', 2}},  {0x8B, {1200, 8, 'O', 1}},
     };
     for (const Case& c : cases) {
-        const platform::LineFormat got = platform::DecodeFossilLineCode(c.code);
+        const platform::serial::LineFormat got = platform::serial::DecodeFossilLineCode(c.code);
         EXPECT_EQ(got.speed, c.format.speed) << int{c.code};
         EXPECT_EQ(got.dataBits, c.format.dataBits) << int{c.code};
         EXPECT_EQ(got.parity, c.format.parity) << int{c.code};
@@ -43,11 +43,11 @@ TEST(FossilLineCode, DecodedAsRevisionFiveReadsIt) {
 
 TEST(VirtualFossil, AnswersOnlyWhenTheTransportOpens) {
     ::setenv("DESIRE_COM3", "/nonexistent/serial", 1);
-    EXPECT_NE(Call(0x04, 0, 2).ax, platform::fossil::kSignature);
+    EXPECT_NE(Call(0x04, 0, 2).ax, platform::serial::fossil::kSignature);
     EXPECT_EQ(Call(0x0C, 0, 2).ax, 0xFFFF) << "an unopened port has nothing waiting";
     EXPECT_EQ(Call(0x02, 0, 2).ax & 0x8000, 0x8000) << "and reading it does not wait";
-    EXPECT_NE(Call(0x04, 0, 8).ax, platform::fossil::kSignature) << "DX 8 is no port";
-    EXPECT_FALSE(platform::FossilWakes(2).Exists());
+    EXPECT_NE(Call(0x04, 0, 8).ax, platform::serial::fossil::kSignature) << "DX 8 is no port";
+    EXPECT_FALSE(platform::serial::FossilWakes(2).Exists());
     ::unsetenv("DESIRE_COM3");
 }
 
@@ -56,16 +56,16 @@ TEST(VirtualFossil, ServesTheCallerOnCom2) {
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
     ::setenv("DESIRE_COM2", ("fd:" + std::to_string(fds[0])).c_str(), 1);
     const Registers started = Call(0x04, 0, 1);
-    EXPECT_EQ(started.ax, platform::fossil::kSignature);
+    EXPECT_EQ(started.ax, platform::serial::fossil::kSignature);
     EXPECT_EQ(started.bx >> 8, 5) << "revision 5";
-    EXPECT_EQ(platform::FossilWakes(1).Descriptor(), fds[0]);
+    EXPECT_EQ(platform::serial::FossilWakes(1).Descriptor(), fds[0]);
 
     Call(0x00, 0xA3, 1);
     Call(0x01, 'o', 1);
     Call(0x01, 'k', 1);
     pollfd held{fds[1], POLLIN, 0};
     EXPECT_EQ(::poll(&held, 1, 0), 0) << "held in the transmit buffer";
-    platform::SendHeldOutput();  // as the program waits
+    platform::process::SendHeldOutput();  // as the program waits
     char out[2];
     ASSERT_EQ(::read(fds[1], out, 2), 2);
     EXPECT_EQ(std::string(out, 2), "ok");

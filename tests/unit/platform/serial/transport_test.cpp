@@ -19,12 +19,12 @@
 
 namespace {
 
-using platform::TransportKind;
-using platform::TransportSpec;
+using platform::serial::TransportKind;
+using platform::serial::TransportSpec;
 
 struct SpecCase {
     const char* text;
-    std::optional<TransportSpec> spec;
+    std::optional<platform::serial::TransportSpec> spec;
 };
 
 TransportSpec Spec(TransportKind kind) {
@@ -34,7 +34,7 @@ TransportSpec Spec(TransportKind kind) {
 }
 
 TEST(ParseTransportSpec, EveryFormAndItsMistakes) {
-    TransportSpec device = Spec(TransportKind::kDevice);
+    platform::serial::TransportSpec device = Spec(TransportKind::kDevice);
     device.path = "/dev/ttyUSB0";
     TransportSpec stdio8 = Spec(TransportKind::kStdio);
     stdio8.utf8 = true;
@@ -73,15 +73,15 @@ TEST(ParseTransportSpec, EveryFormAndItsMistakes) {
         {"telnet-listen:127.0.0.1:65536", std::nullopt},
     };
     for (const SpecCase& c : cases) {
-        EXPECT_EQ(platform::ParseTransportSpec(c.text), c.spec) << c.text;
+        EXPECT_EQ(platform::serial::ParseTransportSpec(c.text), c.spec) << c.text;
     }
 }
 
 TEST(TransportTextForPort, EnvironmentOrTheLinuxSerialPort) {
     ::unsetenv("DESIRE_COM5");
-    EXPECT_EQ(platform::TransportTextForPort(5), "/dev/ttyS4");
+    EXPECT_EQ(platform::serial::TransportTextForPort(5), "/dev/ttyS4");
     ::setenv("DESIRE_COM5", "telnet:fd:4", 1);
-    EXPECT_EQ(platform::TransportTextForPort(5), "telnet:fd:4");
+    EXPECT_EQ(platform::serial::TransportTextForPort(5), "telnet:fd:4");
     ::unsetenv("DESIRE_COM5");
 }
 
@@ -94,7 +94,7 @@ TEST(ParseTransportSpec, SaysWhatIsWrong) {
     };
     for (const auto& [text, why] : cases) {
         std::string mistake;
-        EXPECT_EQ(platform::ParseTransportSpec(text, &mistake), std::nullopt) << text;
+        EXPECT_EQ(platform::serial::ParseTransportSpec(text, &mistake), std::nullopt) << text;
         EXPECT_EQ(mistake, why) << text;
     }
 }
@@ -109,16 +109,18 @@ TEST(OpenTransport, WhatDoesNotOpenGivesNothingAndTheReason) {
     };
     for (const auto& [text, why] : cases) {
         std::string failure;
-        EXPECT_EQ(platform::OpenTransport(*platform::ParseTransportSpec(text), &failure), nullptr)
+        EXPECT_EQ(
+            platform::serial::OpenTransport(*platform::serial::ParseTransportSpec(text), &failure),
+            nullptr)
             << text;
         EXPECT_EQ(failure, why) << text;
     }
     std::string failure;
-    EXPECT_EQ(platform::OpenPortTransport(0, &failure), nullptr);
+    EXPECT_EQ(platform::serial::OpenPortTransport(0, &failure), nullptr);
     EXPECT_EQ(failure, "COM0: no such serial port");
-    EXPECT_EQ(platform::OpenPortTransport(9), nullptr);
+    EXPECT_EQ(platform::serial::OpenPortTransport(9), nullptr);
     ::setenv("DESIRE_COM5", "fd:988", 1);
-    EXPECT_EQ(platform::OpenPortTransport(5, &failure), nullptr);
+    EXPECT_EQ(platform::serial::OpenPortTransport(5, &failure), nullptr);
     EXPECT_EQ(failure, "DESIRE_COM5=fd:988: Bad file descriptor");
     ::unsetenv("DESIRE_COM5");
 }
@@ -128,19 +130,22 @@ TEST(OpenTransport, ATtyHeldByAnotherProgramIsInUse) {
     int slave = -1;
     ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     const std::string name = ::ttyname(slave);
-    auto first = platform::OpenTransport(*platform::ParseTransportSpec(name));
+    auto first = platform::serial::OpenTransport(*platform::serial::ParseTransportSpec(name));
     ASSERT_NE(first, nullptr);
     std::string failure;
-    EXPECT_EQ(platform::OpenTransport(*platform::ParseTransportSpec(name), &failure), nullptr);
+    EXPECT_EQ(
+        platform::serial::OpenTransport(*platform::serial::ParseTransportSpec(name), &failure),
+        nullptr);
     EXPECT_EQ(failure, "Device or resource busy");
     first.reset();
-    EXPECT_NE(platform::OpenTransport(*platform::ParseTransportSpec(name)), nullptr);
+    EXPECT_NE(platform::serial::OpenTransport(*platform::serial::ParseTransportSpec(name)),
+              nullptr);
     ::close(slave);
     ::close(master);
 }
 
 // Reads from line until want bytes came or two seconds passed.
-std::string ReadSome(platform::Transport& line, std::size_t want) {
+std::string ReadSome(platform::serial::Transport& line, std::size_t want) {
     std::string got;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (got.size() < want && std::chrono::steady_clock::now() < until) {
@@ -176,7 +181,7 @@ void WritePeer(int fd, std::string_view bytes) {
     ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
-void Write(platform::Transport& line, std::string_view bytes) {
+void Write(platform::serial::Transport& line, std::string_view bytes) {
     line.Write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
@@ -188,8 +193,8 @@ class SocketLine : public testing::Test {
             ::close(fds[1]);
         }
     }
-    std::unique_ptr<platform::Transport> Plain() {
-        return platform::DescriptorTransport(fds[0], fds[0], true);
+    std::unique_ptr<platform::serial::Transport> Plain() {
+        return platform::serial::DescriptorTransport(fds[0], fds[0], true);
     }
     int fds[2] = {-1, -1};
 };
@@ -200,7 +205,7 @@ TEST_F(SocketLine, BytesBothWaysAndCarrierUntilThePeerCloses) {
     EXPECT_EQ(ReadPeer(fds[1], 4), "out\xFF");
     WritePeer(fds[1], "in");
     EXPECT_EQ(ReadSome(*line, 2), "in");
-    const platform::ModemStatus modem = line->Modem();
+    const platform::serial::ModemStatus modem = line->Modem();
     EXPECT_TRUE(modem.carrierDetect);
     EXPECT_TRUE(modem.clearToSend);
     ::close(fds[1]);
@@ -234,7 +239,7 @@ TEST_F(SocketLine, DtrLowHangsTheSocketUp) {
 }
 
 TEST_F(SocketLine, Utf8CallerGetsGlyphsAndSendsCodePage437) {
-    auto line = platform::WithUtf8(Plain());
+    auto line = platform::serial::WithUtf8(Plain());
     Write(*line,
           "\xC4"
           "A\x82\x1B[0m");
@@ -246,7 +251,7 @@ TEST_F(SocketLine, Utf8CallerGetsGlyphsAndSendsCodePage437) {
 }
 
 TEST_F(SocketLine, Utf8CallerTypesNoControlKeysThroughGlyphs) {
-    auto line = platform::WithUtf8(Plain());
+    auto line = platform::serial::WithUtf8(Plain());
     // § ¶ • ♪ ← ◘ ◙ ⌂ show as PC bytes below 20h (and 7Fh), an overlong
     // form of CR is no CR: none of them may act as a key.
     WritePeer(fds[1], "\u00a7\u00b6\u2022\u266a\u2190\u25d8\u25d9\u2302\xC0\x8D|\u00fc\u2593");
@@ -254,7 +259,7 @@ TEST_F(SocketLine, Utf8CallerTypesNoControlKeysThroughGlyphs) {
 }
 
 TEST_F(SocketLine, OversizedTelnetSubnegotiationIsNeverReadAsKeys) {
-    auto line = platform::WithTelnet(Plain());
+    auto line = platform::serial::WithTelnet(Plain());
     ReadPeer(fds[1], 15);                         // the offer
     std::string subnegotiation = "\xFF\xFA\x18";  // IAC SB TERMINAL-TYPE
     subnegotiation += std::string(20000, 'y');
@@ -266,7 +271,7 @@ TEST_F(SocketLine, OversizedTelnetSubnegotiationIsNeverReadAsKeys) {
 }
 
 TEST_F(SocketLine, TelnetNegotiatesAndCleansBothWays) {
-    auto line = platform::WithTelnet(Plain());
+    auto line = platform::serial::WithTelnet(Plain());
     // WILL ECHO, WILL SGA, DO SGA, WILL BINARY, DO BINARY.
     const std::string offer("\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x03\xFF\xFB\x00\xFF\xFD\x00", 15);
     EXPECT_EQ(ReadPeer(fds[1], offer.size()), offer);
@@ -290,7 +295,7 @@ TEST_F(SocketLine, TelnetNegotiatesAndCleansBothWays) {
 }
 
 // A line that delivers set bytes in chunks of a set size and keeps what is written.
-class ScriptedLine final : public platform::Transport {
+class ScriptedLine final : public platform::serial::Transport {
   public:
     explicit ScriptedLine(std::vector<std::uint8_t> input) : input_(std::move(input)) {}
     std::size_t Read(std::span<std::uint8_t> buffer) override {
@@ -301,10 +306,12 @@ class ScriptedLine final : public platform::Transport {
     }
     void Write(std::span<const std::uint8_t> bytes) override { written += bytes.size(); }
     int Descriptor() const override { return -1; }
-    platform::ModemStatus Modem() override { return {true, true, false, at_ < input_.size()}; }
+    platform::serial::ModemStatus Modem() override {
+        return {true, true, false, at_ < input_.size()};
+    }
     void SetDtr(bool) override {}
     void SetRts(bool) override {}
-    void SetFormat(const platform::LineFormat&) override {}
+    void SetFormat(const platform::serial::LineFormat&) override {}
     void Drain() override {}
     std::size_t written = 0;
 
@@ -325,7 +332,8 @@ TEST(CallerInput, RandomBytesThroughTelnetAndUtf8StayInBounds) {
             byte = random() % 2 != 0 ? interesting[random() % std::size(interesting)]
                                      : static_cast<std::uint8_t>(random());
         }
-        auto line = platform::WithUtf8(platform::WithTelnet(std::make_unique<ScriptedLine>(input)));
+        auto line = platform::serial::WithUtf8(
+            platform::serial::WithTelnet(std::make_unique<ScriptedLine>(input)));
         std::size_t total = 0;
         for (int reads = 0; reads < 2000; ++reads) {
             const std::size_t size = 1 + random() % 40;
@@ -366,8 +374,8 @@ TEST(TelnetListen, WaitsForOneCallerOnLoopback) {
             }
         }
     });
-    auto line = platform::OpenTransport(
-        *platform::ParseTransportSpec("telnet-listen:127.0.0.1:" + std::to_string(port)));
+    auto line = platform::serial::OpenTransport(
+        *platform::serial::ParseTransportSpec("telnet-listen:127.0.0.1:" + std::to_string(port)));
     dialer.join();
     ASSERT_NE(line, nullptr);
     ASSERT_GE(caller, 0);
@@ -394,7 +402,7 @@ TEST(PtyLine, RawCarrierUntilTheOtherSideHangsUp) {
     int master = -1;
     const std::string name = OpenPtyMaster(master);
     ASSERT_FALSE(name.empty());
-    auto line = platform::OpenTransport(*platform::ParseTransportSpec(name));
+    auto line = platform::serial::OpenTransport(*platform::serial::ParseTransportSpec(name));
     ASSERT_NE(line, nullptr);
     Write(*line, "a\nb");
     EXPECT_EQ(ReadPeer(master, 3), "a\nb") << "raw: no CR added";
@@ -410,7 +418,7 @@ TEST(PtyLine, DtrLowLetsGoOfACallerWithoutModemLines) {
     int master = -1;
     const std::string name = OpenPtyMaster(master);
     ASSERT_FALSE(name.empty());
-    auto line = platform::OpenTransport(*platform::ParseTransportSpec(name));
+    auto line = platform::serial::OpenTransport(*platform::serial::ParseTransportSpec(name));
     ASSERT_NE(line, nullptr);
     ASSERT_TRUE(line->Modem().carrierDetect);
     line->SetDtr(false);

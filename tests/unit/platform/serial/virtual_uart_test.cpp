@@ -12,14 +12,14 @@ namespace {
 struct LineLog {
     std::deque<std::uint8_t> input;
     std::string output;
-    platform::ModemStatus modem{true, true, false, true};
-    std::vector<platform::LineFormat> formats;
+    platform::serial::ModemStatus modem{true, true, false, true};
+    std::vector<platform::serial::LineFormat> formats;
     std::vector<std::string> lines;  // "DTR 1", "RTS 0"
     int writes = 0;
     int modemReads = 0;
 };
 
-class FakeLine final : public platform::Transport {
+class FakeLine final : public platform::serial::Transport {
   public:
     explicit FakeLine(LineLog& log) : log_(log) {}
     std::size_t Read(std::span<std::uint8_t> buffer) override {
@@ -35,13 +35,15 @@ class FakeLine final : public platform::Transport {
         ++log_.writes;
     }
     int Descriptor() const override { return -1; }
-    platform::ModemStatus Modem() override {
+    platform::serial::ModemStatus Modem() override {
         ++log_.modemReads;
         return log_.modem;
     }
     void SetDtr(bool on) override { log_.lines.push_back(on ? "DTR 1" : "DTR 0"); }
     void SetRts(bool on) override { log_.lines.push_back(on ? "RTS 1" : "RTS 0"); }
-    void SetFormat(const platform::LineFormat& format) override { log_.formats.push_back(format); }
+    void SetFormat(const platform::serial::LineFormat& format) override {
+        log_.formats.push_back(format);
+    }
     void Drain() override {}
 
   private:
@@ -51,7 +53,7 @@ class FakeLine final : public platform::Transport {
 class VirtualUartTest : public testing::Test {
   protected:
     LineLog log;
-    platform::VirtualUart uart{std::make_unique<FakeLine>(log)};
+    platform::serial::VirtualUart uart{std::make_unique<FakeLine>(log)};
 };
 
 TEST_F(VirtualUartTest, DivisorAndLineControlBecomeTheLineFormat) {
@@ -155,7 +157,7 @@ TEST_F(VirtualUartTest, CallerGoneIsSeenWhenNothingIsLeft) {
 }
 
 TEST(VirtualUartWithoutLine, ShowsNoCallerAndTakesWrites) {
-    platform::VirtualUart uart(nullptr);
+    platform::serial::VirtualUart uart(nullptr);
     uart.Write(0, 'x');
     EXPECT_EQ(uart.Read(6), 0);
     EXPECT_EQ(uart.Read(5), 0x60);
