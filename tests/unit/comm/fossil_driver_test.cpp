@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <pty.h>
-#include <unistd.h>
 #include <ostream>
 
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "kit/comm/line.h"
+#include "tests/support/descriptors.h"
 #include "tests/support/fake_clock.h"
 #include "tests/unit/comm/recording_int14.h"
 
@@ -245,16 +244,13 @@ TEST(FossilStart, WithoutADriverEndsWithFourLinesAndCodeOne) {
 }
 
 TEST(FossilStart, TheVirtualDriverAnswersWhenTheTransportOpens) {
-    int master = -1;
-    int slave = -1;
-    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    ::setenv("DESIRE_COM7", ::ttyname(slave), 1);
+    const door_test::PseudoTerminal terminal;
+    ASSERT_TRUE(terminal.ok());
+    ::setenv("DESIRE_COM7", terminal.DeviceName().c_str(), 1);
     FossilDriver driver;
     FossilStart(driver, 7);
     EXPECT_EQ(FossilRegisters(driver).ax, platform::serial::fossil::kSignature);
     ::unsetenv("DESIRE_COM7");
-    ::close(slave);
-    ::close(master);
 }
 
 TEST(FossilStart, TheVirtualDriverIsMissingWhenTheTransportDoesNotOpen) {

@@ -2,9 +2,6 @@
 // receive interrupt, the ring and the flow control do with a real far side.
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +11,7 @@
 
 #include "kit/comm/uart_driver.h"
 #include "platform/process/line_waits.h"
+#include "tests/support/descriptors.h"
 
 using namespace kit::text;
 using namespace kit::comm;
@@ -37,9 +35,10 @@ bool Eventually(Condition done) {
 
 // One test: the virtual PC and COM7's line live as long as the program.
 TEST(UartOnVirtualPc, FullRingKeepsTheRestQueuedAndXoffHoldsTheSend) {
-    int fds[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    ::setenv("DESIRE_COM7", ("fd:" + std::to_string(fds[0])).c_str(), 1);
+    door_test::SocketPair sockets;
+    ASSERT_TRUE(sockets.ok());
+    // The driver owns its end from here: hanging up closes it.
+    ::setenv("DESIRE_COM7", ("fd:" + std::to_string(sockets.line.Release())).c_str(), 1);
     UartReset();
     UartOpen(kPort, 115200, 0, 0, 0, 8, 'N', 1);
     ASSERT_TRUE(Uart().open);
@@ -51,7 +50,7 @@ TEST(UartOnVirtualPc, FullRingKeepsTheRestQueuedAndXoffHoldsTheSend) {
     for (int i = 0; i < kBytes; ++i) {
         sent.push_back(static_cast<char>(32 + i % 200));  // never XON or XOFF
     }
-    ASSERT_EQ(::write(fds[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+    ASSERT_EQ(sockets.caller.Write(sent), static_cast<std::ptrdiff_t>(sent.size()));
     ASSERT_TRUE(Eventually([] { return Uart().count.load() == kUartRingLimit; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(Uart().count.load(), kUartRingLimit) << "the ring never holds more";
@@ -70,40 +69,38 @@ TEST(UartOnVirtualPc, FullRingKeepsTheRestQueuedAndXoffHoldsTheSend) {
     EXPECT_EQ(read, sent) << "every byte, in order, DEL as the PC's Backspace";
 
     // The caller's XOFF holds the next send until its XON.
-    ASSERT_EQ(::write(fds[1], "\x13", 1), 1);
+    ASSERT_EQ(sockets.caller.Write("\x13"), 1);
     ASSERT_TRUE(Eventually([] { return Uart().xoffReceived.load(); }));
     std::thread caller([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        pollfd poller{fds[1], POLLIN, 0};
-        EXPECT_EQ(::poll(&poller, 1, 0), 0) << "nothing sent while held";
-        EXPECT_EQ(::write(fds[1], "\x11", 1), 1);
+        EXPECT_FALSE(sockets.caller.Readable()) << "nothing sent while held";
+        EXPECT_EQ(sockets.caller.Write("\x11"), 1);
     });
     UartSendChar('S', platform::process::SystemClock());
     caller.join();
     platform::process::SendHeldOutput();
     char got = 0;
-    ASSERT_EQ(::read(fds[1], &got, 1), 1);
+    ASSERT_EQ(sockets.caller.Read(got), 1);
     EXPECT_EQ(got, 'S');
     EXPECT_FALSE(UartCharReady()) << "XON and XOFF never reach the ring";
 
     // Hanging up a socket closes it: the caller sees the end, the driver no carrier.
     UartHangup(platform::process::SystemClock());
-    EXPECT_EQ(::read(fds[1], &got, 1), 0);
+    EXPECT_EQ(sockets.caller.Read(got), 0);
     EXPECT_FALSE(UartCarrier());
     UartClose();
-    ::close(fds[1]);
     ::unsetenv("DESIRE_COM7");
 }
 
 // A board that names its own IRQ and vector: COM4's chip wired to IRQ 5.
 TEST(UartOnVirtualPc, ConfiguredIrqAndVectorMeetTheChipsWiring) {
-    int fds[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    ::setenv("DESIRE_COM4", ("fd:" + std::to_string(fds[0])).c_str(), 1);
+    door_test::SocketPair sockets;
+    ASSERT_TRUE(sockets.ok());
+    ::setenv("DESIRE_COM4", ("fd:" + std::to_string(sockets.line.Release())).c_str(), 1);
     ::setenv("DESIRE_COM4_IRQ", "5", 1);
     UartReset();
     UartOpen(4, 2400, 0x2E8, 5, 13, 8, 'N', 1);
-    ASSERT_EQ(::write(fds[1], "ok", 2), 2);
+    ASSERT_EQ(sockets.caller.Write("ok"), 2);
     std::string read;
     EXPECT_TRUE(Eventually([&] {
         while (UartCharReady()) {
@@ -113,7 +110,6 @@ TEST(UartOnVirtualPc, ConfiguredIrqAndVectorMeetTheChipsWiring) {
     })) << read;
     UartClose();
     EXPECT_EQ(platform::serial::GetInterruptVector(13), nullptr) << "the vector as it was found";
-    ::close(fds[1]);
     ::unsetenv("DESIRE_COM4");
     ::unsetenv("DESIRE_COM4_IRQ");
 }

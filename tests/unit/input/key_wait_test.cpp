@@ -1,12 +1,12 @@
 #include "kit/input/key_wait.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <array>
 #include <chrono>
+#include <optional>
 
 #include "platform/process/end_signals.h"
+#include "tests/support/descriptors.h"
 #include "tests/unit/input/input_fixture.h"
 
 using namespace kit::text;
@@ -27,11 +27,11 @@ class IdleWaitTest : public InputTest {
     void SetUp() override {
         InputTest::SetUp();
         door.console.idleWait = nullptr;  // the console's own wait, not the timeline
-        ASSERT_EQ(::pipe(pipe_.data()), 0);
+        pipe_.emplace();
+        ASSERT_TRUE(pipe_->ok());
     }
     void TearDown() override {
-        ::close(pipe_[0]);
-        ::close(pipe_[1]);
+        pipe_.reset();
         InputTest::TearDown();
     }
 
@@ -41,12 +41,12 @@ class IdleWaitTest : public InputTest {
         return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start);
     }
 
-    std::array<int, 2> pipe_{-1, -1};
+    std::optional<door_test::Pipe> pipe_;  // the caller's line, made in SetUp
 };
 
 TEST_F(IdleWaitTest, WakesAtOnceForTheCallersInput) {
-    port.descriptor = pipe_[0];
-    ASSERT_EQ(::write(pipe_[1], "x", 1), 1);
+    port.descriptor = pipe_->readEnd.get();
+    ASSERT_EQ(pipe_->writeEnd.Write("x"), 1);
     clock.Set(platform::process::LocalTime{2026, 12, 22, 12, 0, 0, 0});  // a whole second to sleep
     EXPECT_LT(Timed(WaitForInputOrTimeout).count(), 500);
 }
@@ -58,7 +58,7 @@ TEST_F(IdleWaitTest, WakesAtOnceForALocalKey) {
 }
 
 TEST_F(IdleWaitTest, SleepsUntilTheNextClockMinuteWhenNothingComes) {
-    port.descriptor = pipe_[0];
+    port.descriptor = pipe_->readEnd.get();
     clock.Set(platform::process::LocalTime{2026, 12, 22, 12, 0, 59, 850});
     const auto slept = Timed(WaitForInputOrTimeout);
     EXPECT_GE(slept.count(), 140);
