@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
@@ -30,6 +29,7 @@
 #include "kit/session/session.h"
 #include "platform/screen/local_console.h"
 #include "platform/screen/text_screen.h"
+#include "tests/support/child_process.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
 
@@ -242,7 +242,7 @@ class ChatTest : public ::testing::Test {
         }
         if (passesBeyondScript > 100) {
             ::fprintf(stderr, "the wait did not end\n");
-            ::_exit(99);
+            door_test::ExitAtOnce(99);
         }
         Press("\x1b");
     }

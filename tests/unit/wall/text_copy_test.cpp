@@ -4,13 +4,11 @@
 
 #include <ostream>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <set>
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 using namespace kit::text;
@@ -73,20 +71,16 @@ namespace {
 TEST(TextCopy, ThirtyTwoDoorsAddingAtOnceLeaveFifteenWholeLinesOfTheirs) {
     const door_test::TempDir dir;
     const std::string name = dir.Write("COPY.TXT", Lines(1, 15));
-    std::vector<pid_t> doors;
+    std::vector<door_test::ChildProcess> doors;
     for (int n = 0; n < 32; ++n) {
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
+        doors.emplace_back([&] {
             AppendTextCopy(name, Text("door " + std::to_string(n) + ": a line of its own"));
-            ::_exit(0);
-        }
-        doors.push_back(pid);
+        });
+        ASSERT_TRUE(doors.back().started());
     }
-    for (const pid_t pid : doors) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (door_test::ChildProcess& door : doors) {
+        ASSERT_TRUE(door.Wait());
+        ASSERT_TRUE(door.EndedWithCodeZero());
     }
     const std::string text = dir.Read("COPY.TXT");
     const std::vector<Text> lines = TextLines(text);

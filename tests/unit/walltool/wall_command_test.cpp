@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
 #include <ostream>
 
 #include <chrono>
@@ -12,6 +10,8 @@
 #include <thread>
 
 #include "platform/dos/file_replace.h"
+#include "tests/support/child_process.h"
+#include "tests/support/descriptors.h"
 #include "tests/support/temp_dir.h"
 #include "tests/unit/walltool/wall_fixture.h"
 #include "version/program_version.h"
@@ -212,28 +212,23 @@ TEST_F(WallTool, ArgumentsItCannotUseGiveTheUsage) {
 // waits for it and keeps the row, so it took the door's own lock.
 TEST_F(WallTool, RemoveWaitsForTheLockADoorHolds) {
     dir_.Write("SKRIBLET.DAT", WallBytes(3));
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t doorProcess = ::fork();
-    ASSERT_GE(doorProcess, 0);
-    if (doorProcess == 0) {
+    const door_test::Pipe ready;
+    ASSERT_TRUE(ready.ok());
+    door_test::ChildProcess doorProcess([&] {
         const platform::dos::FileLock lock(wall_);
-        (void)::write(ready[1], "x", 1);
+        (void)ready.writeEnd.Write("x");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         std::vector<WallRecordBytes> records = OpenWall(wall, wall_);
         records.push_back(EncodeWallEntry(wall_tool_test::Entry("late")));
         ReplaceWallLocked(wall_, wall_, records);
-        ::_exit(0);
-    }
+    });
+    ASSERT_TRUE(doorProcess.started());
     char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(ready.readEnd.Read(byte), 1);
     const Outcome removed = Run({"--wall", wall_, "remove", "1"});
-    int status = 0;
-    ASSERT_EQ(::waitpid(doorProcess, &status, 0), doorProcess);
+    ASSERT_TRUE(doorProcess.Wait());
     EXPECT_EQ(removed.exitCode, wall_tool::kExitOk) << removed.err;
     EXPECT_EQ(Handles(), (std::vector<std::string>{"row2", "row3", "late"}));
-    ::close(ready[0]);
-    ::close(ready[1]);
 }
 
 // Doors store while the tool removes: every row is there once or was
@@ -244,22 +239,17 @@ TEST_F(WallTool, RemovingWhileDoorsStoreLosesAndDoublesNothing) {
     constexpr int kRemovals = 5;
     for (int round = 0; round < kRounds; ++round) {
         dir_.Write("SKRIBLET.DAT", WallBytes(10, "old"));
-        int removedOut[2];
-        ASSERT_EQ(::pipe(removedOut), 0);
-        std::vector<pid_t> children;
+        door_test::Pipe removedOut;
+        ASSERT_TRUE(removedOut.ok());
+        std::vector<door_test::ChildProcess> children;
         for (int n = 0; n < kDoors; ++n) {
-            const pid_t pid = ::fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
+            children.emplace_back([&] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(n));
                 AppendEntry(wall, wall_, wall_tool_test::Entry("door" + std::to_string(n)));
-                ::_exit(0);
-            }
-            children.push_back(pid);
+            });
+            ASSERT_TRUE(children.back().started());
         }
-        const pid_t tool = ::fork();
-        ASSERT_GE(tool, 0);
-        if (tool == 0) {
+        children.emplace_back([&] {
             std::string removed;
             for (int k = 0; k < kRemovals; ++k) {
                 std::ostringstream out;
@@ -267,26 +257,19 @@ TEST_F(WallTool, RemovingWhileDoorsStoreLosesAndDoublesNothing) {
                 if (wall_tool::RunWallCommand(
                         std::vector<std::string_view>{"--wall", wall_, "remove", "1"},
                         {out, err, false}) != 0) {
-                    ::_exit(1);
+                    door_test::ExitAtOnce(1);
                 }
                 removed += out.str();
             }
-            (void)::write(removedOut[1], removed.data(), removed.size());
-            ::_exit(0);
+            (void)removedOut.writeEnd.Write(removed);
+        });
+        ASSERT_TRUE(children.back().started());
+        for (door_test::ChildProcess& child : children) {
+            ASSERT_TRUE(child.Wait());
+            ASSERT_TRUE(child.EndedWithCodeZero());
         }
-        children.push_back(tool);
-        for (const pid_t pid : children) {
-            int status = 0;
-            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        }
-        ::close(removedOut[1]);
-        std::string removed;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(removedOut[0], buffer, sizeof buffer)) > 0;) {
-            removed.append(buffer, static_cast<std::size_t>(n));
-        }
-        ::close(removedOut[0]);
+        removedOut.writeEnd.Close();
+        const std::string removed = removedOut.readEnd.ReadAll();
 
         std::multiset<std::string> seen;
         for (const std::string& handle : Handles()) {
