@@ -7,9 +7,6 @@
 // one that stops the door with a run-time error (a table cut short) ends
 // only the reading of this input.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +27,7 @@
 #include "kit/session/session.h"
 #include "kit/session/string_table.h"
 #include "platform/process/program_exit.h"
+#include "tests/support/files.h"
 #include "wall/exclusion.h"
 #include "wall/text_copy.h"
 #include "wall/wall_dialog.h"
@@ -71,18 +69,7 @@ std::string PathOf(std::string_view name) {
 }
 
 void WriteFile(std::string_view name, std::string_view bytes) {
-    // A new file each time: a file system may flush a truncated one at once.
-    const std::string path = PathOf(name);
-    ::unlink(path.c_str());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    Check(fd >= 0);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        Check(n > 0);
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
+    Check(door_test::WriteNewFile(PathOf(name), bytes));
 }
 
 // bytes again and again up to size (nothing for no bytes).

@@ -3,12 +3,10 @@
 // A port driver that writes down every call, one line each, straight into a
 // file: a death test's child leaves the record behind for the parent to read.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <string>
 
 #include "kit/comm/port.h"
+#include "tests/support/files.h"
 
 using namespace kit::text;
 using namespace kit::comm;
@@ -43,15 +41,7 @@ class RecordingPort final : public ComPort {
         return out;
     }
 
-    void Note(const std::string& what) const {
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            return;
-        }
-        const std::string line = what + "\n";
-        [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());
-        ::close(fd);
-    }
+    void Note(const std::string& what) const { door_test::AppendToFile(path_, what + "\n"); }
 
     std::string path_;
 };

@@ -2,19 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <ostream>
 
-#include <csignal>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
+#include "tests/support/files.h"
+#include "tests/support/mounts.h"
 #include "tests/support/temp_dir.h"
 #include "wall/text_copy.h"
 #include "wall/wall_dialog.h"
@@ -62,11 +61,10 @@ std::vector<std::string> Numbered(const std::string& prefix, int from, int to) {
 }
 
 // Waits for every forked door; each must have ended well.
-void WaitForAll(const std::vector<pid_t>& doors) {
-    for (const pid_t pid : doors) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+void WaitForAll(std::vector<door_test::ChildProcess>& doors) {
+    for (door_test::ChildProcess& door : doors) {
+        ASSERT_TRUE(door.Wait());
+        ASSERT_TRUE(door.EndedWithCodeZero());
     }
 }
 
@@ -180,18 +178,15 @@ TEST(WallStore, ThirtyTwoDoorsStoringAtOnceLeaveFifteenWholeRecordsOfTheirs) {
     const door_test::TempDir dir;
     const std::string wallFile = dir.Write("SKRIBLET.DAT", WallBytes(15));
     constexpr int kDoors = 32;
-    std::vector<pid_t> doors;
+    std::vector<door_test::ChildProcess> doors;
     for (int n = 0; n < kDoors; ++n) {
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
+        doors.emplace_back([&] {
             for (int store = 0; store < 3; ++store) {
                 AppendEntry(wall, wallFile,
                             Entry("door" + std::to_string(n) + "." + std::to_string(store)));
             }
-            ::_exit(0);
-        }
-        doors.push_back(pid);
+        });
+        ASSERT_TRUE(doors.back().started());
     }
     WaitForAll(doors);
     EXPECT_EQ(std::filesystem::file_size(wallFile), 15 * WallEntry::recordSize);
@@ -212,11 +207,7 @@ TEST(WallStoreDeathTest, AStoreThatCannotBeWrittenLeavesTheOldWall) {
     const std::string wallFile = dir.Write("SKRIBLET.DAT", old);
     auto store_with_small_files = [&] {
         // Files may not grow past 1000 bytes: the new wall's write fails half way.
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{};
-        limit.rlim_cur = 1000;
-        limit.rlim_max = 1000;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+        door_test::LimitFileSize(1000);
         AppendEntry(wall, wallFile, Entry("new"));
     };
     EXPECT_EXIT(store_with_small_files(), ::testing::ExitedWithCode(101), "101");
@@ -230,13 +221,10 @@ TEST(WallStoreDeathTest, AStoreOnAFullDiskLeavesTheOldWall) {
     const door_test::TempDir dir;
     const std::string disk = dir / "disk";
     std::filesystem::create_directory(disk);
-    if (::geteuid() != 0 || ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=8k") != 0) {
+    const door_test::SmallDisk smallDisk(disk, "8k");
+    if (!smallDisk.mounted()) {
         GTEST_SKIP() << "mounting a small tmpfs needs root";
     }
-    struct Unmount {
-        std::string at;
-        ~Unmount() { ::umount(at.c_str()); }
-    } const unmount{disk};
     const std::string wallFile = disk + "/SKRIBLET.DAT";
     const std::string old = WallBytes(15);
     {
@@ -281,7 +269,7 @@ TEST(WallStoreDeathTest, APipeUnderTheWallsNameStopsTheDoorAtOnce) {
     WallDialog wall{door};
     const door_test::TempDir dir;
     const std::string wallFile = dir / "SKRIBLET.DAT";
-    ASSERT_EQ(::mkfifo(wallFile.c_str(), 0600), 0);
+    ASSERT_TRUE(door_test::MakeFifo(wallFile));
     EXPECT_EXIT(OpenWall(wall, wallFile), ::testing::ExitedWithCode(5), "");
 }
 
@@ -289,37 +277,10 @@ TEST(WallStoreDeathTest, APipeUnderTheWallsNameStopsTheDoorAtOnce) {
 
 namespace {
 
-// The door's directory made read-only for this process: a read-only bind
-// mount for root (who writes anywhere the permissions say no), the
-// permissions otherwise.
-class ReadOnlyDirectory {
-  public:
-    explicit ReadOnlyDirectory(std::string path) : path_(std::move(path)) {
-        if (::geteuid() == 0) {
-            mounted_ = ::mount(path_.c_str(), path_.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
-                       ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
-                               nullptr) == 0;
-            ready_ = mounted_;
-        } else {
-            ready_ = ::chmod(path_.c_str(), 0555) == 0;
-        }
-    }
-    ReadOnlyDirectory(const ReadOnlyDirectory&) = delete;
-    ReadOnlyDirectory& operator=(const ReadOnlyDirectory&) = delete;
-    ~ReadOnlyDirectory() {
-        if (mounted_) {
-            ::umount(path_.c_str());
-        } else {
-            ::chmod(path_.c_str(), 0755);
-        }
-    }
-    [[nodiscard]] bool ready() const { return ready_; }
-
-  private:
-    std::string path_;
-    bool mounted_ = false;
-    bool ready_ = false;
-};
+// r--r--r--: nobody may write the file.
+constexpr std::filesystem::perms kReadOnly = std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read;
 
 std::string CommentOf(const WallRecordBytes& record) {
     return DecodeWallEntry(record).Comment.str();
@@ -331,7 +292,7 @@ TEST(WallStoreDeathTest, AWallInAReadOnlyDirectoryIsShownAndRefusedOnStore) {
     const door_test::TempDir dir;
     const std::string doorDir = dir / "door";
     const std::string wallFile = dir.Write("door/SKRIBLET.DAT", WallBytes(3));
-    const ReadOnlyDirectory readOnly(doorDir);
+    const door_test::ReadOnlyDirectory readOnly(doorDir);
     if (!readOnly.ready()) {
         GTEST_SKIP() << "the directory cannot be made read-only here";
     }
@@ -348,7 +309,8 @@ TEST(WallStoreDeathTest, AWriteProtectedWallIsNotReplaced) {
     const door_test::TempDir dir;
     const std::string old = WallBytes(4);
     const std::string wallFile = dir.Write("SKRIBLET.DAT", old);
-    ASSERT_EQ(::chmod(wallFile.c_str(), 0444), 0);
+    const door_test::FileMode readOnly(wallFile, kReadOnly);
+    ASSERT_TRUE(readOnly.set());
     EXPECT_EXIT(AppendEntry(wall, wallFile, Entry("new")), ::testing::ExitedWithCode(5),
                 "Runtime error 5: .*SKRIBLET\\.DAT\\s*$");
     EXPECT_EXIT(TrimWall(wall, wallFile), ::testing::ExitedWithCode(5), "SKRIBLET\\.DAT\\s*$");
@@ -364,7 +326,8 @@ TEST(WallStoreDeathTest, AWriteProtectedTextCopyIsNotReplaced) {
     const door_test::TempDir dir;
     const std::string wallFile = dir / "SKRIBLET.DAT";
     const std::string copy = dir.Write("COPY.TXT", "Bob: old\r\n");
-    ASSERT_EQ(::chmod(copy.c_str(), 0444), 0);
+    const door_test::FileMode readOnly(copy, kReadOnly);
+    ASSERT_TRUE(readOnly.set());
     EXPECT_EXIT(AppendEntry(wall, wallFile, Entry("new"), TextCopyLine{copy, Text("Bob: new")}),
                 ::testing::ExitedWithCode(5), "Runtime error 5: .*COPY\\.TXT\\s*$");
     EXPECT_EQ(dir.Read("COPY.TXT"), "Bob: old\r\n");
@@ -395,20 +358,17 @@ TEST(WallStore, SixtyFourDoorsStoringAtOnceKeepTheCopyInStepWithTheWall) {
     const std::string wallFile = dir / "SKRIBLET.DAT";
     const std::string copy = dir / "COPY.TXT";
     constexpr int kDoors = 64;
-    std::vector<pid_t> doors;
+    std::vector<door_test::ChildProcess> doors;
     for (int n = 0; n < kDoors; ++n) {
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
+        doors.emplace_back([&] {
             for (int store = 0; store < 2; ++store) {
                 const std::string comment =
                     "door" + std::to_string(n) + "." + std::to_string(store);
                 AppendEntry(wall, wallFile, Entry("door", comment),
                             TextCopyLine{copy, Text(comment)});
             }
-            ::_exit(0);
-        }
-        doors.push_back(pid);
+        });
+        ASSERT_TRUE(doors.back().started());
     }
     WaitForAll(doors);
     std::vector<std::string> onWall;
@@ -432,19 +392,17 @@ TEST(WallStore, AStoreKilledAtAnyMomentNeverPutsALineInTheCopyThatTheWallLacks) 
     int next = 0;
     for (int round = 0; round < 50; ++round) {
         const int first = next;
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
+        door_test::ChildProcess storing([&] {
             for (int k = first;; ++k) {
                 const std::string comment = std::to_string(k);
                 AppendEntry(wall, wallFile, Entry("door", comment),
                             TextCopyLine{copy, Text(comment)});
             }
-        }
-        ::usleep(static_cast<useconds_t>(500 + (round * 7919) % 20000));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        });
+        ASSERT_TRUE(storing.started());
+        std::this_thread::sleep_for(std::chrono::microseconds(500 + (round * 7919) % 20000));
+        storing.Kill();
+        ASSERT_TRUE(storing.Wait());
 
         std::vector<int> onWall;
         for (const WallRecordBytes& record : OpenWall(wall, wallFile)) {
