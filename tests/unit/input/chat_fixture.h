@@ -32,6 +32,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
+#include "tests/unit/input/key_wait_session.h"
 
 using namespace kit::text;
 using namespace kit::session;
@@ -94,7 +95,7 @@ class ChatTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ::setenv("DESIRE_CONSOLE", "none", 1);
-        DrainKeyboard();
+        input_test::DrainKeyboard();
         door.session.record = std::make_unique<DoorSession>();
         door.session.record->state = std::make_unique<SessionState>();
         door.session.record->stringBlock1 = std::make_unique<StringTableBlock<50>>();
@@ -131,30 +132,15 @@ class ChatTest : public ::testing::Test {
         door.session.drop.statusLineOn = 0;
 
         SessionState& state = State();
-        state.localRows = 25;
+        input_test::StartQuietState(state);
         state.pageMode = 1;
-        state.linesSincePause = 1;
-        state.statusPage = 1;
         state.timeLeftAtStart = 10 * 3600;
-        state.nextEvent.time = "00:00";
-        state.nextEvent.flags = 1;
-        state.lastEvent.time = "xx:xx";
-        state.lastMinute = 65535;
-        state.lastActivity = "12:00:00";
 
-        clock.SetTime(12, 0, 0);
-        door.session.clock = &clock;
-        door.line.UseDriver(&port);
-        InstallKeyInput(door);
-        door.console.idleWait = [this] { IdlePass(); };
-        platform::screen::LocalScreen().SetMode(25);
-        platform::screen::LocalScreen().SetScreenOn(true);
-        ResetTerminalState(door);
-        SetLocalTextWindow(door.session);
+        input_test::ConnectDoor(door, clock, port, [this] { IdlePass(); });
     }
 
     void TearDown() override {
-        DrainKeyboard();
+        input_test::DrainKeyboard();
         platform::screen::LocalScreen().SetMode(25);
     }
 
@@ -220,13 +206,6 @@ class ChatTest : public ::testing::Test {
     std::deque<std::function<void()>> steps;
 
   private:
-    static void DrainKeyboard() {
-        platform::screen::LocalConsole& console = platform::screen::Console();
-        while (console.KeyWaiting()) {
-            console.ReadKey();
-        }
-    }
-
     // Plays the next step. With none left the test has gone wrong: the sysop
     // presses Escape (which ends a chat), and a wait that still goes on is cut short.
     void IdlePass() {

@@ -34,6 +34,7 @@
 #include "platform/screen/text_screen.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
+#include "tests/unit/input/key_wait_session.h"
 
 using namespace kit::text;
 using namespace kit::session;
@@ -129,25 +130,10 @@ class InputTest : public ::testing::Test {
         door.session.drop.logonTime = "12:00:00";
 
         SessionState& state = State();
-        state.localRows = 25;
-        state.linesSincePause = 1;
-        state.statusPage = 1;
+        input_test::StartQuietState(state);
         state.timeLeftAtStart = 25 * 3600;  // more than a day: time never runs out
-        state.nextEvent.time = "00:00";
-        state.nextEvent.flags = 1;
-        state.lastEvent.time = "xx:xx";
-        state.lastMinute = 65535;
-        state.lastActivity = "12:00:00";
 
-        clock.SetTime(12, 0, 0);
-        door.session.clock = &clock;
-        door.line.UseDriver(&port);
-        InstallKeyInput(door);
-        door.console.idleWait = [this] { IdlePass(); };
-        platform::screen::LocalScreen().SetMode(25);
-        platform::screen::LocalScreen().SetScreenOn(true);
-        ResetTerminalState(door);
-        SetLocalTextWindow(door.session);
+        input_test::ConnectDoor(door, clock, port, [this] { IdlePass(); });
     }
 
     void TearDown() override {
@@ -187,13 +173,6 @@ class InputTest : public ::testing::Test {
     Door door;
 
   private:
-    static void DrainKeyboard() {
-        platform::screen::LocalConsole& console = platform::screen::Console();
-        while (console.KeyWaiting()) {
-            console.ReadKey();
-        }
-    }
-
     void IdlePass() {
         if (++idlePasses > passLimit) {
             ::fprintf(stderr, "the key wait went on past its limit at %s\n",
