@@ -26,6 +26,7 @@
 #include "kit/session/local_window.h"
 #include "kit/session/session.h"
 #include "platform/screen/text_screen.h"
+#include "platform/serial/virtual_fossil.h"
 
 using namespace kit::text;
 using namespace kit::session;
@@ -113,6 +114,13 @@ class FarSide {
     std::atomic<Clock::duration> lastAt_{Clock::duration::zero()};
 };
 
+// The FOSSIL driver stays loaded between doors, as a board's does: each
+// door's line calls this one, so a port opens once per program.
+inline platform::serial::VirtualFossil& ResidentFossil() {
+    static platform::serial::VirtualFossil fossil;
+    return fossil;
+}
+
 // A modem node at 38400 bits per second on the given driver (1 FOSSIL, 2
 // UART) and port, an ANSI caller, page pause off.
 inline void SetUpSession(Door& door, std::uint8_t driver, std::uint8_t port) {
@@ -133,6 +141,7 @@ inline void SetUpSession(Door& door, std::uint8_t driver, std::uint8_t port) {
     door.session.drop.emulation = "ANS";
     door.session.drop.userName = "JOHN DOE";
     door.session.drop.calls = 1234;
+    door.line.UseFossilService(ResidentFossil());
     platform::screen::LocalScreen().SetMode(25);
     SetLocalTextWindow(door.session);
 }

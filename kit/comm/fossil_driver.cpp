@@ -29,7 +29,7 @@ platform::serial::Registers& Call(FossilDriver& driver, std::uint8_t function, s
     registers = platform::serial::Registers{};
     registers.ax = platform::serial::Word(function, al);
     registers.dx = PortDx(port);
-    platform::serial::Interrupt14(registers);
+    driver.Service().Call(registers);
     return registers;
 }
 
@@ -37,7 +37,7 @@ platform::serial::Registers& Call(FossilDriver& driver, std::uint8_t function, s
 
 void FossilPort::Open() {
     // The driver is loaded for the board's line, at the board's speed.
-    platform::serial::LockFossilSpeed(PortDx(Port()), Speed());
+    FossilLockSpeed(driver_, Port(), Speed());
     FossilStart(driver_, Port());
     const session::BoardConfig& config = session_.config;
     FossilSetLine(driver_, Port(), Speed(), config.dataBits, config.parity, config.stopBits);
@@ -68,7 +68,7 @@ void FossilPort::Hangup() {
     FossilHangup(driver_, Port(), *session_.clock);
 }
 platform::process::WakeSource FossilPort::Wakes() const {
-    return platform::serial::FossilWakes(PortDx(Port()));
+    return FossilWakes(driver_, Port());
 }
 
 std::uint8_t FossilPort::Port() const {
@@ -85,11 +85,19 @@ const platform::serial::Registers& FossilRegisters(const FossilDriver& driver) {
     return driver.registers;
 }
 
+void FossilLockSpeed(FossilDriver& driver, std::uint8_t port, std::uint32_t speed) {
+    driver.Service().LockSpeed(PortDx(port), speed);
+}
+
+platform::process::WakeSource FossilWakes(const FossilDriver& driver, std::uint8_t port) {
+    return driver.Service().Wakes(PortDx(port));
+}
+
 void FossilStart(FossilDriver& driver, std::uint8_t port) {
     if (Call(driver, kInitialise, 0, port).ax == kSignature) {
         return;
     }
-    EndForNoLine("Fossil driver is not loaded.", platform::serial::FossilOpenFailure(PortDx(port)));
+    EndForNoLine("Fossil driver is not loaded.", driver.Service().OpenFailure(PortDx(port)));
 }
 
 std::uint8_t FossilLineCode(std::uint32_t speed, std::uint8_t dataBits, char parity,
@@ -169,7 +177,7 @@ bool FossilRing(FossilDriver& driver, std::uint8_t port) {
     platform::serial::Registers& registers = driver.registers;
     registers.ax = platform::serial::Word(kPeek, platform::serial::LowByte(registers.ax));
     registers.dx = PortDx(port);
-    platform::serial::Interrupt14(registers);
+    driver.Service().Call(registers);
     return registers.ax != kNothingWaiting && platform::serial::LowByte(registers.ax) == '\r';
 }
 

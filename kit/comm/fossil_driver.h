@@ -1,16 +1,18 @@
 #pragma once
 
 // The serial line through a resident FOSSIL driver on interrupt 14h. Every
-// routine that calls the driver takes the register block to call with, then
-// the kit's port number (1 = COM1), and hands the driver that number minus 1
-// in DX.
+// routine that calls the driver takes the driver object (the service it calls
+// and the register block to call with), then the kit's port number (1 =
+// COM1), and hands the service that number minus 1 in DX.
 
 #include <cstdint>
+#include <memory>
 
 #include "kit/comm/port.h"
 #include "kit/text/counted_string.h"
 #include "platform/process/clock.h"
 #include "platform/serial/fossil_service.h"
+#include "platform/serial/virtual_fossil.h"
 
 namespace kit::session {
 struct Session;
@@ -18,15 +20,43 @@ struct Session;
 
 namespace kit::comm {
 
-// The register block the routines below call the driver with, one per line.
-// It outlives each call because the ring test reuses what the last call left.
-struct FossilDriver {
+// The FOSSIL service the routines below call and the register block they call
+// it with, one per line. The block outlives each call because the ring test
+// reuses what the last call left.
+class FossilDriver {
+  public:
+    // Calls a virtual FOSSIL driver of its own.
+    FossilDriver()
+        : own_(std::make_unique<platform::serial::VirtualFossil>()), service_(own_.get()) {}
+    // Calls service, which must outlive the driver object.
+    explicit FossilDriver(platform::serial::Int14Service& service) : service_(&service) {}
+    FossilDriver(const FossilDriver&) = delete;
+    FossilDriver& operator=(const FossilDriver&) = delete;
+
+    // Calls service from now on (tests; a driver resident across lines); the
+    // virtual driver of its own, if any, goes with what it held sent.
+    void Use(platform::serial::Int14Service& service) {
+        service_ = &service;
+        own_.reset();
+    }
+    [[nodiscard]] platform::serial::Int14Service& Service() { return *service_; }
+    [[nodiscard]] const platform::serial::Int14Service& Service() const { return *service_; }
+
     platform::serial::Registers registers;
+
+  private:
+    std::unique_ptr<platform::serial::VirtualFossil> own_;
+    platform::serial::Int14Service* service_;
 };
 
 // The register block of the last call, as the driver left it.
 [[nodiscard]] const platform::serial::Registers& FossilRegisters(const FossilDriver& driver);
 
+// Locks the port at speed, as the driver is loaded for the board's line.
+void FossilLockSpeed(FossilDriver& driver, std::uint8_t port, std::uint32_t speed);
+// Raised when input reaches the port or its caller goes; none: nothing to wait on.
+[[nodiscard]] platform::process::WakeSource FossilWakes(const FossilDriver& driver,
+                                                        std::uint8_t port);
 // Initialises the port; without a driver answering 1954h the program ends
 // with exit code 1 after four lines on the local screen.
 void FossilStart(FossilDriver& driver, std::uint8_t port);
@@ -56,6 +86,8 @@ void FossilHangup(FossilDriver& driver, std::uint8_t port, platform::process::Cl
 class FossilPort final : public ComPort {
   public:
     explicit FossilPort(const session::Session& session) : session_(session) {}
+    // Calls service instead of the virtual driver of its own (tests).
+    void UseService(platform::serial::Int14Service& service) { driver_.Use(service); }
     void Open() override;
     void Close() override {}
     void SendText(const Text& text) override;

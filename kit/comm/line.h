@@ -20,6 +20,9 @@ class Line {
     // Puts driver in place of the configured one (tests); nullptr: the driver
     // the configuration names again. The line does not own it.
     void UseDriver(ComPort* driver) { driverInPlace_ = driver; }
+    // Puts service behind the FOSSIL driver's interrupt 14h in place of the
+    // virtual driver of the line's own (tests); the line does not own it.
+    void UseFossilService(platform::serial::Int14Service& service) { fossil.UseService(service); }
     // The driver to pass a call to, or nullptr when no port is in use.
     [[nodiscard]] ComPort* Driver();
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // Software interrupt 14h with a resident FOSSIL driver (revision 5) behind
-// it. The driver here is virtual: each port it initialises is COMn's
-// transport. Tests put a recording service in its place.
+// it: the register block a call takes and the service that answers it. The
+// line that calls the service holds it: the virtual driver
+// (platform/serial/virtual_fossil.h) or, in tests, a recording one.
 
 #include <cstdint>
 #include <string>
@@ -50,21 +51,6 @@ class Int14Service {
     // function 00h then sets only the character format. 0: not locked.
     virtual void LockSpeed(std::uint16_t /*port*/, std::uint32_t /*speed*/) {}
 };
-
-// Calls interrupt 14h.
-void Interrupt14(Registers& registers);
-
-// Puts service behind interrupt 14h; nullptr: the virtual driver again.
-void UseInt14Service(Int14Service* service);
-
-// The wait descriptor of the service behind interrupt 14h for port (DX).
-[[nodiscard]] process::WakeSource FossilWakes(std::uint16_t port);
-
-// Locks port (DX) of the service behind interrupt 14h at speed.
-void LockFossilSpeed(std::uint16_t port, std::uint32_t speed);
-
-// Why the service behind interrupt 14h did not answer for port (DX).
-[[nodiscard]] std::string FossilOpenFailure(std::uint16_t port);
 
 struct LineFormat;
 // What a line code of function 00h asks for (revision 5: codes 00h and 20h

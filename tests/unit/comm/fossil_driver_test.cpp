@@ -51,7 +51,7 @@ class FossilFixture : public testing::Test {
 
     comm_test::RecordingInt14 fossil;
     door_test::FakeClock clock;
-    FossilDriver driver;
+    FossilDriver driver{fossil};
     std::deque<std::uint8_t> waiting;
     std::function<bool()> carrier = [] { return true; };
 };
@@ -178,7 +178,7 @@ TEST_F(FossilFixture, EachDriverObjectKeepsItsOwnBlock) {
         r.ax = 0xFF41;
     };
     FossilFlush(driver, 1);
-    FossilDriver other;
+    FossilDriver other{fossil};
     (void)FossilRing(other, 1);
     (void)FossilRing(driver, 1);
     ASSERT_EQ(fossil.calls.size(), 3U);
@@ -237,7 +237,7 @@ TEST(FossilStart, WithoutADriverEndsWithFourLinesAndCodeOne) {
         [] {
             ::setenv("DESIRE_CONSOLE", "none", 1);
             comm_test::RecordingInt14 nobody;  // AX comes back as it went in
-            FossilDriver driver;
+            FossilDriver driver{nobody};
             FossilStart(driver, 1);
         }(),
         testing::ExitedWithCode(1), lines);
@@ -276,6 +276,7 @@ class FossilPortInterface : public FossilFixture {
         session.config.parity = 'N';
         session.config.stopBits = 1;
         session.clock = &clock;
+        line.UseFossilService(fossil);
     }
     Session session;
     Line line{session};
@@ -309,6 +310,7 @@ TEST_F(FossilPortInterface, EachLineKeepsOneBlockAcrossItsOperations) {
     PortFlush(line);
     (void)PortRing(line);
     Line another{session};
+    another.UseFossilService(fossil);
     (void)PortRing(another);
     ASSERT_EQ(fossil.calls.size(), 3U);
     EXPECT_EQ(fossil.calls[1].ax, 0x0C41);

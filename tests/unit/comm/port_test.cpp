@@ -113,6 +113,7 @@ TEST_P(NoPortInUse, NeitherDriverIsReached) {
     line.UseDriver(nullptr);
     comm_test::RecordingBus bus;
     comm_test::RecordingInt14 fossil;
+    line.UseFossilService(fossil);
     CallEveryOperation(line);
     EXPECT_FALSE(PortCharReady(line));
     EXPECT_FALSE(PortCarrier(line));
@@ -138,6 +139,7 @@ class ConfiguredDriver : public testing::Test {
                 r.ax = platform::serial::fossil::kSignature;
             }
         };
+        line.UseFossilService(fossil);
     }
     void TearDown() override {
         UartClose();

@@ -1,7 +1,8 @@
 #pragma once
 
-// Interrupt 14h for the FOSSIL driver's tests: every call's registers are
-// recorded as they came in; the answer comes from a function the test sets.
+// Interrupt 14h for the FOSSIL driver's tests, handed to the driver object or
+// the line: every call's registers are recorded as they came in; the answer
+// comes from a function the test sets.
 
 #include <functional>
 #include <vector>
@@ -12,8 +13,7 @@ namespace comm_test {
 
 class RecordingInt14 final : public platform::serial::Int14Service {
   public:
-    RecordingInt14() { platform::serial::UseInt14Service(this); }
-    ~RecordingInt14() override { platform::serial::UseInt14Service(nullptr); }
+    RecordingInt14() = default;
     RecordingInt14(const RecordingInt14&) = delete;
     RecordingInt14& operator=(const RecordingInt14&) = delete;
 

@@ -6,20 +6,24 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/process/line_waits.h"
 #include "platform/serial/transport.h"
+#include "platform/serial/virtual_fossil.h"
 
 namespace {
 
 using platform::serial::Registers;
+using platform::serial::VirtualFossil;
 
-Registers Call(std::uint8_t function, std::uint8_t al, std::uint16_t dx) {
+Registers Call(platform::serial::Int14Service& service, std::uint8_t function, std::uint8_t al,
+               std::uint16_t dx) {
     Registers r;
     r.ax = platform::serial::Word(function, al);
     r.dx = dx;
-    platform::serial::Interrupt14(r);
+    service.Call(r);
     return r;
 }
 
@@ -42,12 +46,15 @@ TEST(FossilLineCode, DecodedAsRevisionFiveReadsIt) {
 }
 
 TEST(VirtualFossil, AnswersOnlyWhenTheTransportOpens) {
+    VirtualFossil fossil;
     ::setenv("DESIRE_COM3", "/nonexistent/serial", 1);
-    EXPECT_NE(Call(0x04, 0, 2).ax, platform::serial::fossil::kSignature);
-    EXPECT_EQ(Call(0x0C, 0, 2).ax, 0xFFFF) << "an unopened port has nothing waiting";
-    EXPECT_EQ(Call(0x02, 0, 2).ax & 0x8000, 0x8000) << "and reading it does not wait";
-    EXPECT_NE(Call(0x04, 0, 8).ax, platform::serial::fossil::kSignature) << "DX 8 is no port";
-    EXPECT_FALSE(platform::serial::FossilWakes(2).Exists());
+    EXPECT_NE(Call(fossil, 0x04, 0, 2).ax, platform::serial::fossil::kSignature);
+    EXPECT_EQ(Call(fossil, 0x0C, 0, 2).ax, 0xFFFF) << "an unopened port has nothing waiting";
+    EXPECT_EQ(Call(fossil, 0x02, 0, 2).ax & 0x8000, 0x8000) << "and reading it does not wait";
+    EXPECT_NE(Call(fossil, 0x04, 0, 8).ax, platform::serial::fossil::kSignature)
+        << "DX 8 is no port";
+    EXPECT_FALSE(fossil.Wakes(2).Exists());
+    EXPECT_EQ(fossil.OpenFailure(2), "DESIRE_COM3=/nonexistent/serial: No such file or directory");
     ::unsetenv("DESIRE_COM3");
 }
 
@@ -55,14 +62,15 @@ TEST(VirtualFossil, ServesTheCallerOnCom2) {
     int fds[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
     ::setenv("DESIRE_COM2", ("fd:" + std::to_string(fds[0])).c_str(), 1);
-    const Registers started = Call(0x04, 0, 1);
+    VirtualFossil fossil;
+    const Registers started = Call(fossil, 0x04, 0, 1);
     EXPECT_EQ(started.ax, platform::serial::fossil::kSignature);
     EXPECT_EQ(started.bx >> 8, 5) << "revision 5";
-    EXPECT_EQ(platform::serial::FossilWakes(1).Descriptor(), fds[0]);
+    EXPECT_EQ(fossil.Wakes(1).Descriptor(), fds[0]);
 
-    Call(0x00, 0xA3, 1);
-    Call(0x01, 'o', 1);
-    Call(0x01, 'k', 1);
+    Call(fossil, 0x00, 0xA3, 1);
+    Call(fossil, 0x01, 'o', 1);
+    Call(fossil, 0x01, 'k', 1);
     pollfd held{fds[1], POLLIN, 0};
     EXPECT_EQ(::poll(&held, 1, 0), 0) << "held in the transmit buffer";
     platform::process::SendHeldOutput();  // as the program waits
@@ -70,34 +78,59 @@ TEST(VirtualFossil, ServesTheCallerOnCom2) {
     ASSERT_EQ(::read(fds[1], out, 2), 2);
     EXPECT_EQ(std::string(out, 2), "ok");
 
-    EXPECT_EQ(Call(0x03, 0, 1).ax & 0x0080, 0x0080) << "carrier detect";
+    EXPECT_EQ(Call(fossil, 0x03, 0, 1).ax & 0x0080, 0x0080) << "carrier detect";
     ASSERT_EQ(::write(fds[1], "\rz", 2), 2);
     pollfd poller{fds[0], POLLIN, 0};
     ::poll(&poller, 1, 2000);
-    EXPECT_EQ(Call(0x0C, 0, 1).ax, '\r');
-    EXPECT_EQ(Call(0x0C, 0, 1).ax, '\r') << "looking does not take it";
-    EXPECT_EQ(Call(0x03, 0, 1).ax & 0x0100, 0x0100) << "data ready";
-    EXPECT_EQ(Call(0x02, 0, 1).ax, '\r');
-    EXPECT_EQ(Call(0x02, 0, 1).ax, 'z');
-    EXPECT_EQ(Call(0x0C, 0, 1).ax, 0xFFFF);
-    Call(0x08, 0, 1);
+    EXPECT_EQ(Call(fossil, 0x0C, 0, 1).ax, '\r');
+    EXPECT_EQ(Call(fossil, 0x0C, 0, 1).ax, '\r') << "looking does not take it";
+    EXPECT_EQ(Call(fossil, 0x03, 0, 1).ax & 0x0100, 0x0100) << "data ready";
+    EXPECT_EQ(Call(fossil, 0x02, 0, 1).ax, '\r');
+    EXPECT_EQ(Call(fossil, 0x02, 0, 1).ax, 'z');
+    EXPECT_EQ(Call(fossil, 0x0C, 0, 1).ax, 0xFFFF);
+    Call(fossil, 0x08, 0, 1);
 
     // A full buffer goes by itself, the rest when DTR drops: nothing is lost
     // to the hang-up.
     for (int i = 0; i < 5000; ++i) {
-        Call(0x01, 'x', 1);
+        Call(fossil, 0x01, 'x', 1);
     }
-    EXPECT_EQ(Call(0x03, 0, 1).ax & 0x4000, 0) << "the transmit buffer is not empty";
+    EXPECT_EQ(Call(fossil, 0x03, 0, 1).ax & 0x4000, 0) << "the transmit buffer is not empty";
     std::string sent(4096, '\0');
     ASSERT_EQ(::recv(fds[1], sent.data(), sent.size(), MSG_WAITALL), 4096);
     EXPECT_EQ(::poll(&held, 1, 0), 0) << "the rest is held";
-    Call(0x06, 0, 1);  // DTR down: the socket hangs up
+    Call(fossil, 0x06, 0, 1);  // DTR down: the socket hangs up
     ASSERT_EQ(::recv(fds[1], sent.data(), sent.size(), MSG_WAITALL), 5000 - 4096);
     EXPECT_EQ(::read(fds[1], out, 1), 0);
-    EXPECT_EQ(Call(0x03, 0, 1).ax & 0x0080, 0) << "carrier gone";
-    EXPECT_EQ(Call(0x02, 0, 1).ax & 0x8000, 0x8000) << "reading a dead line does not hang";
+    EXPECT_EQ(Call(fossil, 0x03, 0, 1).ax & 0x0080, 0) << "carrier gone";
+    EXPECT_EQ(Call(fossil, 0x02, 0, 1).ax & 0x8000, 0x8000) << "reading a dead line does not hang";
     ::close(fds[1]);
     ::unsetenv("DESIRE_COM2");
+}
+
+// Each line owns its driver: another driver has not opened the port, and a
+// driver that goes sends what it held, leaving the waits nothing of its own.
+TEST(VirtualFossil, EachDriverHasItsOwnPortsAndSendsWhatItHeldAsItGoes) {
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    ::setenv("DESIRE_COM4", ("fd:" + std::to_string(fds[0])).c_str(), 1);
+    auto fossil = std::make_unique<VirtualFossil>();
+    VirtualFossil other;
+    ASSERT_EQ(Call(*fossil, 0x04, 0, 3).ax, platform::serial::fossil::kSignature);
+    EXPECT_FALSE(other.Wakes(3).Exists()) << "the other driver has not opened COM4";
+    EXPECT_EQ(Call(other, 0x0C, 0, 3).ax, 0xFFFF);
+    Call(*fossil, 0x01, 'h', 3);
+    Call(*fossil, 0x01, 'i', 3);
+    pollfd held{fds[1], POLLIN, 0};
+    EXPECT_EQ(::poll(&held, 1, 0), 0) << "held in the transmit buffer";
+    fossil.reset();
+    char out[2];
+    ASSERT_EQ(::recv(fds[1], out, 2, MSG_DONTWAIT), 2);
+    EXPECT_EQ(std::string(out, 2), "hi");
+    platform::process::SendHeldOutput();  // the gone driver's part of it finds nothing
+    EXPECT_LE(::recv(fds[1], out, 1, MSG_DONTWAIT), 0) << "nothing more arrives";
+    ::close(fds[1]);
+    ::unsetenv("DESIRE_COM4");
 }
 
 }  // namespace

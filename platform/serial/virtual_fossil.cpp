@@ -1,0 +1,220 @@
+#include "platform/serial/virtual_fossil.h"
+
+#include <poll.h>
+
+#include <array>
+#include <deque>
+#include <vector>
+
+#include "platform/process/line_waits.h"
+#include "platform/serial/transport.h"
+
+namespace platform::serial {
+namespace {
+
+using namespace fossil;
+
+constexpr std::size_t kPorts = 8;
+// Received bytes the driver holds before it leaves the rest in the transport.
+constexpr std::size_t kReceiveBuffer = 4096;
+// Bytes sent that the driver holds to hand the transport as one block.
+constexpr std::size_t kTransmitBuffer = 4096;
+constexpr std::uint16_t kRevisionAndTopFunction = 0x051B;
+
+struct Line {
+    std::unique_ptr<Transport> transport;
+    std::deque<std::uint8_t> received;
+    std::vector<std::uint8_t> transmit;
+    // The status as the block in the transmit buffer began.
+    std::uint16_t blockStatus = 0;
+    std::string failure;
+};
+
+void Fill(Line& line) {
+    if (line.received.size() >= kReceiveBuffer) {
+        return;
+    }
+    std::array<std::uint8_t, 256> chunk{};
+    const std::size_t got = line.transport->Read(chunk);
+    AsPcKeys(std::span(chunk).first(got));
+    line.received.insert(line.received.end(), chunk.begin(),
+                         chunk.begin() + static_cast<std::ptrdiff_t>(got));
+}
+
+void Send(Line& line) {
+    if (!line.transmit.empty() && line.transport) {
+        line.transport->Write(line.transmit);
+    }
+    line.transmit.clear();
+}
+
+std::uint16_t Status(Line& line) {
+    Fill(line);
+    const ModemStatus modem = line.transport->Modem();
+    std::uint8_t lineStatus =
+        line.transmit.empty() ? kTransmitRoom | kTransmitEmpty : kTransmitRoom;
+    if (!line.received.empty()) {
+        lineStatus |= kDataReady;
+    }
+    std::uint8_t modemStatus = kAlwaysSet;
+    modemStatus |= modem.clearToSend ? kClearToSend : 0;
+    modemStatus |= modem.dataSetReady ? kDataSetReady : 0;
+    modemStatus |= modem.ringIndicator ? kRingIndicator : 0;
+    modemStatus |= modem.carrierDetect ? kCarrierDetect : 0;
+    return Word(lineStatus, modemStatus);
+}
+
+// Function 01h: the byte joins the block; the line and the carrier are
+// looked at as a block begins, and a full block goes out.
+std::uint16_t Transmit(Line& line, std::uint8_t byte) {
+    if (line.transmit.empty()) {
+        line.blockStatus = Status(line);
+    }
+    line.transmit.push_back(byte);
+    if (line.transmit.size() >= kTransmitBuffer) {
+        Send(line);
+    }
+    return line.blockStatus;
+}
+
+// Function 02h waits for a character; a caller gone ends the wait, so a
+// door cannot hang on a dead line.
+std::uint16_t Receive(Line& line) {
+    for (;;) {
+        Fill(line);
+        if (!line.received.empty()) {
+            const std::uint8_t byte = line.received.front();
+            line.received.pop_front();
+            return byte;
+        }
+        if (!line.transport->Modem().carrierDetect) {
+            return kReceiveTimedOut;
+        }
+        pollfd poller{line.transport->Descriptor(), POLLIN, 0};
+        ::poll(&poller, 1, 100);
+    }
+}
+
+}  // namespace
+
+struct VirtualFossil::Ports {
+    std::array<Line, kPorts> lines;
+    std::array<std::uint32_t, kPorts> lockedSpeed{};
+    bool holdsOutput = false;
+
+    void SendAll() {
+        for (Line& line : lines) {
+            Send(line);
+        }
+    }
+
+    Line* Open(std::uint16_t port) {
+        return port < kPorts && lines[port].transport ? &lines[port] : nullptr;
+    }
+};
+
+VirtualFossil::VirtualFossil() : ports_(std::make_shared<Ports>()) {}
+
+VirtualFossil::~VirtualFossil() {
+    ports_->SendAll();
+}
+
+void VirtualFossil::Call(Registers& r) {
+    const std::uint8_t function = HighByte(r.ax);
+    if (function == kInitialise) {
+        // Function 04h: the port's transport opens, or the driver does not answer.
+        if (r.dx >= kPorts) {
+            return;
+        }
+        Line& line = ports_->lines[r.dx];
+        if (!line.transport) {
+            line.transport = OpenPortTransport(r.dx + 1, &line.failure);
+            if (!line.transport) {
+                return;
+            }
+        }
+        if (!ports_->holdsOutput) {
+            // The line waits keep the send for the rest of the program; it
+            // holds the ports weakly, so a driver destroyed before then costs nothing.
+            ports_->holdsOutput = true;
+            process::HoldOutput([weak = std::weak_ptr<Ports>(ports_)] {
+                if (const std::shared_ptr<Ports> ports = weak.lock()) {
+                    ports->SendAll();
+                }
+            });
+        }
+        line.transport->SetDtr(true);
+        r.ax = kSignature;
+        r.bx = kRevisionAndTopFunction;
+        return;
+    }
+    Line* line = ports_->Open(r.dx);
+    if (line == nullptr) {
+        // Functions on a port never initialised: nothing waits, nothing arrives.
+        if (function == kPeek) {
+            r.ax = kNothingWaiting;
+        } else if (function == kReceiveWithWait) {
+            r.ax = kReceiveTimedOut;
+        } else if (function <= kStatus) {
+            r.ax = 0;
+        }
+        return;
+    }
+    switch (function) {
+        case kSetLine: {
+            // The speed code cannot say 38400 bits per second or more: a
+            // locked port keeps its speed and takes the format alone.
+            LineFormat format = DecodeFossilLineCode(LowByte(r.ax));
+            if (ports_->lockedSpeed[r.dx] != 0) {
+                format.speed = ports_->lockedSpeed[r.dx];
+            }
+            Send(*line);
+            line->transport->SetFormat(format);
+            r.ax = Status(*line);
+            break;
+        }
+        case kSendWithWait:
+            r.ax = Transmit(*line, LowByte(r.ax));
+            break;
+        case kReceiveWithWait:
+            Send(*line);
+            r.ax = Receive(*line);
+            break;
+        case kStatus:
+            r.ax = Status(*line);
+            break;
+        case kDtr:
+            Send(*line);
+            line->transport->SetDtr(LowByte(r.ax) == 1);
+            break;
+        case kFlushOutput:
+            Send(*line);
+            line->transport->Drain();
+            break;
+        case kPeek:
+            Fill(*line);
+            r.ax = line->received.empty() ? kNothingWaiting : line->received.front();
+            break;
+        default:
+            break;
+    }
+}
+
+process::WakeSource VirtualFossil::Wakes(std::uint16_t port) const {
+    if (port >= kPorts || !ports_->lines[port].transport) {
+        return {};
+    }
+    return process::WakeSource::OfDescriptor(ports_->lines[port].transport->Descriptor());
+}
+
+void VirtualFossil::LockSpeed(std::uint16_t port, std::uint32_t speed) {
+    if (port < kPorts) {
+        ports_->lockedSpeed[port] = speed;
+    }
+}
+
+std::string VirtualFossil::OpenFailure(std::uint16_t port) const {
+    return port < kPorts ? ports_->lines[port].failure : std::string();
+}
+
+}  // namespace platform::serial

@@ -1,0 +1,36 @@
+#pragma once
+
+// The virtual FOSSIL driver (revision 5) behind interrupt 14h: each port it
+// initialises is COMn's transport. The line that calls it owns it; a held
+// transmit buffer goes out before every wait of the program, at its end, and
+// when the driver is destroyed.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/process/wake_source.h"
+#include "platform/serial/fossil_service.h"
+
+namespace platform::serial {
+
+class VirtualFossil final : public Int14Service {
+  public:
+    VirtualFossil();
+    ~VirtualFossil() override;
+    VirtualFossil(const VirtualFossil&) = delete;
+    VirtualFossil& operator=(const VirtualFossil&) = delete;
+
+    void Call(Registers& registers) override;
+    [[nodiscard]] process::WakeSource Wakes(std::uint16_t port) const override;
+    [[nodiscard]] std::string OpenFailure(std::uint16_t port) const override;
+    void LockSpeed(std::uint16_t port, std::uint32_t speed) override;
+
+  private:
+    struct Ports;
+    // Shared with the send the line waits hold, which outlives the driver:
+    // once the driver is gone that send finds nothing to do.
+    std::shared_ptr<Ports> ports_;
+};
+
+}  // namespace platform::serial
