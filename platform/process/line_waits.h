@@ -8,13 +8,30 @@
 // no wait when it drops, so a wait lasts a second at most while one is open.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
 namespace platform::process {
 
-// Registers a device's way of sending what it holds.
-void HoldOutput(std::function<void()> send);
+// A device's way of sending what it holds, registered while this lives:
+// a device that goes away takes its send with it.
+class HeldOutput {
+  public:
+    HeldOutput() = default;
+    explicit HeldOutput(std::function<void()> send);
+    ~HeldOutput();
+    HeldOutput(HeldOutput&& other) noexcept;
+    HeldOutput& operator=(HeldOutput&& other) noexcept;
+    HeldOutput(const HeldOutput&) = delete;
+    HeldOutput& operator=(const HeldOutput&) = delete;
+
+    [[nodiscard]] bool Registered() const { return id_ != 0; }
+
+  private:
+    void Release();
+    std::uint64_t id_ = 0;
+};
 
 // Sends what every device holds. Each wait of the program calls it first.
 void SendHeldOutput();

@@ -100,8 +100,6 @@ std::uint16_t Receive(Line& line) {
 struct VirtualFossil::Ports {
     std::array<Line, kPorts> lines;
     std::array<std::uint32_t, kPorts> lockedSpeed{};
-    bool holdsOutput = false;
-
     void SendAll() {
         for (Line& line : lines) {
             Send(line);
@@ -113,7 +111,7 @@ struct VirtualFossil::Ports {
     }
 };
 
-VirtualFossil::VirtualFossil() : ports_(std::make_shared<Ports>()) {}
+VirtualFossil::VirtualFossil() : ports_(std::make_unique<Ports>()) {}
 
 VirtualFossil::~VirtualFossil() {
     ports_->SendAll();
@@ -133,15 +131,8 @@ void VirtualFossil::Call(Registers& r) {
                 return;
             }
         }
-        if (!ports_->holdsOutput) {
-            // The line waits keep the send for the rest of the program; it
-            // holds the ports weakly, so a driver destroyed before then costs nothing.
-            ports_->holdsOutput = true;
-            process::HoldOutput([weak = std::weak_ptr<Ports>(ports_)] {
-                if (const std::shared_ptr<Ports> ports = weak.lock()) {
-                    ports->SendAll();
-                }
-            });
+        if (!heldOutput_.Registered()) {
+            heldOutput_ = process::HeldOutput([ports = ports_.get()] { ports->SendAll(); });
         }
         line.transport->SetDtr(true);
         r.ax = kSignature;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/process/line_waits.h"
 #include "platform/process/wake_source.h"
 #include "platform/serial/fossil_service.h"
 
@@ -28,9 +29,9 @@ class VirtualFossil final : public Int14Service {
 
   private:
     struct Ports;
-    // Shared with the send the line waits hold, which outlives the driver:
-    // once the driver is gone that send finds nothing to do.
-    std::shared_ptr<Ports> ports_;
+    std::unique_ptr<Ports> ports_;
+    // Registered when the first port opens; goes before the ports do.
+    process::HeldOutput heldOutput_;
 };
 
 }  // namespace platform::serial

@@ -32,7 +32,7 @@ class VirtualPc final : public PcBus {
   public:
     VirtualPc() {
         wake_.Open();
-        process::HoldOutput([this] {
+        heldOutput_ = process::HeldOutput([this] {
             for (std::size_t i = 0; i < uarts_.size(); ++i) {
                 if (chipReady_[i].load()) {
                     uarts_[i]->SendHeld();
@@ -289,6 +289,8 @@ class VirtualPc final : public PcBus {
     std::array<std::atomic<int>, 8> wiredIrq_{-1, -1, -1, -1, -1, -1, -1, -1};
     std::atomic<bool> stopping_{false};
     process::WakeSignal wake_;
+    // Last, so it is taken back before the chips it sends for go.
+    process::HeldOutput heldOutput_;
 };
 
 PcBus* busInUse = nullptr;
