@@ -1,12 +1,8 @@
 #include "platform/screen/local_console.h"
 
-#include <poll.h>
-
 #include <array>
-#include <cerrno>
 #include <string>
 
-#include "platform/process/line_waits.h"
 #include "platform/process/program_exit.h"
 #include "platform/screen/console_view.h"
 
@@ -18,8 +14,6 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr std::uint8_t kEscape = 27;
 constexpr std::uint8_t kEnter = 13;
 constexpr std::uint8_t kBackspace = 8;
-// A long wait is cut into pieces so that a key wait never overflows poll's int.
-constexpr std::chrono::milliseconds kLongestPoll{60'000};
 
 RenderTarget TargetFor(const ConsoleTty& tty) {
     RenderTarget target;
@@ -32,14 +26,6 @@ RenderTarget TargetFor(const ConsoleTty& tty) {
     target.rows = size.rows;
     target.columns = size.columns;
     return target;
-}
-
-int PollMilliseconds(SteadyClock::duration wait) {
-    if (wait <= SteadyClock::duration::zero()) {
-        return 0;
-    }
-    auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(wait);
-    return static_cast<int>(std::min(milliseconds, kLongestPoll).count());
 }
 
 }  // namespace
@@ -183,61 +169,6 @@ std::uint8_t LocalConsole::ReadKey() {
 void LocalConsole::FeedKeys(std::string_view keys) {
     for (const char key : keys) {
         fed_.push_back(static_cast<std::uint8_t>(key));
-    }
-}
-
-InputWake LocalConsole::WaitForInput(std::chrono::milliseconds timeout,
-                                     std::span<const process::WakeSource> sources) {
-    process::SendHeldOutput();
-    Flush();
-    if (const auto longest = process::LongestLineSleep()) {
-        timeout = std::min(timeout, *longest);
-    }
-    const auto deadline = SteadyClock::now() + timeout;
-    std::vector<pollfd> watched;
-    while (true) {
-        InputWake wake;
-        if (KeyWaiting()) {
-            wake.key = true;
-            return wake;
-        }
-        watched.clear();
-        for (const process::WakeSource& source : sources) {
-            watched.push_back(pollfd{source.Descriptor(), POLLIN, 0});
-        }
-        if (tty_) {
-            watched.push_back(pollfd{tty_->InputDescriptor(), POLLIN, 0});
-            if (const process::WakeSource resize = tty_->ResizeWakes(); resize.Exists()) {
-                watched.push_back(pollfd{resize.Descriptor(), POLLIN, 0});
-            }
-        }
-        auto now = SteadyClock::now();
-        auto wait = deadline - now;
-        if (decoder_) {
-            if (const auto settle = decoder_->Deadline()) {
-                wait = std::min(wait, *settle - now);
-            }
-        }
-        const int result = ::poll(watched.data(), watched.size(), PollMilliseconds(wait));
-        if (result < 0 && errno != EINTR) {
-            return wake;
-        }
-        for (std::size_t i = 0; i < sources.size() && result > 0; ++i) {
-            if (watched[i].revents != 0) {
-                wake.ready.push_back(sources[i]);
-            }
-        }
-        now = SteadyClock::now();
-        Pump();
-        Settle(now);
-        wake.key = HaveKey();
-        if (!wake.TimedOut()) {
-            return wake;
-        }
-        Flush();  // a resize redraws at once
-        if (now >= deadline) {
-            return wake;
-        }
     }
 }
 

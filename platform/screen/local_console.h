@@ -75,6 +75,9 @@ class LocalConsole {
     void Close();
 
   private:
+    // A long wait is cut into pieces so that a key wait never overflows poll's int.
+    static constexpr std::chrono::milliseconds kLongestPoll{60'000};
+
     void CheckStdioClaim();
     void Pump();  // reads the terminal into the decoder
     void Settle(KeyDecoder::TimePoint now);
