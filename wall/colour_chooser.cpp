@@ -38,28 +38,30 @@ bool IsNo(const kit::CountedString<1>& answer) {
 void DrawPalette(WallDialog& wall) {
     DrawScreenHeader(wall, ScreenVariant::plain);
     // The frame line before it leaves the frame colour active.
-    DoorWriteLn(wall.door, kit::Text(kPaletteLine1) + FrameColour(wall) + "!");
-    DoorWriteLn(wall.door, FrameColour(wall) + kPaletteLine2 + FrameColour(wall) + "\xAD");
-    DoorWriteLn(wall.door, FrameColour(wall) + kPaletteLine3 + FrameColour(wall) + "!");
+    DoorWriteLn(wall.door, kit::Text(kPaletteLine1) + FrameColour(wall.settings) + "!");
+    DoorWriteLn(wall.door,
+                FrameColour(wall.settings) + kPaletteLine2 + FrameColour(wall.settings) + "\xAD");
+    DoorWriteLn(wall.door,
+                FrameColour(wall.settings) + kPaletteLine3 + FrameColour(wall.settings) + "!");
     DrawWallFooter(wall, ScreenVariant::plain);
-    DoorWriteLn(wall.door, PromptColour(wall));
+    DoorWriteLn(wall.door, PromptColour(wall.settings));
 }
 
 // The satisfaction question; true when the caller wants to start over.
 bool AskSatisfied(WallDialog& wall, std::string_view question) {
-    DoorWrite(wall.door, kit::Text(question) + PromptBracketColour(wall));
+    DoorWrite(wall.door, kit::Text(question) + PromptBracketColour(wall.settings));
     kit::Text keys("(");
-    keys += PromptKeyColour(wall);
+    keys += PromptKeyColour(wall.settings);
     keys += "Y";
-    keys += PromptBracketColour(wall);
+    keys += PromptBracketColour(wall.settings);
     keys += "/";
-    keys += PromptKeyColour(wall);
+    keys += PromptKeyColour(wall.settings);
     keys += "n";
-    keys += PromptBracketColour(wall);
+    keys += PromptBracketColour(wall.settings);
     keys += ")";
-    keys += PromptColour(wall);
+    keys += PromptColour(wall.settings);
     keys += "? ";
-    keys += PromptKeyColour(wall);
+    keys += PromptKeyColour(wall.settings);
     DoorWrite(wall.door, keys);
     wall.choiceAnswer = kit::input::DoorReadLine(wall.door, 1);
     return IsNo(wall.choiceAnswer);
@@ -71,9 +73,9 @@ void RandomColours(WallDialog& wall) {
     const int commentNumber = WallRandom(wall, kRandomColours) + 1;
     wall.newEntry.HandleColour = MakeColourCodes(handleNumber);
     wall.newEntry.CommentColour = MakeColourCodes(commentNumber);
-    DoorWrite(wall.door, PromptColour(wall) + "Color of your handle: ");
+    DoorWrite(wall.door, PromptColour(wall.settings) + "Color of your handle: ");
     PrintNameLine(wall, kit::Text(wall.newEntry.HandleColour), handleNumber);
-    DoorWrite(wall.door, PromptColour(wall) + "Color of your comment: ");
+    DoorWrite(wall.door, PromptColour(wall.settings) + "Color of your comment: ");
     PrintNameLine(wall, kit::Text(wall.newEntry.CommentColour), commentNumber);
     DoorWriteLn(wall.door, "");
 }
@@ -81,7 +83,8 @@ void RandomColours(WallDialog& wall) {
 // Asks for one colour key and applies the colour rule to it.
 ColourSetting ChosenColour(WallDialog& wall, std::string_view question,
                            const ColourSetting& defaultColour) {
-    DoorWrite(wall.door, PromptColour(wall) + question + PromptBracketColour(wall));
+    DoorWrite(wall.door,
+              PromptColour(wall.settings) + question + PromptBracketColour(wall.settings));
     const kit::Text answer = kit::input::DoorReadLine(wall.door, 1);
     DoorWrite(wall.door, " ");
     const ColourChoice choice = ApplyColourRule(answer, defaultColour);
@@ -104,13 +107,14 @@ ColourSetting ChosenColour(WallDialog& wall, std::string_view question,
 
 void PreviewEntry(WallDialog& wall) {
     if (IsYes(wall.anonymousAnswer)) {
-        DoorWrite(wall.door, wall.newEntry.HandleColour + kAnonymousRow + FrameColour(wall) + ":");
+        DoorWrite(wall.door,
+                  wall.newEntry.HandleColour + kAnonymousRow + FrameColour(wall.settings) + ":");
     } else {
         DoorWrite(wall.door, wall.newEntry.HandleColour + wall.newEntry.Handle);
         for (std::size_t n = wall.newEntry.Handle.size(); n < WallEntry::handleWidth; ++n) {
             DoorWrite(wall.door, " ");
         }
-        DoorWrite(wall.door, FrameColour(wall) + ":");
+        DoorWrite(wall.door, FrameColour(wall.settings) + ":");
     }
     DoorWriteLn(wall.door, wall.newEntry.CommentColour + wall.newEntry.Comment);
 }
@@ -124,19 +128,19 @@ void ChooseColours(WallDialog& wall) {
         if (random) {
             RandomColours(wall);
             PreviewEntry(wall);
-            DoorWriteLn(wall.door, PromptColour(wall));
+            DoorWriteLn(wall.door, PromptColour(wall.settings));
             if (!AskSatisfied(wall, "Are You Satisfied With These Colors? ")) {
                 return;
             }
             continue;
         }
         wall.newEntry.HandleColour =
-            ChosenColour(wall, "Choose color of your handle: ", DefaultHandleColour(wall));
-        wall.newEntry.CommentColour =
-            ChosenColour(wall, "Choose color of your comment: ", DefaultCommentColour(wall));
+            ChosenColour(wall, "Choose color of your handle: ", DefaultHandleColour(wall.settings));
+        wall.newEntry.CommentColour = ChosenColour(
+            wall, "Choose color of your comment: ", DefaultCommentColour(wall.settings));
         DoorWriteLn(wall.door, "");
         PreviewEntry(wall);
-        DoorWriteLn(wall.door, PromptColour(wall));
+        DoorWriteLn(wall.door, PromptColour(wall.settings));
         if (!AskSatisfied(wall, "Are You Satisfied With These Colors ")) {
             return;
         }

@@ -34,7 +34,7 @@ constexpr std::uint8_t kWipeQuestion = 60;
     if (!wall.addAnswer.empty()) {
         EraseLeft(wall.door, 1);
     }
-    DoorWriteLn(wall.door, PromptColour(wall) + "No!");
+    DoorWriteLn(wall.door, PromptColour(wall.settings) + "No!");
     DoorWriteLn(wall.door, "@X0DTHANX FOR USiNG SKRIBLET BY MoRDaX");
     DoorWriteLn(wall.door, "");
     kit::input::DoorShutdown(wall.door);
@@ -57,20 +57,21 @@ void TakeHandle(WallDialog& wall, bool anonymous) {
 void ReadComment(WallDialog& wall, bool anonymous) {
     const char border = wall.rowCount % 2 == 0 ? kBorderOdd : kBorderEven;
     if (anonymous) {
-        DoorWrite(wall.door, FrameColour(wall) + border + DefaultHandleColour(wall) +
-                                 kAnonymousRow + FrameColour(wall) + ":");
+        DoorWrite(wall.door, FrameColour(wall.settings) + border +
+                                 DefaultHandleColour(wall.settings) + kAnonymousRow +
+                                 FrameColour(wall.settings) + ":");
     } else {
-        DoorWrite(wall.door,
-                  FrameColour(wall) + border + DefaultHandleColour(wall) + wall.newEntry.Handle);
+        DoorWrite(wall.door, FrameColour(wall.settings) + border +
+                                 DefaultHandleColour(wall.settings) + wall.newEntry.Handle);
         for (std::size_t n = wall.newEntry.Handle.size(); n < WallEntry::handleWidth; ++n) {
             DoorWrite(wall.door, " ");
         }
-        DoorWrite(wall.door, FrameColour(wall) + ":");
+        DoorWrite(wall.door, FrameColour(wall.settings) + ":");
     }
     CursorRight(wall.door, 61);
     DoorWrite(wall.door, kit::Text(std::string_view(&border, 1)));  // closes the row in column 79
     CursorLeft(wall.door, 62);
-    DoorWrite(wall.door, DefaultCommentColour(wall) + " ");
+    DoorWrite(wall.door, DefaultCommentColour(wall.settings) + " ");
     EraseLeft(wall.door, 1);
     wall.newEntry.Comment =
         CleanCallerText(kit::CountedString<61>(kit::input::DoorReadLineLn(wall.door, 61)));
@@ -107,8 +108,8 @@ bool RunPass(WallDialog& wall, std::string_view nodeArgument) {
     if (AskYesNo(wall, "Do You Want To Change The Colors ", PromptDefault::no, wall.choiceAnswer)) {
         ChooseColours(wall);
     } else {
-        wall.newEntry.HandleColour = DefaultHandleColour(wall);
-        wall.newEntry.CommentColour = DefaultCommentColour(wall);
+        wall.newEntry.HandleColour = DefaultHandleColour(wall.settings);
+        wall.newEntry.CommentColour = DefaultCommentColour(wall.settings);
     }
     EraseLeft(wall.door, kWipeQuestion);
     return AskYesNo(wall, "Are You Satisfied With Your Contribution ", PromptDefault::yes,

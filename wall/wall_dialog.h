@@ -49,35 +49,4 @@ struct WallDialog {
     std::minstd_rand random;
 };
 
-inline const ColourSetting& ColourOf(WallDialog& wall, WallColour which) {
-    return wall.settings.colours[static_cast<std::size_t>(which)];
-}
-inline const ColourSetting& FrameColour(WallDialog& wall) {
-    return ColourOf(wall, WallColour::frame);
-}
-inline const ColourSetting& FrameAccentColour(WallDialog& wall) {
-    return ColourOf(wall, WallColour::frameAccent);
-}
-inline const ColourSetting& FrameMarkColour(WallDialog& wall) {
-    return ColourOf(wall, WallColour::frameMark);
-}
-inline const ColourSetting& TitleColour(WallDialog& wall) {
-    return ColourOf(wall, WallColour::title);
-}
-inline const ColourSetting& PromptColour(WallDialog& wall) {
-    return ColourOf(wall, WallColour::prompt);
-}
-inline const ColourSetting& PromptBracketColour(WallDialog& wall) {
-    return ColourOf(wall, WallColour::promptBracket);
-}
-inline const ColourSetting& PromptKeyColour(WallDialog& wall) {
-    return ColourOf(wall, WallColour::promptKey);
-}
-inline const ColourSetting& DefaultHandleColour(WallDialog& wall) {
-    return ColourOf(wall, WallColour::defaultHandle);
-}
-inline const ColourSetting& DefaultCommentColour(WallDialog& wall) {
-    return ColourOf(wall, WallColour::defaultComment);
-}
-
 }  // namespace wall

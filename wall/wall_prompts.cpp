@@ -11,21 +11,21 @@ namespace wall {
 kit::Text YesNoPromptText(WallDialog& wall, std::string_view question,
                           PromptDefault defaultAnswer) {
     const bool yes = defaultAnswer == PromptDefault::yes;
-    kit::Text prompt(PromptColour(wall));
+    kit::Text prompt(PromptColour(wall.settings));
     prompt += question;
-    prompt += PromptBracketColour(wall);
+    prompt += PromptBracketColour(wall.settings);
     prompt += "(";
-    prompt += PromptKeyColour(wall);
+    prompt += PromptKeyColour(wall.settings);
     prompt += yes ? "Y" : "y";
-    prompt += PromptBracketColour(wall);
+    prompt += PromptBracketColour(wall.settings);
     prompt += "/";
-    prompt += PromptKeyColour(wall);
+    prompt += PromptKeyColour(wall.settings);
     prompt += yes ? "n" : "N";
-    prompt += PromptBracketColour(wall);
+    prompt += PromptBracketColour(wall.settings);
     prompt += ")";
-    prompt += PromptColour(wall);
+    prompt += PromptColour(wall.settings);
     prompt += "? ";
-    prompt += PromptKeyColour(wall);
+    prompt += PromptKeyColour(wall.settings);
     return prompt;
 }
 
@@ -44,7 +44,7 @@ bool AskYesNo(WallDialog& wall, std::string_view question, PromptDefault default
 }
 
 void PrintNameLine(WallDialog& wall, const kit::Text& colourCode, int colourNumber) {
-    DoorWriteLn(wall.door, colourCode + ColourName(colourNumber) + PromptColour(wall));
+    DoorWriteLn(wall.door, colourCode + ColourName(colourNumber) + PromptColour(wall.settings));
 }
 
 }  // namespace wall

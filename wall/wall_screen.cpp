@@ -29,21 +29,21 @@ constexpr std::string_view kWallUnderTitle = "--------.--------";
 constexpr std::string_view kWallBottom = "--------^--------";
 
 // '=-=#=-=' in the accent, frame and mark colours.
-kit::Text AccentGroup(WallDialog& wall) {
+kit::Text AccentGroup(const WallSettings& settings) {
     kit::Text group;
-    group += FrameAccentColour(wall);
+    group += FrameAccentColour(settings);
     group += "=";
-    group += FrameColour(wall);
+    group += FrameColour(settings);
     group += "-";
-    group += FrameAccentColour(wall);
+    group += FrameAccentColour(settings);
     group += "=";
-    group += FrameMarkColour(wall);
+    group += FrameMarkColour(settings);
     group += "#";
-    group += FrameAccentColour(wall);
+    group += FrameAccentColour(settings);
     group += "=";
-    group += FrameColour(wall);
+    group += FrameColour(settings);
     group += "-";
-    group += FrameAccentColour(wall);
+    group += FrameAccentColour(settings);
     group += "=";
     return group;
 }
@@ -63,36 +63,40 @@ char BorderOfRow(std::int16_t row) {
 
 }  // namespace
 
-std::vector<kit::Text> FrameLinePieces(WallDialog& wall, char left, std::string_view middle,
-                                       char right) {
-    const kit::Text group = AccentGroup(wall);
+std::vector<kit::Text> FrameLinePieces(const WallSettings& settings, char left,
+                                       std::string_view middle, char right) {
+    const kit::Text group = AccentGroup(settings);
     return {
-        FrameColour(wall) + left,           group, FrameColour(wall) + middle,         group,
-        FrameColour(wall) + kSixteenDashes, group, FrameColour(wall) + kSixteenDashes, group,
-        FrameColour(wall) + right,
+        FrameColour(settings) + left,           group,
+        FrameColour(settings) + middle,         group,
+        FrameColour(settings) + kSixteenDashes, group,
+        FrameColour(settings) + kSixteenDashes, group,
+        FrameColour(settings) + right,
     };
 }
 
-kit::Text TitleLine(WallDialog& wall) {
-    kit::Text line(TitleColour(wall));
+kit::Text TitleLine(const WallSettings& settings) {
+    kit::Text line(TitleColour(settings));
     line += kShadeBlock;
     line += kit::text::FitText(kit::Text(kTitle), kTitleWidth, true);
     line += kShadeBlock;
     return line;
 }
 
-std::vector<kit::Text> SeedRowPieces(WallDialog& wall) {
+std::vector<kit::Text> SeedRowPieces(const WallSettings& settings) {
     return {
-        FrameColour(wall) + "!@X0F",
+        FrameColour(settings) + "!@X0F",
         kit::text::FitText(kit::Text(kSeedHandle), WallEntry::handleWidth, true) +
-            FrameColour(wall),
+            FrameColour(settings),
         kit::Text(":@X0A"),
-        kit::text::FitText(kit::Text(kMotto), WallEntry::commentWidth, true) + FrameColour(wall),
+        kit::text::FitText(kit::Text(kMotto), WallEntry::commentWidth, true) +
+            FrameColour(settings),
         kit::Text("!"),
     };
 }
 
-std::vector<kit::Text> WallRowPieces(WallDialog& wall, const WallEntry& entry, std::int16_t row) {
+std::vector<kit::Text> WallRowPieces(const WallSettings& settings, const WallEntry& entry,
+                                     std::int16_t row) {
     const char border = BorderOfRow(row);
     const kit::Text handle = CleanCallerText(entry.Handle);
     kit::Text padded(handle);
@@ -100,11 +104,11 @@ std::vector<kit::Text> WallRowPieces(WallDialog& wall, const WallEntry& entry, s
         padded += ' ';
     }
     return {
-        FrameColour(wall) + border + ColourCodesOnly(entry.HandleColour.view()),
-        padded + FrameColour(wall),
+        FrameColour(settings) + border + ColourCodesOnly(entry.HandleColour.view()),
+        padded + FrameColour(settings),
         kit::Text(":"),
         ColourCodesOnly(entry.CommentColour.view()) + CleanCallerText(entry.Comment) +
-            FrameColour(wall),
+            FrameColour(settings),
         kit::Text(std::string_view(&border, 1)),
     };
 }
@@ -116,17 +120,18 @@ bool ShowsSeedRow(WallDialog& wall, bool wallExisted, std::size_t records) {
     return WallRandom(wall, kSeedDraws) == kSeedDrawShown;
 }
 
-std::vector<std::vector<kit::Text>> HeaderLinePieces(WallDialog& wall, ScreenVariant variant) {
+std::vector<std::vector<kit::Text>> HeaderLinePieces(const WallSettings& settings,
+                                                     ScreenVariant variant) {
     return {
-        FrameLinePieces(wall, '.', kSeventeenDashes, '.'),
-        {TitleLine(wall)},
-        FrameLinePieces(wall, ':',
+        FrameLinePieces(settings, '.', kSeventeenDashes, '.'),
+        {TitleLine(settings)},
+        FrameLinePieces(settings, ':',
                         variant == ScreenVariant::wall ? kWallUnderTitle : kSeventeenDashes, ':'),
     };
 }
 
-std::vector<kit::Text> FooterLinePieces(WallDialog& wall, ScreenVariant variant) {
-    return FrameLinePieces(wall, '`',
+std::vector<kit::Text> FooterLinePieces(const WallSettings& settings, ScreenVariant variant) {
+    return FrameLinePieces(settings, '`',
                            variant == ScreenVariant::wall ? kWallBottom : kSeventeenDashes, '\'');
 }
 
@@ -137,38 +142,38 @@ std::int16_t NextRowCount(std::int16_t count) {
                              : static_cast<std::int16_t>(count - 1);
 }
 
-std::vector<std::vector<kit::Text>> WallScreenPieces(WallDialog& wall,
+std::vector<std::vector<kit::Text>> WallScreenPieces(const WallSettings& settings,
                                                      std::span<const WallRecordBytes> records,
                                                      bool seedRow) {
-    std::vector<std::vector<kit::Text>> lines = HeaderLinePieces(wall, ScreenVariant::wall);
+    std::vector<std::vector<kit::Text>> lines = HeaderLinePieces(settings, ScreenVariant::wall);
     if (seedRow) {
-        lines.push_back(SeedRowPieces(wall));
+        lines.push_back(SeedRowPieces(settings));
     }
     std::int16_t row = 0;
     for (const WallRecordBytes& record : records) {
         row = NextRowCount(row);
-        lines.push_back(WallRowPieces(wall, DecodeWallEntry(record), row));
+        lines.push_back(WallRowPieces(settings, DecodeWallEntry(record), row));
     }
-    lines.push_back(FooterLinePieces(wall, ScreenVariant::wall));
+    lines.push_back(FooterLinePieces(settings, ScreenVariant::wall));
     return lines;
 }
 
 void DrawScreenHeader(WallDialog& wall, ScreenVariant variant) {
     DoorWrite(wall.door, "@CLS@");
-    for (const std::vector<kit::Text>& line : HeaderLinePieces(wall, variant)) {
+    for (const std::vector<kit::Text>& line : HeaderLinePieces(wall.settings, variant)) {
         PrintLine(wall, line);
     }
 }
 
 void DrawWallFooter(WallDialog& wall, ScreenVariant variant) {
-    PrintLine(wall, FooterLinePieces(wall, variant));
+    PrintLine(wall, FooterLinePieces(wall.settings, variant));
 }
 
 void ShowWall(WallDialog& wall, std::string_view wallFileName) {
     const std::vector<WallRecordBytes> records = OpenWall(wall, wallFileName);
     const bool seedRow = ShowsSeedRow(wall, wall.wallExisted, records.size());
     DoorWrite(wall.door, "@CLS@");
-    for (const std::vector<kit::Text>& line : WallScreenPieces(wall, records, seedRow)) {
+    for (const std::vector<kit::Text>& line : WallScreenPieces(wall.settings, records, seedRow)) {
         PrintLine(wall, line);
     }
     wall.rowCount = 0;

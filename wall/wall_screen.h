@@ -11,6 +11,7 @@
 
 #include "kit/text/counted_string.h"
 #include "wall/wall_entry.h"
+#include "wall/wall_settings.h"
 
 namespace wall {
 
@@ -24,28 +25,30 @@ inline constexpr char kBorderEven = static_cast<char>(0xAD);
 
 // The pieces of one frame line, in print order (the last ends the line):
 // left end, the accent groups and dashes, right end; 79 characters shown.
-std::vector<kit::Text> FrameLinePieces(WallDialog& wall, char left, std::string_view middle,
-                                       char right);
+std::vector<kit::Text> FrameLinePieces(const WallSettings& settings, char left,
+                                       std::string_view middle, char right);
 
 // The title line: TitleColour, the shade block, 77 characters of title, the block.
-kit::Text TitleLine(WallDialog& wall);
+kit::Text TitleLine(const WallSettings& settings);
 
 // The seed row's pieces, in print order; its border is always "!".
-std::vector<kit::Text> SeedRowPieces(WallDialog& wall);
+std::vector<kit::Text> SeedRowPieces(const WallSettings& settings);
 
 // The pieces of the row for record number row (from 1) of the wall. The
 // stored handle and comment are cleaned and the colour fields keep only
 // their colour codes, so a row from the file can only ever be coloured.
-std::vector<kit::Text> WallRowPieces(WallDialog& wall, const WallEntry& entry, std::int16_t row);
+std::vector<kit::Text> WallRowPieces(const WallSettings& settings, const WallEntry& entry,
+                                     std::int16_t row);
 
 // Whether ShowWall draws the seed row: always on a wall that was just made
 // or holds no record, else when the draw from 0 to 19 is 5.
 bool ShowsSeedRow(WallDialog& wall, bool wallExisted, std::size_t records);
 
 // The pieces of the header's lines: top frame line, title line, the frame line under the title.
-std::vector<std::vector<kit::Text>> HeaderLinePieces(WallDialog& wall, ScreenVariant variant);
+std::vector<std::vector<kit::Text>> HeaderLinePieces(const WallSettings& settings,
+                                                     ScreenVariant variant);
 // The pieces of the bottom frame line.
-std::vector<kit::Text> FooterLinePieces(WallDialog& wall, ScreenVariant variant);
+std::vector<kit::Text> FooterLinePieces(const WallSettings& settings, ScreenVariant variant);
 
 // The row count after one more row: up by one, or down by one at the
 // count's limit so that the parity still alternates.
@@ -53,7 +56,7 @@ std::int16_t NextRowCount(std::int16_t count);
 
 // The pieces of every line of the wall screen after its clear screen:
 // header, the seed row when asked, one row per record, bottom line.
-std::vector<std::vector<kit::Text>> WallScreenPieces(WallDialog& wall,
+std::vector<std::vector<kit::Text>> WallScreenPieces(const WallSettings& settings,
                                                      std::span<const WallRecordBytes> records,
                                                      bool seedRow);
 

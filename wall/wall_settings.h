@@ -44,6 +44,37 @@ struct WallSettings {
     WallColourSet colours = DefaultWallColours();
 };
 
+inline const ColourSetting& ColourOf(const WallSettings& settings, WallColour which) {
+    return settings.colours[static_cast<std::size_t>(which)];
+}
+inline const ColourSetting& FrameColour(const WallSettings& settings) {
+    return ColourOf(settings, WallColour::frame);
+}
+inline const ColourSetting& FrameAccentColour(const WallSettings& settings) {
+    return ColourOf(settings, WallColour::frameAccent);
+}
+inline const ColourSetting& FrameMarkColour(const WallSettings& settings) {
+    return ColourOf(settings, WallColour::frameMark);
+}
+inline const ColourSetting& TitleColour(const WallSettings& settings) {
+    return ColourOf(settings, WallColour::title);
+}
+inline const ColourSetting& PromptColour(const WallSettings& settings) {
+    return ColourOf(settings, WallColour::prompt);
+}
+inline const ColourSetting& PromptBracketColour(const WallSettings& settings) {
+    return ColourOf(settings, WallColour::promptBracket);
+}
+inline const ColourSetting& PromptKeyColour(const WallSettings& settings) {
+    return ColourOf(settings, WallColour::promptKey);
+}
+inline const ColourSetting& DefaultHandleColour(const WallSettings& settings) {
+    return ColourOf(settings, WallColour::defaultHandle);
+}
+inline const ColourSetting& DefaultCommentColour(const WallSettings& settings) {
+    return ColourOf(settings, WallColour::defaultComment);
+}
+
 // The settings from the named file (SKRIBLET.INI for the door), or the
 // defaults when it cannot be opened. An empty first line keeps the default
 // wall file name: the door always has a wall to store into.

@@ -184,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (const WallRecordBytes& record : OpenWall(wall, PathOf("SKRIBLET.DAT"))) {
                 const WallEntry entry = DecodeWallEntry(record);
                 Check(entry.Handle.size() <= 30 && entry.Comment.size() <= 61);
-                WallRowPieces(wall, entry, ++row);
+                WallRowPieces(wall.settings, entry, ++row);
             }
         });
     }

@@ -14,7 +14,6 @@
 #include "tools/wall/wall_picture.h"
 #include "tools/wall/wall_text.h"
 #include "version/program_version.h"
-#include "wall/wall_dialog.h"
 #include "wall/wall_settings.h"
 #include "wall/wall_store.h"
 
@@ -109,16 +108,16 @@ class WallCommand {
             return kExitFailed;
         }
         if (command == "list") {
-            const std::vector<PictureLine> lines = RowLines(wall_, *records);
+            const std::vector<PictureLine> lines = RowLines(settings_, *records);
             for (std::size_t k = 0; k < lines.size(); ++k) {
                 out_ << NumberedLine(k + 1, lines[k]);
             }
         } else if (rest[0] == "text") {
-            for (const PictureLine& line : RowLines(wall_, *records)) {
+            for (const PictureLine& line : RowLines(settings_, *records)) {
                 out_ << PlainLine(line) << "\n";
             }
         } else {
-            out_ << WallPage(ScreenLines(wall_, *records));
+            out_ << WallPage(ScreenLines(settings_, *records));
         }
         return Flushed();
     }
@@ -155,14 +154,14 @@ class WallCommand {
     // The wall and its colours, from the door's settings as the door reads them.
     void ChooseWall(const std::optional<std::string>& wallFile) {
         if (!wallFile) {
-            wall_.settings = wall::ReadWallSettings();
-            wallName_ = wall_.settings.wallFileName.str();
+            settings_ = wall::ReadWallSettings();
+            wallName_ = settings_.wallFileName.str();
             return;
         }
         const std::size_t slash = wallFile->find_last_of('/');
         const std::string directory =
             slash == std::string::npos ? std::string() : wallFile->substr(0, slash + 1);
-        wall_.settings = wall::ReadWallSettings(directory + std::string(wall::kWallSettingsFile));
+        settings_ = wall::ReadWallSettings(directory + std::string(wall::kWallSettingsFile));
         wallName_ = *wallFile;
     }
 
@@ -207,7 +206,7 @@ class WallCommand {
                             std::to_string(records->size()) + ")");
             }
         }
-        const std::vector<PictureLine> lines = RowLines(wall_, *records);
+        const std::vector<PictureLine> lines = RowLines(settings_, *records);
         std::vector<wall::WallRecordBytes> kept;
         std::string shown;
         for (std::size_t k = 0; k < records->size(); ++k) {
@@ -230,10 +229,8 @@ class WallCommand {
     bool colours_;
     std::string_view program_;
     std::string wallName_;
-    // The door's screen code draws rows through a wall dialog and its
-    // settings; the tool's door is never written to.
-    kit::output::Door door_;
-    wall::WallDialog wall_{door_};
+    // The door's settings: the wall's file name and the colours rows are drawn in.
+    wall::WallSettings settings_;
 };
 
 }  // namespace

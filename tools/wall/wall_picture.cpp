@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "kit/output/colour_sequences.h"
-#include "wall/wall_dialog.h"
 #include "wall/wall_screen.h"
 
 namespace wall_tool {
@@ -51,20 +50,20 @@ std::vector<PictureLine> DrawLines(std::span<const std::vector<kit::Text>> lines
     return picture;
 }
 
-std::vector<PictureLine> RowLines(wall::WallDialog& wall,
+std::vector<PictureLine> RowLines(const wall::WallSettings& settings,
                                   std::span<const wall::WallRecordBytes> records) {
     std::vector<std::vector<kit::Text>> lines;
     std::int16_t row = 0;
     for (const wall::WallRecordBytes& record : records) {
         row = wall::NextRowCount(row);
-        lines.push_back(wall::WallRowPieces(wall, wall::DecodeWallEntry(record), row));
+        lines.push_back(wall::WallRowPieces(settings, wall::DecodeWallEntry(record), row));
     }
     return DrawLines(lines);
 }
 
-std::vector<PictureLine> ScreenLines(wall::WallDialog& wall,
+std::vector<PictureLine> ScreenLines(const wall::WallSettings& settings,
                                      std::span<const wall::WallRecordBytes> records) {
-    return DrawLines(wall::WallScreenPieces(wall, records, records.empty()));
+    return DrawLines(wall::WallScreenPieces(settings, records, records.empty()));
 }
 
 }  // namespace wall_tool

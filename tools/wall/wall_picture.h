@@ -10,10 +10,7 @@
 #include "kit/text/counted_string.h"
 #include "platform/screen/screen_frame.h"
 #include "wall/wall_entry.h"
-
-namespace wall {
-struct WallDialog;
-}  // namespace wall
+#include "wall/wall_settings.h"
 
 namespace wall_tool {
 
@@ -24,13 +21,13 @@ using PictureLine = std::vector<platform::screen::Cell>;
 std::vector<PictureLine> DrawLines(std::span<const std::vector<kit::Text>> lines);
 
 // The wall's rows alone, first to last, numbered as the door numbers them,
-// in the colours of wall's settings.
-std::vector<PictureLine> RowLines(wall::WallDialog& wall,
+// in the colours of settings.
+std::vector<PictureLine> RowLines(const wall::WallSettings& settings,
                                   std::span<const wall::WallRecordBytes> records);
 
 // The whole wall screen: frame, title, both borders and the rows; the seed
 // row only on an empty wall, where the door always shows it.
-std::vector<PictureLine> ScreenLines(wall::WallDialog& wall,
+std::vector<PictureLine> ScreenLines(const wall::WallSettings& settings,
                                      std::span<const wall::WallRecordBytes> records);
 
 }  // namespace wall_tool

@@ -10,7 +10,6 @@
 #include "kit/comm/port.h"
 #include "kit/input/key_input.h"
 #include "kit/output/door.h"
-#include "kit/output/local_terminal.h"
 #include "kit/session/local_window.h"
 #include "kit/session/session_record.h"
 #include "platform/screen/local_console.h"
@@ -42,7 +41,6 @@ inline void ConnectDoor(kit::output::Door& door, door_test::FakeClock& clock,
     door.console.idleWait = std::move(idlePass);
     platform::screen::LocalScreen().SetMode(25);
     platform::screen::LocalScreen().SetScreenOn(true);
-    kit::output::ResetTerminalState(door);
     kit::session::SetLocalTextWindow(door.session);
 }
 

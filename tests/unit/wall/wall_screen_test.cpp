@@ -37,24 +37,24 @@ class WallScreen : public ::testing::Test {
 };
 
 TEST_F(WallScreen, FrameLinesAreSeventyNineCharacters) {
-    EXPECT_EQ(Visible(FrameLinePieces(wall, '.', "-----------------", '.')),
+    EXPECT_EQ(Visible(FrameLinePieces(wall.settings, '.', "-----------------", '.')),
               ".=-=#=-=-----------------=-=#=-=----------------=-=#=-=----------------=-=#=-=.");
-    EXPECT_EQ(Visible(FrameLinePieces(wall, '`', "--------^--------", '\'')),
+    EXPECT_EQ(Visible(FrameLinePieces(wall.settings, '`', "--------^--------", '\'')),
               "`=-=#=-=--------^--------=-=#=-=----------------=-=#=-=----------------=-=#=-='");
-    for (const Text& piece : FrameLinePieces(wall, ':', "--------.--------", ':')) {
+    for (const Text& piece : FrameLinePieces(wall.settings, ':', "--------.--------", ':')) {
         EXPECT_LE(piece.size(), 255U);
     }
 }
 
 TEST_F(WallScreen, TitleAndSeedRowFillTheWidth) {
-    const std::string title = Visible({TitleLine(wall)});
+    const std::string title = Visible({TitleLine(wall.settings)});
     ASSERT_EQ(title.size(), 79U);
     EXPECT_EQ(title.front(), '\xb0');
     EXPECT_EQ(title.back(), '\xb0');
     EXPECT_NE(title.find("skriblet"), std::string::npos);
     EXPECT_NE(title.find("version 2.0"), std::string::npos);
 
-    const std::string seed = Visible(SeedRowPieces(wall));
+    const std::string seed = Visible(SeedRowPieces(wall.settings));
     ASSERT_EQ(seed.size(), 79U);
     EXPECT_EQ(seed.substr(0, 17), "!MoRDaX         :");
     EXPECT_EQ(seed.back(), '!');
@@ -66,9 +66,9 @@ TEST_F(WallScreen, RowsAlternateTheirBorders) {
     entry.Handle = "Anonymous";
     entry.CommentColour = "@X0F@X03";
     entry.Comment = std::string(61, 'c');
-    const std::string first = Visible(WallRowPieces(wall, entry, 1));
+    const std::string first = Visible(WallRowPieces(wall.settings, entry, 1));
     EXPECT_EQ(first, "!Anonymous      :" + std::string(61, 'c') + "!");
-    const std::string second = Visible(WallRowPieces(wall, entry, 2));
+    const std::string second = Visible(WallRowPieces(wall.settings, entry, 2));
     EXPECT_EQ(second.front(), '\xad');
     EXPECT_EQ(second.back(), '\xad');
 }
@@ -77,7 +77,7 @@ TEST_F(WallScreen, AHandleLongerThanFifteenIsShownWhole) {
     WallEntry entry;
     entry.Handle = std::string(20, 'h');
     entry.Comment = "x";
-    EXPECT_EQ(Visible(WallRowPieces(wall, entry, 1)), "!" + std::string(20, 'h') + ":x!");
+    EXPECT_EQ(Visible(WallRowPieces(wall.settings, entry, 1)), "!" + std::string(20, 'h') + ":x!");
 }
 
 TEST_F(WallScreen, ARowFromTheFileCanOnlyBeColoured) {
@@ -86,7 +86,7 @@ TEST_F(WallScreen, ARowFromTheFileCanOnlyBeColoured) {
     entry.Handle = "@CLS@\x01me";
     entry.CommentColour = "@X0F@X0C";
     entry.Comment = "a\x0c@PAUSE@b";
-    const std::vector<Text> pieces = WallRowPieces(wall, entry, 1);
+    const std::vector<Text> pieces = WallRowPieces(wall.settings, entry, 1);
     for (const Text& piece : pieces) {
         for (const char c : piece.view()) {
             EXPECT_GE(static_cast<unsigned char>(c), 32) << piece.str();

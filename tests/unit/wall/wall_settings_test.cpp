@@ -3,17 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
 
 #include "tests/support/temp_dir.h"
 #include "wall/exclusion.h"
-#include "wall/wall_dialog.h"
 
 using namespace kit::text;
-using namespace kit::session;
-using namespace kit::comm;
-using namespace kit::output;
 using namespace wall;
 
 namespace {
@@ -22,75 +17,74 @@ class WallSettings : public ::testing::Test {
   protected:
     // Writes the settings file from its lines, CR LF ended, and reads it.
     void ReadLines(const std::string& lines) {
-        wall.settings = ReadWallSettings(dir.Write("SKRIBLET.INI", lines));
+        settings = ReadWallSettings(dir.Write("SKRIBLET.INI", lines));
     }
 
     door_test::TempDir dir;
-    Door door;
-    WallDialog wall{door};
+    wall::WallSettings settings;
 };
 
 TEST_F(WallSettings, WithoutTheFileTheDefaultsApply) {
-    wall.settings = ReadWallSettings(dir / "SKRIBLET.INI");
-    EXPECT_EQ(wall.settings.wallFileName, "SKRIBLET.DAT");
-    EXPECT_FALSE(wall.settings.textCopyOn);
-    EXPECT_EQ(wall.settings.textCopyName, "");
-    EXPECT_EQ(wall.settings.colours, DefaultWallColours());
-    EXPECT_EQ(FrameColour(wall), "@X0F@X01");
-    EXPECT_EQ(TitleColour(wall), "@X0F@X16");
-    EXPECT_EQ(DefaultCommentColour(wall), "@X0F@X03");
+    settings = ReadWallSettings(dir / "SKRIBLET.INI");
+    EXPECT_EQ(settings.wallFileName, "SKRIBLET.DAT");
+    EXPECT_FALSE(settings.textCopyOn);
+    EXPECT_EQ(settings.textCopyName, "");
+    EXPECT_EQ(settings.colours, DefaultWallColours());
+    EXPECT_EQ(FrameColour(settings), "@X0F@X01");
+    EXPECT_EQ(TitleColour(settings), "@X0F@X16");
+    EXPECT_EQ(DefaultCommentColour(settings), "@X0F@X03");
 }
 
 TEST_F(WallSettings, OnlyTheFirstFourCharactersOfAColourLineCount) {
     ReadLines("WALL.DAT\r\nCOPY.TXT\r\n@X1E\r\n@X1E@X02\r\n\r\n@X4E\r\n");
-    EXPECT_EQ(wall.settings.wallFileName, "WALL.DAT");
-    EXPECT_TRUE(wall.settings.textCopyOn);
-    EXPECT_EQ(wall.settings.textCopyName, "COPY.TXT");
-    EXPECT_EQ(FrameColour(wall), "@X0F@X1E");
-    EXPECT_EQ(FrameAccentColour(wall), "@X0F@X1E");
-    EXPECT_EQ(FrameMarkColour(wall), "@X0F");  // an empty colour line
-    EXPECT_EQ(TitleColour(wall), "@X0F@X4E");
+    EXPECT_EQ(settings.wallFileName, "WALL.DAT");
+    EXPECT_TRUE(settings.textCopyOn);
+    EXPECT_EQ(settings.textCopyName, "COPY.TXT");
+    EXPECT_EQ(FrameColour(settings), "@X0F@X1E");
+    EXPECT_EQ(FrameAccentColour(settings), "@X0F@X1E");
+    EXPECT_EQ(FrameMarkColour(settings), "@X0F");  // an empty colour line
+    EXPECT_EQ(TitleColour(settings), "@X0F@X4E");
     // Lines missing at the end read as empty values.
-    EXPECT_EQ(PromptColour(wall), "@X0F");
-    EXPECT_EQ(DefaultCommentColour(wall), "@X0F");
+    EXPECT_EQ(PromptColour(settings), "@X0F");
+    EXPECT_EQ(DefaultCommentColour(settings), "@X0F");
 }
 
 TEST_F(WallSettings, AnInvisibleTitleColourIsReplaced) {
     for (const char* title : {"@X44", "@X11", "@X00"}) {
         ReadLines(std::string("A\r\n\r\n@X01\r\n@X05\r\n@X04\r\n") + title + "\r\n@X44\r\n");
-        EXPECT_EQ(TitleColour(wall), "@X0F@X16") << title;
+        EXPECT_EQ(TitleColour(settings), "@X0F@X16") << title;
         // The check looks only at the title line.
-        EXPECT_EQ(PromptColour(wall), "@X0F@X44");
-        EXPECT_FALSE(wall.settings.textCopyOn);
+        EXPECT_EQ(PromptColour(settings), "@X0F@X44");
+        EXPECT_FALSE(settings.textCopyOn);
     }
     ReadLines("A\r\n\r\n@X01\r\n@X05\r\n@X04\r\n@X\r\n");
-    EXPECT_EQ(TitleColour(wall), "@X0F@X");  // too short for the check
+    EXPECT_EQ(TitleColour(settings), "@X0F@X");  // too short for the check
 }
 
 TEST_F(WallSettings, AnEmptyFirstLineKeepsTheDefaultWall) {
     ReadLines("\r\nCOPY.TXT\r\n");
-    EXPECT_EQ(wall.settings.wallFileName, "SKRIBLET.DAT");
-    EXPECT_TRUE(wall.settings.textCopyOn);
+    EXPECT_EQ(settings.wallFileName, "SKRIBLET.DAT");
+    EXPECT_TRUE(settings.textCopyOn);
 }
 
 TEST_F(WallSettings, BlanksAndTabsBehindAFileNameAreNoPartOfIt) {
     ReadLines("WALL.DAT \t \r\nCOPY.TXT\t\r\n");
-    EXPECT_EQ(wall.settings.wallFileName, "WALL.DAT");
-    EXPECT_EQ(wall.settings.textCopyName, "COPY.TXT");
-    EXPECT_TRUE(wall.settings.textCopyOn);
+    EXPECT_EQ(settings.wallFileName, "WALL.DAT");
+    EXPECT_EQ(settings.textCopyName, "COPY.TXT");
+    EXPECT_TRUE(settings.textCopyOn);
     ReadLines(" \t\r\n   \r\n");  // only blanks: no name at all
-    EXPECT_EQ(wall.settings.wallFileName, "SKRIBLET.DAT");
-    EXPECT_FALSE(wall.settings.textCopyOn);
+    EXPECT_EQ(settings.wallFileName, "SKRIBLET.DAT");
+    EXPECT_FALSE(settings.textCopyOn);
     ReadLines(" LEAD  SPACE.DAT \r\n");  // blanks before and inside a name stay
-    EXPECT_EQ(wall.settings.wallFileName, " LEAD  SPACE.DAT");
+    EXPECT_EQ(settings.wallFileName, " LEAD  SPACE.DAT");
 }
 
 TEST_F(WallSettings, ReadingAgainStartsFromTheDefaults) {
     ReadLines("WALL.DAT\r\nCOPY.TXT\r\n@X1E\r\n");
-    wall.settings = ReadWallSettings(dir / "missing.ini");
-    EXPECT_EQ(wall.settings.wallFileName, "SKRIBLET.DAT");
-    EXPECT_FALSE(wall.settings.textCopyOn);
-    EXPECT_EQ(FrameColour(wall), "@X0F@X01");
+    settings = ReadWallSettings(dir / "missing.ini");
+    EXPECT_EQ(settings.wallFileName, "SKRIBLET.DAT");
+    EXPECT_FALSE(settings.textCopyOn);
+    EXPECT_EQ(FrameColour(settings), "@X0F@X01");
 }
 
 TEST(CanOpenFile, OnlyAnExistingFileOpens) {

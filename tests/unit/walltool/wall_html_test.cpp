@@ -6,12 +6,10 @@
 #include <set>
 
 #include "tests/unit/walltool/wall_fixture.h"
-#include "wall/wall_dialog.h"
+#include "wall/wall_settings.h"
 
 using namespace kit::text;
 using namespace kit::session;
-using namespace kit::comm;
-using namespace kit::output;
 using namespace wall;
 
 namespace {
@@ -27,12 +25,11 @@ std::vector<WallRecordBytes> Records(const std::vector<WallEntry>& entries) {
 // Rows full of what markup is made of never become markup: every tag in
 // the page is one the page itself writes.
 TEST(WallPage, NothingOfARowBecomesMarkup) {
-    Door door;
-    WallDialog wall{door};
+    const WallSettings settings;
     const std::string hostile = "</span><script>alert('x')</script>&amp;\"<!--";
     const std::string page = wall_tool::WallPage(wall_tool::ScreenLines(
-        wall, Records({wall_tool_test::Entry("<img src=x>", hostile.substr(0, 61)),
-                       wall_tool_test::Entry("a&b", "<style>body{display:none}</style>")})));
+        settings, Records({wall_tool_test::Entry("<img src=x>", hostile.substr(0, 61)),
+                           wall_tool_test::Entry("a&b", "<style>body{display:none}</style>")})));
     const std::set<std::string> ours = {"!DOCTYPE", "html",   "/html", "head",   "/head", "meta",
                                         "title",    "/title", "style", "/style", "body",  "/body",
                                         "div",      "/div",   "span",  "/span"};
@@ -54,10 +51,9 @@ TEST(WallPage, NothingOfARowBecomesMarkup) {
 }
 
 TEST(WallPage, IsOneGridCellPerScreenCellInTheRowsColours) {
-    Door door;
-    WallDialog wall{door};
+    const WallSettings settings;
     const std::string page = wall_tool::WallPage(wall_tool::ScreenLines(
-        wall, Records({wall_tool_test::Entry("Ann", "\xDB\xB0 caf\x82", "@X4E", "@X1B")})));
+        settings, Records({wall_tool_test::Entry("Ann", "\xDB\xB0 caf\x82", "@X4E", "@X1B")})));
     EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
     EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
     EXPECT_EQ(page.find("http"), std::string::npos);  // self-contained: nothing fetched

@@ -6,12 +6,10 @@
 
 #include "tests/unit/walltool/wall_fixture.h"
 #include "tools/wall/wall_text.h"
-#include "wall/wall_dialog.h"
+#include "wall/wall_settings.h"
 
 using namespace kit::text;
 using namespace kit::session;
-using namespace kit::comm;
-using namespace kit::output;
 using namespace wall;
 
 namespace {
@@ -60,14 +58,13 @@ TEST(DrawLines, ACodeCutShortSwallowsTheRestAndTheColourGoesOnIntoTheNextLine) {
 }
 
 TEST(RowLines, NumberTheRowsAsTheDoorDoesWithAlternatingBorders) {
-    Door door;
-    WallDialog wall{door};
+    const WallSettings settings;
     const std::string bytes = wall_tool_test::WallBytes(3);
     std::vector<WallRecordBytes> records(3);
     for (std::size_t k = 0; k < 3; ++k) {
         std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(k * 111), 111, records[k].begin());
     }
-    const std::vector<PictureLine> rows = wall_tool::RowLines(wall, records);
+    const std::vector<PictureLine> rows = wall_tool::RowLines(settings, records);
     ASSERT_EQ(rows.size(), 3U);
     EXPECT_EQ(wall_tool::PlainLine(rows[0]),
               "!row1           :comment 1" + std::string(52, ' ') + "!");
@@ -82,9 +79,8 @@ TEST(RowLines, NumberTheRowsAsTheDoorDoesWithAlternatingBorders) {
 }
 
 TEST(ScreenLines, AnEmptyWallShowsTheFrameTitleAndSeedRowAFullOneNoSeedRow) {
-    Door door;
-    WallDialog wall{door};
-    const std::vector<PictureLine> empty = wall_tool::ScreenLines(wall, {});
+    const WallSettings settings;
+    const std::vector<PictureLine> empty = wall_tool::ScreenLines(settings, {});
     ASSERT_EQ(empty.size(), 5U);
     EXPECT_EQ(wall_tool::PlainLine(empty[0]),
               ".=-=#=-=-----------------=-=#=-=----------------=-=#=-=----------------=-=#=-=.");
@@ -93,7 +89,7 @@ TEST(ScreenLines, AnEmptyWallShowsTheFrameTitleAndSeedRowAFullOneNoSeedRow) {
     EXPECT_EQ(wall_tool::PlainLine(empty[4]),
               "`=-=#=-=--------^--------=-=#=-=----------------=-=#=-=----------------=-=#=-='");
     std::vector<WallRecordBytes> records(15);
-    EXPECT_EQ(wall_tool::ScreenLines(wall, records).size(), 3U + 15U + 1U);
+    EXPECT_EQ(wall_tool::ScreenLines(settings, records).size(), 3U + 15U + 1U);
 }
 
 TEST(ColouredLine, SendsEachColourOnceAndResetsAtTheEnd) {
