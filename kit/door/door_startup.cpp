@@ -165,15 +165,17 @@ void OpenDoorSession(output::Door& door, const std::function<void()>& readRecord
         door.session.config.screen50 = 0;
         SetScreenMode(door);
     }
-    door.console.startupCursor = output::StartupCursor{screen.CursorColumn(), screen.CursorRow()};
+    // The local cursor as start-up found it, 1-based (before the status rows).
+    const int startColumn = screen.CursorColumn();
+    const int startRow = screen.CursorRow();
     DrawStatusLine(door.session);
 
     SetLocalTextWindow(door.session);
     // Back where the cursor was, counted in the window; a row above the
     // window leaves it where the status rows put it.
-    const int windowRow = door.console.startupCursor.row - (FirstWindowRow(door.session) - 1);
+    const int windowRow = startRow - (FirstWindowRow(door.session) - 1);
     if (windowRow >= 1) {
-        screen.MoveCursor(door.console.startupCursor.column, windowRow);
+        screen.MoveCursor(startColumn, windowRow);
     }
 
     // An end signal that came while starting ends the session before the door begins.

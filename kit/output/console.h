@@ -22,12 +22,6 @@ namespace kit::output {
 // wait (tests put theirs in to move a fake clock and bring keys).
 using IdleWait = std::function<void()>;
 
-// The local cursor as start-up found it, 1-based (before the status rows).
-struct StartupCursor {
-    int column = 1;
-    int row = 1;
-};
-
 // The keyboard's lock states and the tone, as the watchdog signals with them.
 struct LocalDevices {
     static constexpr std::int64_t kNoBellYet = -1;
@@ -52,7 +46,6 @@ struct Console {
     // Empty: the console's own wait.
     IdleWait idleWait;
     LocalDevices devices;
-    StartupCursor startupCursor;
     // The error exit has begun; a second one from its own clean-up only exits.
     bool ending = false;
     // What the end-signal handler writes as the node's file when it ends the

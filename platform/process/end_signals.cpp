@@ -181,6 +181,13 @@ WakeSource EndSignalWakes() {
     return g_state.wake.Source();
 }
 
+LastWord::~LastWord() {
+    if (g_state.word == this) {
+        g_state.lastWordReady.store(false);
+        g_state.word = nullptr;
+    }
+}
+
 void SetLastWordFile(std::string_view dosName, const LastWord* word) {
     g_state.lastWordReady.store(false);
     const std::string path = dos::ResolveDosPath(dosName);

@@ -50,7 +50,11 @@ void DismissEndSignal(int signalNumber);
 // What the handler writes when it ends the program itself.
 class LastWord {
   public:
-    virtual ~LastWord() = default;
+    LastWord() = default;
+    LastWord(const LastWord&) = delete;
+    LastWord& operator=(const LastWord&) = delete;
+    // A word that goes is no longer written: the handler never reads it freed.
+    virtual ~LastWord();
     // Fills buffer with the file's contents and answers their length. Runs
     // inside a signal handler: it may only read and copy plain memory.
     virtual std::size_t Fill(std::span<std::uint8_t> buffer) const = 0;

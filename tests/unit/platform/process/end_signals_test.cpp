@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "tests/support/temp_dir.h"
@@ -59,6 +60,23 @@ TEST(EndSignalsDeathTest, SecondSignalEndsTheProgramWithTheLastWordWritten) {
     };
     EXPECT_EXIT(body(), testing::KilledBySignal(SIGHUP), "");
     EXPECT_EQ(dir.Read("NODE.1"), "last word");
+}
+
+TEST(EndSignalsDeathTest, AWordThatWentIsNotWritten) {
+    door_test::TempDir dir;
+    const std::string path = dir / "NODE.1";
+    const auto body = [&path] {
+        platform::process::CatchEndSignals();
+        {
+            const FixedLastWord word;
+            platform::process::SetLastWordFile(path, &word);
+        }
+        ::raise(SIGHUP);
+        ::raise(SIGHUP);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(body(), testing::KilledBySignal(SIGHUP), "");
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(EndSignalsDeathTest, SignalLeftUnansweredEndsTheProgramAfterTheGrace) {
