@@ -1,10 +1,13 @@
 #include "wall/text_copy.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "platform/dos/file_lock.h"
 #include "platform/dos/file_replace.h"
+#include "platform/dos/run_time_error.h"
 
 namespace wall {
 
@@ -12,6 +15,8 @@ namespace {
 
 constexpr std::size_t kCopyLines = 15;
 constexpr char kCtrlZ = 0x1A;
+// As long as a door's store waits for the wall's lock.
+constexpr std::chrono::seconds kCopyLockPatience{30};
 
 }  // namespace
 
@@ -37,7 +42,12 @@ std::vector<kit::Text> TextLines(std::string_view bytes) {
 }
 
 void AppendTextCopy(std::string_view fileName, const kit::Text& line) {
-    const platform::dos::FileLock lock(platform::dos::SharedFilePath(fileName), fileName);
+    std::string reason;
+    const std::optional<platform::dos::FileLock> lock = platform::dos::FileLock::TryFor(
+        platform::dos::SharedFilePath(fileName), kCopyLockPatience, reason);
+    if (!lock) {
+        platform::dos::RunTimeError(platform::dos::DosError::accessDenied, fileName);
+    }
     AppendTextCopyHoldingLock(fileName, line);
 }
 

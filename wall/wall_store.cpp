@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "kit/input/watched_wait.h"
+#include "platform/dos/file_lock.h"
 #include "platform/dos/file_replace.h"
+#include "platform/dos/run_time_error.h"
 #include "wall/text_copy.h"
 #include "wall/wall_dialog.h"
 
@@ -25,6 +28,24 @@ std::vector<WallRecordBytes> ReadWall(WallDialog& wall, const std::string& path,
         return {};
     }
     return WholeRecords(*bytes);
+}
+
+// The wall's lock, waited for as any prompt waits: a node that keeps it
+// longer than kWallLockPatience ends this door as a DOS share violation would.
+platform::dos::FileLock LockWall(WallDialog& wall, const std::string& path,
+                                 std::string_view wallFileName) {
+    std::optional<platform::dos::FileLock> lock;
+    const bool held = kit::input::DoorWaitWatched(
+        wall.door,
+        [&] {
+            lock = platform::dos::FileLock::TryNow(path, wallFileName);
+            return lock.has_value();
+        },
+        kWallLockPatience);
+    if (!held) {
+        platform::dos::RunTimeError(platform::dos::DosError::accessDenied, wallFileName);
+    }
+    return std::move(*lock);
 }
 
 std::span<const WallRecordBytes> LastOf(const std::vector<WallRecordBytes>& records,
@@ -65,7 +86,7 @@ std::vector<WallRecordBytes> OpenWall(WallDialog& wall, std::string_view wallFil
 
 void TrimWall(WallDialog& wall, std::string_view wallFileName) {
     const std::string path = WallPath(wallFileName);
-    const platform::dos::FileLock lock(path, wallFileName);
+    const platform::dos::FileLock lock = LockWall(wall, path, wallFileName);
     const std::vector<WallRecordBytes> records = ReadWall(wall, path, wallFileName);
     ReplaceWallLocked(path, wallFileName, LastOf(records, kKeptOnStore));
 }
@@ -73,7 +94,7 @@ void TrimWall(WallDialog& wall, std::string_view wallFileName) {
 void AppendEntry(WallDialog& wall, std::string_view wallFileName, const WallEntry& entry,
                  const std::optional<TextCopyLine>& copy) {
     const std::string path = WallPath(wallFileName);
-    const platform::dos::FileLock lock(path, wallFileName);
+    const platform::dos::FileLock lock = LockWall(wall, path, wallFileName);
     const std::vector<WallRecordBytes> records = ReadWall(wall, path, wallFileName);
     // Trimming and appending in one replacement: no moment shows a wall without the new row.
     std::vector<WallRecordBytes> stored;

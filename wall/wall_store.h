@@ -1,11 +1,13 @@
 #pragma once
 
 // The wall file: at most 15 records of 111 bytes, oldest first, no header.
-// Every store takes the wall's lock for its whole read-modify-write and
+// Every store takes the wall's lock for its whole read-modify-write (waiting
+// for it as at a prompt: the caller's line, time and end signals watched) and
 // replaces the file in one step, so nodes storing at once lose nothing but
 // what the trim drops and a failed store leaves the previous wall whole.
 // Showing the wall takes no lock: a replaced wall is always read whole.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -23,6 +25,10 @@ struct WallDialog;
 
 // Records the wall keeps after a store.
 inline constexpr std::size_t kWallRecords = 15;
+
+// How long a store waits for another node's lock on the wall before it ends
+// the door with run-time error 5 naming the wall.
+inline constexpr std::chrono::seconds kWallLockPatience{30};
 
 // The wall's whole records as stored (a shorter tail is not read). A missing
 // wall file is made empty; one that is there but cannot be read stops the

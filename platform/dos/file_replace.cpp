@@ -1,14 +1,12 @@
 #include "platform/dos/file_replace.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 
 namespace platform::dos {
 namespace {
@@ -25,10 +23,6 @@ std::string DirectoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string_view Shown(const std::string& path, std::string_view shownName) {
-    return shownName.empty() ? std::string_view(path) : shownName;
-}
-
 }  // namespace
 
 std::string SharedFilePath(std::string_view name) {
@@ -41,52 +35,6 @@ std::string SharedFilePath(std::string_view name) {
         }
     }
     return resolved;
-}
-
-FileLock::FileLock(const std::string& path, std::string_view shownName) {
-    const std::string lockPath = path + ".lck";
-    // O_NONBLOCK: a pipe planted under the lock's name cannot hang the door.
-    const int fd =
-        ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
-    if (fd < 0) {
-        RequireDirectoryOf(path, Shown(path, shownName));
-        FailWith(errno, std::string(Shown(path, shownName)));
-    }
-    lock_ = FileHandle(fd);
-    while (::flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            FailWith(errno, std::string(Shown(path, shownName)));
-        }
-    }
-}
-
-std::optional<FileLock> FileLock::TryFor(const std::string& path,
-                                         std::chrono::milliseconds patience, std::string& reason) {
-    const std::string lockPath = path + ".lck";
-    FileHandle lock(
-        ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666));
-    if (!lock.IsOpen()) {
-        // As for the door's own store: a lock that cannot be made is the
-        // run-time error naming the file, not a lock someone else holds.
-        RequireDirectoryOf(path, path);
-        FailWith(errno, path);
-    }
-    constexpr std::chrono::milliseconds kPoll{20};
-    const auto giveUp = std::chrono::steady_clock::now() + patience;
-    while (::flock(lock.fd(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            reason = "cannot lock " + lockPath + ": " + std::strerror(errno);
-            return std::nullopt;
-        }
-        if (std::chrono::steady_clock::now() >= giveUp) {
-            const auto seconds = std::chrono::ceil<std::chrono::seconds>(patience).count();
-            reason = "locked by another program for longer than " + std::to_string(seconds) +
-                     (seconds == 1 ? " second" : " seconds");
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(kPoll);
-    }
-    return FileLock(std::move(lock));
 }
 
 void RequireDirectoryOf(const std::string& path, std::string_view shownName) {

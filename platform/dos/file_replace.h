@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/dos/dos_file.h"
+#include "platform/dos/file_lock.h"
 #include "platform/dos/run_time_error.h"
 
 namespace platform::dos {
@@ -26,26 +27,6 @@ namespace platform::dos {
 // The Linux path the DOS-style name stands for, following a symbolic link so
 // that a replacement lands where the link points.
 std::string SharedFilePath(std::string_view name);
-
-// Holds the exclusive lock of one shared file while it lives.
-class FileLock {
-  public:
-    // Blocks until the lock is held; a lock file that cannot be made or
-    // locked ends the program with a run-time error naming shownName (the
-    // file as the sysop wrote it; path when empty).
-    explicit FileLock(const std::string& path, std::string_view shownName = {});
-    // The lock when it can be had within patience; nothing when someone else
-    // holds it all that time (why in reason). A lock file that cannot be made
-    // ends the program as the blocking form does.
-    static std::optional<FileLock> TryFor(const std::string& path,
-                                          std::chrono::milliseconds patience, std::string& reason);
-    FileLock(FileLock&&) = default;
-    FileLock& operator=(FileLock&&) = default;
-
-  private:
-    explicit FileLock(FileHandle lock) : lock_(std::move(lock)) {}
-    FileHandle lock_;
-};
 
 // The file's bytes; nothing when there is no such file. A file that is there
 // but cannot be read (no permission, a directory) ends the program with the

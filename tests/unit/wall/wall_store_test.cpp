@@ -6,12 +6,17 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/dos/file_lock.h"
+#include "platform/process/program_exit.h"
 #include "tests/support/child_process.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/files.h"
 #include "tests/support/mounts.h"
 #include "tests/support/temp_dir.h"
@@ -432,5 +437,82 @@ TEST(WallStore, AStoreKilledAtAnyMomentNeverPutsALineInTheCopyThatTheWallLacks) 
         }
     }
 }
+
+}  // namespace
+
+namespace {
+
+// Another node keeps the wall's lock: the store gives up after its patience,
+// as a DOS share violation ends a program, naming the wall and leaving it whole.
+TEST(WallStoreDeathTest, ALockKeptByAnotherNodeEndsTheStoreAfterThirtySeconds) {
+    Door door;
+    door_test::FakeClock clock;
+    door.session.clock = &clock;
+    WallDialog wall{door};
+    const door_test::TempDir dir;
+    const std::string old = WallBytes(3);
+    const std::string wallFile = dir.Write("SKRIBLET.DAT", old);
+    const std::optional<platform::dos::FileLock> otherNode =
+        platform::dos::FileLock::TryNow(wallFile);
+    ASSERT_TRUE(otherNode);
+    const auto store = [&] {
+        AppendEntry(wall, wallFile, Entry("new"));
+        std::fputs("stored\n", stderr);
+        std::_Exit(7);
+    };
+    EXPECT_EXIT(
+        {
+            platform::process::AtProgramEnd([&] {
+                std::fprintf(stderr, "after %lld ms\n",
+                             static_cast<long long>(clock.delayed().count()));
+            });
+            store();
+        },
+        ::testing::ExitedWithCode(5),
+        "after 30000 ms\n.*Runtime error 5: file access denied, " + wallFile + "\\s*$");
+    EXPECT_EQ(dir.Read("SKRIBLET.DAT"), old);
+}
+
+struct LockFileCase {
+    const char* name;
+    std::function<bool(const std::string&)> make;
+};
+
+void PrintTo(const LockFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NoRegularLockFile : public ::testing::TestWithParam<LockFileCase> {};
+
+// Whatever stands at the lock's name, the sysop is told which file is wrong.
+TEST_P(NoRegularLockFile, StopsTheStoreNamingTheLockFile) {
+    Door door;
+    WallDialog wall{door};
+    const door_test::TempDir dir;
+    const std::string old = WallBytes(2);
+    const std::string wallFile = dir.Write("SKRIBLET.DAT", old);
+    ASSERT_TRUE(GetParam().make(wallFile + ".lck"));
+    EXPECT_EXIT(AppendEntry(wall, wallFile, Entry("new")), ::testing::ExitedWithCode(5),
+                "Runtime error 5: file access denied, " + wallFile + "\\.lck\\s*$");
+    EXPECT_EQ(dir.Read("SKRIBLET.DAT"), old);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NoRegularLockFile,
+    ::testing::Values(
+        LockFileCase{"Directory",
+                     [](const std::string& at) { return std::filesystem::create_directory(at); }},
+        LockFileCase{"LinkToADevice",
+                     [](const std::string& at) {
+                         std::filesystem::create_symlink("/dev/null", at);
+                         return true;
+                     }},
+        LockFileCase{"LinkToAFile",
+                     [](const std::string& at) {
+                         std::filesystem::create_symlink(at + ".elsewhere", at);
+                         return true;
+                     }},
+        LockFileCase{"Pipe", [](const std::string& at) { return door_test::MakeFifo(at); }}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -215,7 +215,10 @@ TEST_F(WallTool, RemoveWaitsForTheLockADoorHolds) {
     const door_test::Pipe ready;
     ASSERT_TRUE(ready.ok());
     door_test::ChildProcess doorProcess([&] {
-        const platform::dos::FileLock lock(wall_);
+        const std::optional<platform::dos::FileLock> lock = platform::dos::FileLock::TryNow(wall_);
+        if (!lock) {
+            door_test::ExitAtOnce(1);
+        }
         (void)ready.writeEnd.Write("x");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         std::vector<WallRecordBytes> records = OpenWall(wall, wall_);
