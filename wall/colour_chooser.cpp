@@ -16,7 +16,6 @@ namespace wall {
 namespace {
 
 constexpr std::string_view kAnonymousRow = "Anonymous      ";
-constexpr int kRandomColours = 15;
 
 constexpr std::string_view kPaletteLine1 =
     "!  @X011=blue       @X044=red         @X077=white        @X0Aa=lightgreen    "
@@ -68,9 +67,8 @@ bool AskSatisfied(WallDialog& wall, std::string_view question) {
 }
 
 void RandomColours(WallDialog& wall) {
-    SeedWallRandomFromClock(wall);
-    const int handleNumber = WallRandom(wall, kRandomColours) + 1;
-    const int commentNumber = WallRandom(wall, kRandomColours) + 1;
+    const int handleNumber = RandomColourNumber(wall);
+    const int commentNumber = RandomColourNumber(wall);
     wall.newEntry.HandleColour = MakeColourCodes(handleNumber);
     wall.newEntry.CommentColour = MakeColourCodes(commentNumber);
     DoorWrite(wall.door, PromptColour(wall.settings) + "Color of your handle: ");

@@ -11,6 +11,7 @@
 #include "kit/output/door.h"
 #include "kit/text/counted_string.h"
 #include "wall/wall_entry.h"
+#include "wall/wall_random.h"
 #include "wall/wall_settings.h"
 
 namespace wall {
@@ -44,9 +45,8 @@ struct WallDialog {
     // The caller's real handle and ": ", opening the text copy's line and the rebuke.
     kit::Text copyPrefix;
 
-    // The door's one pseudo-random generator: a fixed start state every run,
-    // seeded from the time of day only when a caller asks for random colours.
-    std::minstd_rand random;
+    // The door's one pseudo-random generator, seeded once a run from real randomness.
+    std::mt19937 random = SeededWallRandom();
 };
 
 }  // namespace wall

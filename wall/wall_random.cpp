@@ -1,11 +1,21 @@
 #include "wall/wall_random.h"
 
-#include <random>
+#include <array>
 
-#include "platform/process/clock.h"
 #include "wall/wall_dialog.h"
 
 namespace wall {
+
+std::mt19937 SeededWallRandom() {
+    std::random_device device;
+    // More than one word of seed: the generator's whole state differs between runs.
+    std::array<std::uint32_t, 4> words{};
+    for (std::uint32_t& word : words) {
+        word = device();
+    }
+    std::seed_seq seed(words.begin(), words.end());
+    return std::mt19937(seed);
+}
 
 int WallRandom(WallDialog& wall, int range) {
     if (range < 1) {
@@ -15,16 +25,13 @@ int WallRandom(WallDialog& wall, int range) {
     return draw(wall.random);
 }
 
-void SeedWallRandom(WallDialog& wall, std::uint32_t seed) {
-    wall.random.seed(seed);
+int RandomColourNumber(WallDialog& wall) {
+    constexpr int kColours = 15;
+    return WallRandom(wall, kColours) + 1;
 }
 
-void SeedWallRandomFromClock(WallDialog& wall) {
-    const platform::process::LocalTime now = wall.door.session.clock->Now();
-    const auto ticks = static_cast<std::uint32_t>(
-        ((now.hour * 60 + now.minute) * 60 + now.second) * 1000 + now.millisecond);
-    // minstd refuses a zero state; one past midnight's first tick is as good a seed.
-    SeedWallRandom(wall, ticks + 1U);
+void SeedWallRandom(WallDialog& wall, std::uint32_t seed) {
+    wall.random.seed(seed);
 }
 
 }  // namespace wall

@@ -1,20 +1,27 @@
 #pragma once
 
-// The door's one pseudo-random generator. It starts from a fixed state every
-// run and is seeded from the time of day only when a caller asks for random
-// colours; the seed row's one-in-twenty draw uses it too.
+// The door's one pseudo-random generator, for the random colours and the
+// seed row's one-in-twenty draw. It is seeded once, when the dialog is made,
+// from the system's source of real randomness: callers who start the door
+// moments apart draw independent colours.
 
 #include <cstdint>
+#include <random>
 
 namespace wall {
 
 struct WallDialog;
 
+// The generator every run starts with: seeded from std::random_device.
+std::mt19937 SeededWallRandom();
+
 // A uniform draw from 0 to range - 1 (0 for a range below 1).
 int WallRandom(WallDialog& wall, int range);
 
+// A random colour's number: 1 to 15, every one alike, never 0 (black).
+int RandomColourNumber(WallDialog& wall);
+
+// A fixed seed, for tests that want the same draws every time.
 void SeedWallRandom(WallDialog& wall, std::uint32_t seed);
-// Seeds the generator from the clock's hours, minutes, seconds and milliseconds.
-void SeedWallRandomFromClock(WallDialog& wall);
 
 }  // namespace wall

@@ -224,6 +224,35 @@ def test_random_colours_are_never_black(line_board, doors):
         assert colour[:7] == b"@X0F@X0" and colour[7:8] in b"123456789ABCDEF"
 
 
+COLOUR_NAMES = ["blue", "green", "cyan", "red", "magenta", "yellow", "white", "gray",
+                "lightblue", "lightgreen", "lightcyan", "lightred", "lightmagenta",
+                "lightyellow", "lightwhite"]
+
+
+def test_callers_starting_at_the_same_moment_draw_colours_of_their_own(line_board, doors):
+    # Twenty doors at once, each a caller asking for random colours.
+    started = [doors(line_board) for _ in range(20)]
+    drawn = []
+    for door in started:
+        door.answer(ADD, "y\r")
+        door.answer(ANONYMOUS, "\r")
+        door.expect(":")
+        door.send("lucky\r")
+        door.answer(COLOURS, "y\r")
+        door.answer("Do You Want To Use Random Colors ", "y\r")
+    for door in started:
+        door.expect("Color of your comment: ")
+        door.expect("Are You Satisfied With These Colors? ")
+        text = door.caller_raw.decode("cp437")
+        shown = text[text.rindex("Color of your handle: "):]
+        handle = shown.split("Color of your handle: ", 1)[1].split("Color of your comment")[0]
+        # The longest name shown: "lightblue" holds "blue" too.
+        drawn.append(max((name for name in COLOUR_NAMES if name in handle), key=len))
+    # Twenty draws of fifteen colours alike fall on five or fewer about once
+    # in a hundred million times; draws seeded from the moment fall on one or two.
+    assert len(set(drawn)) >= 6, drawn
+
+
 @pytest.mark.parametrize("answer, erased", [("n\r", True), ("\r", False)])
 def test_the_farewell_ends_with_exit_code_zero(line_board, doors, answer, erased):
     door = doors(line_board)

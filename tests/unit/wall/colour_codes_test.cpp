@@ -4,8 +4,10 @@
 
 #include <ostream>
 
+#include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "wall/wall_dialog.h"
 #include "wall/wall_random.h"
@@ -87,12 +89,38 @@ TEST(RandomColours, DrawsEveryColourAndNeverBlack) {
     SeedWallRandom(wall, 12345);
     std::set<int> seen;
     for (int i = 0; i < 5000; ++i) {
-        const int colour = WallRandom(wall, 15) + 1;
+        const int colour = RandomColourNumber(wall);
         ASSERT_GE(colour, 1);
         ASSERT_LE(colour, 15);
         seen.insert(colour);
     }
     EXPECT_EQ(seen.size(), 15U);
+}
+
+// Each run of the door makes its dialog anew: a thousand runs' first
+// handle and comment colours cover every colour, as draws that do not
+// depend on when the run started do.
+TEST(RandomColours, AThousandRunsFirstDrawsCoverEveryColour) {
+    std::set<int> handles;
+    std::set<int> comments;
+    std::map<std::pair<int, int>, int> pairs;
+    for (int run = 0; run < 1000; ++run) {
+        Door door;
+        WallDialog wall{door};
+        const int handle = RandomColourNumber(wall);
+        const int comment = RandomColourNumber(wall);
+        ASSERT_TRUE(handle >= 1 && handle <= 15) << handle;
+        ASSERT_TRUE(comment >= 1 && comment <= 15) << comment;
+        handles.insert(handle);
+        comments.insert(comment);
+        ++pairs[{handle, comment}];
+    }
+    EXPECT_EQ(handles.size(), 15U);
+    EXPECT_EQ(comments.size(), 15U);
+    // 225 pairs, about four runs each: no pair stands out.
+    for (const auto& [pair, runs] : pairs) {
+        EXPECT_LT(runs, 25) << pair.first << "/" << pair.second;
+    }
 }
 
 TEST(RandomColours, TwoDrawsAreIndependent) {
@@ -101,8 +129,8 @@ TEST(RandomColours, TwoDrawsAreIndependent) {
     SeedWallRandom(wall, 99);
     int equal = 0;
     for (int i = 0; i < 3000; ++i) {
-        const int handle = WallRandom(wall, 15);
-        const int comment = WallRandom(wall, 15);
+        const int handle = RandomColourNumber(wall);
+        const int comment = RandomColourNumber(wall);
         equal += handle == comment ? 1 : 0;
     }
     // About one pair in fifteen agrees; a generator tying the two would give far more or none.
