@@ -34,8 +34,8 @@ constexpr std::string_view kUsageDetails =
     "directory; SKRIBLET.DAT without it), or FILE, whose colours come from the\n"
     "SKRIBLET.INI beside it.\n"
     "\n"
-    "exit codes: 0 done; 1 no wall file, a damaged one, a row that is not on the\n"
-    "wall, or the wall locked for longer than 5 seconds; 2 wrong arguments; the\n"
+    "exit codes: 0 done; 1 no wall file, a row that is not on the wall, or the\n"
+    "wall locked for longer than 5 seconds; 2 wrong arguments; the\n"
     "door's run-time error numbers when a file cannot be read or written.\n";
 
 std::string UsageText(std::string_view program) {
@@ -165,7 +165,8 @@ class WallCommand {
         wallName_ = *wallFile;
     }
 
-    // The wall's records, or nothing when it is missing or damaged (said on err).
+    // The wall's records as the door reads them, what it leaves out said on
+    // err; nothing when there is no wall file.
     std::optional<std::vector<wall::WallRecordBytes>> Load() {
         const std::optional<std::vector<std::uint8_t>> bytes =
             platform::dos::ReadWholeFile(wall::WallPath(wallName_));
@@ -173,9 +174,8 @@ class WallCommand {
             Fail("no such wall file");
             return std::nullopt;
         }
-        if (const std::optional<std::string> damage = WallDamage(*bytes)) {
-            Fail("damaged: " + *damage);
-            return std::nullopt;
+        for (const std::string& leftOut : WallDamage(*bytes)) {
+            err_ << program_ << ": " << wallName_ << ": " << leftOut << "\n";
         }
         return wall::WholeRecords(*bytes);
     }

@@ -1,17 +1,18 @@
 #pragma once
 
-// Whether bytes are a wall file the tool may work on: whole 111-byte rows,
-// each text's length byte within its field. The door shows what it can of
-// anything; the sysop's tool says what is wrong instead of guessing.
+// What the door leaves out when it reads a wall file's bytes: a tail shorter
+// than a row is never read, and a text whose length byte says more than its
+// field holds is cut to the field. The tool reads the wall the same way and
+// tells the sysop, on standard error, what it left out.
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace wall_tool {
 
-// What is wrong with the wall file's bytes, for the sysop; nothing when they are a wall.
-std::optional<std::string> WallDamage(std::span<const std::uint8_t> bytes);
+// One line for the sysop per thing left out; none for a wall read whole.
+std::vector<std::string> WallDamage(std::span<const std::uint8_t> bytes);
 
 }  // namespace wall_tool

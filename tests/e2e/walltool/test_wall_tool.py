@@ -181,3 +181,42 @@ def test_remove_from_a_write_protected_wall_reports_nothing_removed(door_dir):
     assert b"removed" not in result.stdout, result.stdout
     assert b"access denied" in result.stderr + result.stdout, result
     assert wall.read_bytes() == rows
+
+
+def test_a_torn_wall_is_listed_as_the_door_shows_it_and_remove_drops_only_the_tail():
+    # Row 2's handle length byte says 40 (the field holds 30); a row cut short at the end.
+    rows = [row("@X0F@X0C", "First", "@X0F@X03", "one"),
+            bytearray(row("@X0F@X0C", "H" * 30, "@X0F@X03", "two")),
+            row("@X0F@X0C", "Third", "@X0F@X03", "three")]
+    rows[1][9] = 40
+    whole = b"".join(bytes(r) for r in rows)
+    torn = whole + row("@X0F@X0C", "Torn", "@X0F@X03", "cut")[:70]
+    board = wall_door.Board("line")
+    try:
+        board.wall.write_bytes(torn)
+        door = wall_door.Door(board, remote=True)
+        try:
+            door.expect("Do You Want To Add Something Vital ")
+            door.pump(0.3)
+            shown = [line for line in door.lines() if line[:1] in ("!", "\u00a1")]
+            door.send("n\r")
+            assert door.wait() == 0
+        finally:
+            door.close()
+        listed = tool("list", cwd=board.door_dir)
+        assert listed.returncode == 0, listed.stderr
+        assert listed.stderr.decode() == (
+            "skriblet-wall: SKRIBLET.DAT: row 2: Handle is 40 characters long, more than 30;"
+            " its first 30 are shown\n"
+            "skriblet-wall: SKRIBLET.DAT: the last 70 bytes are no whole row and are left out\n")
+        door_rows = [line for line in shown if line[1:6] in ("First", "HHHHH", "Third")]
+        # The caller's screen is 80 columns wide: a row pushed past them goes on below.
+        listed_rows = [line[3:][:80].rstrip() for line in listed.stdout.decode().splitlines()]
+        assert listed_rows == door_rows
+        assert "Torn" not in listed.stdout.decode() and not any("Torn" in line for line in shown)
+
+        removed = tool("remove", "1", cwd=board.door_dir)
+        assert removed.returncode == 0, removed.stderr
+        assert board.wall.read_bytes() == whole[111:]
+    finally:
+        board.remove()

@@ -150,8 +150,7 @@ TEST_F(WallTool, ARowNotOnTheWallRemovesNothing) {
     EXPECT_EQ(OnWall({"remove", "0"}, std::nullopt).exitCode, wall_tool::kExitFailed);
 }
 
-TEST_F(WallTool, AMissingOrDamagedWallIsRefusedByEveryCommand) {
-    const std::string damaged = WallBytes(3).substr(0, 300);
+TEST_F(WallTool, AMissingWallIsRefusedByEveryCommand) {
     for (const std::vector<std::string_view>& command : std::vector<std::vector<std::string_view>>{
              {"list"}, {"remove", "1"}, {"export", "text"}, {"export", "html"}}) {
         std::filesystem::remove(wall_);
@@ -159,15 +158,56 @@ TEST_F(WallTool, AMissingOrDamagedWallIsRefusedByEveryCommand) {
         EXPECT_EQ(missing.exitCode, wall_tool::kExitFailed);
         EXPECT_EQ(missing.err, "skriblet-wall: " + wall_ + ": no such wall file\n");
         EXPECT_FALSE(std::filesystem::exists(wall_));
-
-        const Outcome broken = OnWall(command, damaged);
-        EXPECT_EQ(broken.exitCode, wall_tool::kExitFailed);
-        EXPECT_EQ(broken.err,
-                  "skriblet-wall: " + wall_ +
-                      ": damaged: holds 300 bytes, not a whole number of 111-byte rows\n");
-        EXPECT_EQ(broken.out, "");
-        EXPECT_EQ(dir_.Read("SKRIBLET.DAT"), damaged);
     }
+}
+
+// A torn last row and a length byte past its field, as a crash or another
+// program can leave them: the door shows the whole rows, cut to their
+// fields, and so does every command, saying on err what it left out.
+std::string TornWall() {
+    std::string bytes = WallBytes(1) +
+                        wall_tool_test::RecordOf(wall_tool_test::Entry(std::string(30, 'H'))) +
+                        WallBytes(3).substr(2 * 111);
+    bytes[111 + 9] = 40;  // row 2's handle "runs" 40 characters into the comment colour
+    return bytes + WallBytes(1, "torn").substr(0, 60);
+}
+
+const std::string kLeftOut =
+    ": row 2: Handle is 40 characters long, more than 30; its first 30 are shown\n";
+const std::string kTornTail = ": the last 60 bytes are no whole row and are left out\n";
+
+TEST_F(WallTool, ATornWallIsShownAsTheDoorShowsIt) {
+    const std::string torn = TornWall();
+    for (const std::vector<std::string_view>& command : std::vector<std::vector<std::string_view>>{
+             {"list"}, {"export", "text"}, {"export", "html"}}) {
+        const Outcome shown = OnWall(command, torn);
+        EXPECT_EQ(shown.exitCode, wall_tool::kExitOk) << command[0];
+        EXPECT_EQ(shown.err,
+                  "skriblet-wall: " + wall_ + kLeftOut + "skriblet-wall: " + wall_ + kTornTail);
+        EXPECT_EQ(shown.out.find("torn"), std::string::npos) << shown.out;
+        if (command[0] == "list") {
+            EXPECT_EQ(Lines(shown.out), 3U);
+            EXPECT_NE(shown.out.find(" 2 \u00A1" + std::string(30, 'H') + ":"), std::string::npos)
+                << shown.out;
+            EXPECT_NE(shown.out.find(" 3 !row3 "), std::string::npos) << shown.out;
+        }
+        EXPECT_EQ(dir_.Read("SKRIBLET.DAT"), torn) << "reading changes nothing";
+    }
+}
+
+TEST_F(WallTool, RemoveKeepsTheWholeRowsAndDropsOnlyTheTornTail) {
+    const std::string torn = TornWall();
+    const Outcome dry = OnWall({"remove", "1", "--dry-run"}, torn);
+    EXPECT_EQ(dry.exitCode, wall_tool::kExitOk);
+    EXPECT_EQ(dir_.Read("SKRIBLET.DAT"), torn);
+
+    const Outcome removed = OnWall({"remove", "3"}, torn);
+    EXPECT_EQ(removed.exitCode, wall_tool::kExitOk) << removed.err;
+    EXPECT_EQ(removed.err,
+              "skriblet-wall: " + wall_ + kLeftOut + "skriblet-wall: " + wall_ + kTornTail);
+    EXPECT_TRUE(removed.out.starts_with("removed  3 !row3 ")) << removed.out;
+    // Rows 1 and 2 byte for byte, row 2's long length byte too; the tail gone.
+    EXPECT_EQ(dir_.Read("SKRIBLET.DAT"), torn.substr(0, 2 * 111));
 }
 
 TEST_F(WallTool, TheDoorsSettingsNameTheWallAndItsColours) {
