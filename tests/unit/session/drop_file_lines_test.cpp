@@ -35,17 +35,18 @@ TEST_P(DropFileLineEnds, SplitAsTheBoardsWriteThem) {
     EXPECT_EQ(AllLines(GetParam().bytes), GetParam().lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DropFileLineEnds,
-                         testing::Values(LineCase{"a\r\nb\r\n", {"a", "b"}},
-                                         LineCase{"a\nb\n", {"a", "b"}},
-                                         LineCase{"a\rb\r", {"a", "b"}},
-                                         LineCase{"a\r\nb", {"a", "b"}},
-                                         LineCase{"a  \t\r\n  b \r\n", {"a", "  b"}},
-                                         LineCase{"a\r\n\r\nc\r\n", {"a", "", "c"}},
-                                         LineCase{"a\r\nb\r\n\x1A"
-                                                  "junk\r\n",
-                                                  {"a", "b"}},
-                                         LineCase{"", {}}, LineCase{"\r\n", {""}}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DropFileLineEnds,
+    testing::Values(LineCase{"a\r\nb\r\n", {"a", "b"}}, LineCase{"a\nb\n", {"a", "b"}},
+                    LineCase{"a\rb\r", {"a", "b"}}, LineCase{"a\r\nb", {"a", "b"}},
+                    LineCase{"a  \t\r\n  b \r\n", {"a", "  b"}},
+                    LineCase{"a\r\n\r\nc\r\n", {"a", "", "c"}},
+                    LineCase{"a\n\nc\n", {"a", "", "c"}}, LineCase{"a\r\rc\r", {"a", "", "c"}},
+                    LineCase{"\n\nc", {"", "", "c"}},
+                    LineCase{"a\r\nb\r\n\x1A"
+                             "junk\r\n",
+                             {"a", "b"}},
+                    LineCase{"", {}}, LineCase{"\r\n", {""}}));
 
 struct NameCase {
     const char* name;

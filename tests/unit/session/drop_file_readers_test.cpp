@@ -179,6 +179,13 @@ TEST(DoorSys, FieldsOfASerialCall) {
     EXPECT_EQ(caller.msgLeft, 12);
 }
 
+// Line 18 holds the seconds left, line 19 the same in minutes: a board that
+// rounds the minutes is read by its seconds.
+TEST(DoorSys, TimeLeftIsTheSecondsOfLineEighteen) {
+    EXPECT_EQ(Read(ReadDoorSys, With(With(DoorSys(), 18, "1234"), 19, "45")).timeLeftSeconds, 1234);
+    EXPECT_EQ(Read(ReadDoorSys, With(With(DoorSys(), 18, "59"), 19, "0")).timeLeftSeconds, 59);
+}
+
 TEST(DoorSys, LocalPlainAndWithoutAlias) {
     const DropFileCaller caller =
         Read(ReadDoorSys, With(With(With(DoorSys(), 1, "COM0:"), 20, "ng"), 36, ""));
@@ -242,6 +249,32 @@ TEST(ChainTxt, LocalCallSaysKb) {
     EXPECT_EQ(caller.line, DropLine::local);
     EXPECT_EQ(caller.baudRate, 0);
     EXPECT_EQ(Read(ReadChainTxt, With(ChainTxt(), 21, "kb")).line, DropLine::local);
+}
+
+// Comm port 0 is no port, whatever speed the board wrote beside it.
+TEST(ChainTxt, CommPortZeroWithARealSpeedIsALocalCall) {
+    const DropFileCaller caller = Read(ReadChainTxt, With(With(ChainTxt(), 21, "14400"), 22, "0"));
+    EXPECT_EQ(caller.line, DropLine::local);
+    EXPECT_EQ(caller.portNumber, 0);
+    EXPECT_EQ(Read(ReadChainTxt, With(ChainTxt(), 22, "2")).line, DropLine::port);
+}
+
+// Boards on Linux write LF alone; an empty line is one line all the same.
+TEST(DropFileValues, LfOnlyFilesWithAnEmptyLineKeepTheirLineNumbers) {
+    const DropFileReading door32 =
+        ReadDoor32Sys(DropFileLines(Joined(With(Door32Sys(), 7, ""), "\n")));
+    ASSERT_FALSE(door32.problem) << door32.problem->line << ": " << door32.problem->what;
+    EXPECT_EQ(door32.caller.userName, "Ada Lovelace");
+    EXPECT_EQ(door32.caller.securityLevel, 30);
+    EXPECT_EQ(door32.caller.nodeNumber, 4);
+
+    ASSERT_EQ(ChainTxt().at(19), "");  // line 20 is empty: "...LOG.TXT\n\n14400\n..."
+    const DropFileReading chain = ReadChainTxt(DropFileLines(Joined(ChainTxt(), "\n")));
+    ASSERT_FALSE(chain.problem) << chain.problem->line << ": " << chain.problem->what;
+    EXPECT_EQ(chain.caller.baudRate, 14400);
+    EXPECT_EQ(chain.caller.portNumber, 1);
+    EXPECT_EQ(chain.caller.boardName, "Chain Board");
+    EXPECT_EQ(chain.caller.downloadFiles, 8);
 }
 
 // One malformed file and the one problem it is reported with.
