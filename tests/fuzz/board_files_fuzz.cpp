@@ -28,6 +28,7 @@
 #include "kit/session/string_table.h"
 #include "platform/process/program_exit.h"
 #include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 #include "wall/exclusion.h"
 #include "wall/text_copy.h"
 #include "wall/wall_dialog.h"
@@ -53,11 +54,12 @@ void Check(bool condition) {
     }
 }
 
-// The board's directory: one of the fuzzer's own in the directory it runs in.
+// The board's directory: a fresh one of this process's own, gone at its end,
+// so that workers and jobs running side by side never share a file.
 const std::string& Directory() {
+    static const door_test::TempDir board;
     static const std::string directory = [] {
-        std::string made = std::filesystem::absolute("board-files-fuzz").string();
-        std::filesystem::create_directories(made);
+        std::string made = board.path().string();
         ::setenv("DESIRE", made.c_str(), 1);
         return made;
     }();

@@ -16,7 +16,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "kit/output/code_actions.h"
 #include "kit/output/door.h"
@@ -25,6 +24,7 @@
 #include "kit/session/local_window.h"
 #include "kit/session/session.h"
 #include "platform/screen/text_screen.h"
+#include "tests/support/temp_dir.h"
 
 using namespace kit::text;
 using namespace kit::session;
@@ -43,28 +43,17 @@ void WriteFile(const std::filesystem::path& path, std::string_view text) {
 class ScratchBoard {
   public:
     ScratchBoard() {
-        char pattern[] = "/tmp/expand-codes-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr) {
-            std::abort();
-        }
-        path_ = made;
-        const std::string conferenceDir = (path_ / "CONF7").string();
-        WriteFile(path_ / "CONFCFG.1", "CONFERENCE     7   Main_Area " + conferenceDir + "\r\n");
-        WriteFile(path_ / "CONF7" / "CONFDATA.1", "CONF_FILEPATH 3\r\nCONF_FILEPATH 12\r\n");
-        WriteFile(path_ / "ACCESS" / "GRP.NFO", "CONFERENCE 5\r\nCONFERENCE 7\r\n");
-    }
-    ScratchBoard(const ScratchBoard&) = delete;
-    ScratchBoard& operator=(const ScratchBoard&) = delete;
-    ~ScratchBoard() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        const std::filesystem::path& path = directory_.path();
+        const std::string conferenceDir = (path / "CONF7").string();
+        WriteFile(path / "CONFCFG.1", "CONFERENCE     7   Main_Area " + conferenceDir + "\r\n");
+        WriteFile(path / "CONF7" / "CONFDATA.1", "CONF_FILEPATH 3\r\nCONF_FILEPATH 12\r\n");
+        WriteFile(path / "ACCESS" / "GRP.NFO", "CONFERENCE 5\r\nCONFERENCE 7\r\n");
     }
 
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+    [[nodiscard]] const std::filesystem::path& path() const { return directory_.path(); }
 
   private:
-    std::filesystem::path path_;
+    door_test::TempDir directory_;
 };
 
 // The run's one door on the scratch board, and the pauses its texts asked for.
