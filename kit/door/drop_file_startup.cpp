@@ -54,20 +54,6 @@ std::string ReadWholeFile(const std::string& name) {
     return bytes;
 }
 
-session::BoardConfig DoorDefaults() {
-    const std::string name =
-        std::string(session::kDoorDirectory) + "/" + std::string(session::kConfigTemplateName);
-    if (!platform::dos::FileExists(name)) {
-        return session::BuiltInBoardConfig();
-    }
-    const session::ConfigTemplate configTemplate =
-        session::ReadConfigTemplate(name, ReadWholeFile(name));
-    if (configTemplate.problem) {
-        EndBeforeStart({*configTemplate.problem});
-    }
-    return configTemplate.config;
-}
-
 std::string PortVariable(int port) {
     return "DESIRE_COM" + std::to_string(port);
 }
@@ -84,6 +70,20 @@ void LoadStrings(output::Door& door) {
 }
 
 }  // namespace
+
+session::BoardConfig DoorDefaults() {
+    const std::string name =
+        std::string(session::kDoorDirectory) + "/" + std::string(session::kConfigTemplateName);
+    if (!platform::dos::FileExists(name)) {
+        return session::BuiltInBoardConfig();
+    }
+    const session::ConfigTemplate configTemplate =
+        session::ReadConfigTemplate(name, ReadWholeFile(name));
+    if (configTemplate.problem) {
+        EndBeforeStart({*configTemplate.problem});
+    }
+    return configTemplate.config;
+}
 
 void DoorStartupFromDropFile(output::Door& door, std::span<const std::string_view> words) {
     const DropFileCommandReading command = ReadDropFileCommand(words);

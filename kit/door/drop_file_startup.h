@@ -9,11 +9,19 @@
 #include <span>
 #include <string_view>
 
+#include "kit/session/board_records.h"
+
 namespace kit::output {
 struct Door;
 }  // namespace kit::output
 
 namespace kit::door {
+
+// The configuration a drop-file start builds on: CONFIG.TXT in the door's
+// directory over the built-in values when it is there, else those alone. A
+// template that cannot be read or has a bad line ends the program as a bad
+// drop file does.
+session::BoardConfig DoorDefaults();
 
 void DoorStartupFromDropFile(output::Door& door, std::span<const std::string_view> words);
 
