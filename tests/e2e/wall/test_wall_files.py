@@ -108,3 +108,22 @@ def test_names_with_trailing_blanks_are_the_files_without_them(line_board, doors
     assert (line_board.door_dir / "SKRIBLET.TXT").read_bytes() == b"Sample Caller: third\r\n"
     assert sorted(p.name for p in line_board.door_dir.iterdir()) == [
         "SKRIBLET.DAT", "SKRIBLET.DAT.lck", "SKRIBLET.INI", "SKRIBLET.TXT"]
+
+
+def test_a_wall_and_copy_shared_through_links_are_stored_where_the_links_point(line_board,
+                                                                               doors):
+    shared = line_board.root / "shared"
+    shared.mkdir()
+    (shared / "WALL.DAT").write_bytes(two_entries())
+    (shared / "COPY.TXT").write_bytes(b"First: one\r\n")
+    line_board.wall.symlink_to("../../shared/WALL.DAT")
+    line_board.text_copy.symlink_to(shared / "COPY.TXT")
+    door = doors(line_board)
+    contribute(door, "linked")
+    door.expect(ADD)
+    door.send("n\r")
+    assert door.wait() == 0
+    assert line_board.wall.is_symlink() and line_board.text_copy.is_symlink()
+    assert handles((shared / "WALL.DAT").read_bytes()) == ["First", "Second", "Sample Caller"]
+    assert (shared / "COPY.TXT").read_bytes() == b"First: one\r\nSample Caller: linked\r\n"
+    assert (shared / "WALL.DAT.lck").exists()

@@ -516,3 +516,64 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Nodes in directories of their own share one wall and one copy through
+// symbolic links: a store replaces what the links point at, the links stay,
+// and every node locks the one lock file beside the shared wall.
+TEST(WallStore, AWallAndCopySharedThroughLinksAreReplacedWhereTheLinksPoint) {
+    Door door;
+    WallDialog wall{door};
+    const door_test::TempDir dir;
+    const std::string shared = dir.Write("shared/WALL.DAT", WallBytes(2));
+    dir.Write("shared/COPY.TXT", "old1: hello\r\n");
+    std::filesystem::create_directories(dir.path() / "node1");
+    std::filesystem::create_directories(dir.path() / "node2");
+    const std::string wall1 = dir / "node1/SKRIBLET.DAT";
+    const std::string wall2 = dir / "node2/SKRIBLET.DAT";
+    const std::string copy1 = dir / "node1/COPY.TXT";
+    std::filesystem::create_symlink("../shared/WALL.DAT", wall1);  // relative
+    std::filesystem::create_symlink(shared, wall2);                // absolute
+    std::filesystem::create_symlink("../shared/COPY.TXT", copy1);
+
+    AppendEntry(wall, wall1, Entry("node1"), TextCopyLine{copy1, Text("node1: hi")});
+    AppendEntry(wall, wall2, Entry("node2"));
+
+    for (const std::string& link : {wall1, wall2, copy1}) {
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
+    }
+    EXPECT_EQ(Handles(wall, shared), (std::vector<std::string>{"old1", "old2", "node1", "node2"}));
+    EXPECT_EQ(Handles(wall, wall1), Handles(wall, shared));
+    EXPECT_EQ(dir.Read("shared/COPY.TXT"), "old1: hello\r\nnode1: hi\r\n");
+    EXPECT_TRUE(std::filesystem::exists(shared + ".lck"));
+    EXPECT_FALSE(std::filesystem::exists(wall1 + ".lck"));
+    EXPECT_FALSE(std::filesystem::exists(wall2 + ".lck"));
+}
+
+// The wall is stored first, then the copy's line: a copy that cannot be
+// written leaves the new row on the wall, a wall that cannot be written
+// leaves the copy without the line.
+TEST(WallStoreDeathTest, TheWallIsStoredBeforeTheTextCopy) {
+    Door door;
+    WallDialog wall{door};
+    const door_test::TempDir dir;
+    const std::string wallFile = dir.Write("SKRIBLET.DAT", WallBytes(2));
+    const std::string copy = dir.Write("COPY.TXT", "old1: hello\r\n");
+    {
+        const door_test::FileMode readOnly(copy, kReadOnly);
+        ASSERT_TRUE(readOnly.set());
+        EXPECT_EXIT(AppendEntry(wall, wallFile, Entry("new"), TextCopyLine{copy, Text("new: hi")}),
+                    ::testing::ExitedWithCode(5), "COPY\\.TXT\\s*$");
+    }
+    EXPECT_EQ(Handles(wall, wallFile), (std::vector<std::string>{"old1", "old2", "new"}));
+    EXPECT_EQ(dir.Read("COPY.TXT"), "old1: hello\r\n");
+
+    const door_test::FileMode readOnly(wallFile, kReadOnly);
+    ASSERT_TRUE(readOnly.set());
+    EXPECT_EXIT(AppendEntry(wall, wallFile, Entry("newer"), TextCopyLine{copy, Text("newer: hi")}),
+                ::testing::ExitedWithCode(5), "SKRIBLET\\.DAT\\s*$");
+    EXPECT_EQ(dir.Read("COPY.TXT"), "old1: hello\r\n");
+}
+
+}  // namespace
