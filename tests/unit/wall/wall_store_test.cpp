@@ -65,6 +65,19 @@ std::vector<std::string> Numbered(const std::string& prefix, int from, int to) {
     return names;
 }
 
+// The names in directory besides the wall and its lock: a temporary file
+// left behind, whatever its name.
+std::vector<std::string> Leftovers(const std::filesystem::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "SKRIBLET.DAT" && name != "SKRIBLET.DAT.lck" && name != "filler") {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
 // Waits for every forked door; each must have ended well.
 void WaitForAll(std::vector<door_test::ChildProcess>& doors) {
     for (door_test::ChildProcess& door : doors) {
@@ -201,7 +214,7 @@ TEST(WallStore, ThirtyTwoDoorsStoringAtOnceLeaveFifteenWholeRecordsOfTheirs) {
         distinct.insert(handle);
     }
     EXPECT_EQ(distinct.size(), 15U);
-    EXPECT_FALSE(std::filesystem::exists(wallFile + ".new"));
+    EXPECT_EQ(Leftovers(std::filesystem::path(wallFile).parent_path()), std::vector<std::string>{});
 }
 
 TEST(WallStoreDeathTest, AStoreThatCannotBeWrittenLeavesTheOldWall) {
@@ -217,7 +230,7 @@ TEST(WallStoreDeathTest, AStoreThatCannotBeWrittenLeavesTheOldWall) {
     };
     EXPECT_EXIT(store_with_small_files(), ::testing::ExitedWithCode(101), "101");
     EXPECT_EQ(dir.Read("SKRIBLET.DAT"), old);
-    EXPECT_FALSE(std::filesystem::exists(wallFile + ".new"));
+    EXPECT_EQ(Leftovers(std::filesystem::path(wallFile).parent_path()), std::vector<std::string>{});
 }
 
 TEST(WallStoreDeathTest, AStoreOnAFullDiskLeavesTheOldWall) {
@@ -252,7 +265,7 @@ TEST(WallStoreDeathTest, AStoreOnAFullDiskLeavesTheOldWall) {
     }
     EXPECT_EXIT(AppendEntry(wall, wallFile, Entry("new")), ::testing::ExitedWithCode(101), "101");
     EXPECT_EQ(dir.Read("disk/SKRIBLET.DAT"), old);
-    EXPECT_FALSE(std::filesystem::exists(wallFile + ".new"));
+    EXPECT_EQ(Leftovers(std::filesystem::path(wallFile).parent_path()), std::vector<std::string>{});
 }
 
 TEST(WallStoreDeathTest, AWallThatIsThereButCannotBeReadIsNotReplaced) {
