@@ -28,6 +28,39 @@ std::optional<int> Number(std::string_view text, int low, int high) {
     return number;
 }
 
+constexpr std::string_view kUtf8Suffix = "+utf8";
+
+bool EndsWithUtf8(std::string_view text) {
+    if (text.size() < kUtf8Suffix.size()) {
+        return false;
+    }
+    const std::string_view tail = text.substr(text.size() - kUtf8Suffix.size());
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(tail[i])) != kUtf8Suffix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// -C's value, [telnet:]HOST:PORT[+utf8] (an IPv6 host in brackets), as the
+// line it names; nothing when it is not of that form.
+std::optional<std::string> ConnectTransport(std::string_view value) {
+    constexpr std::string_view kTelnet = "telnet:";
+    const bool telnet = value.starts_with(kTelnet);
+    std::string_view address = telnet ? value.substr(kTelnet.size()) : value;
+    if (EndsWithUtf8(address)) {
+        address.remove_suffix(kUtf8Suffix.size());
+    }
+    const std::size_t colon = address.rfind(':');
+    if (colon == std::string_view::npos || colon == 0 ||
+        !Number(address.substr(colon + 1), 1, 65535)) {
+        return std::nullopt;
+    }
+    return std::string(telnet ? "telnet-connect:" : "connect:") +
+           std::string(telnet ? value.substr(kTelnet.size()) : value);
+}
+
 }  // namespace
 
 bool IsDropFileCommandLine(std::span<const std::string_view> words) {
@@ -52,7 +85,7 @@ DropFileCommandReading ReadDropFileCommand(std::span<const std::string_view> wor
             continue;
         }
         const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(word[1])));
-        if (letter != 'D' && letter != 'N' && letter != 'H') {
+        if (letter != 'D' && letter != 'N' && letter != 'H' && letter != 'C') {
             reading.problem = "unknown option " + std::string(word);
             continue;
         }
@@ -65,9 +98,9 @@ DropFileCommandReading ReadDropFileCommand(std::span<const std::string_view> wor
             }
             value = words[++i];
         }
-        const bool repeated = (letter == 'D' && haveDropFile) ||
-                              (letter == 'N' && command.nodeNumber) ||
-                              (letter == 'H' && command.lineHandle);
+        const bool repeated =
+            (letter == 'D' && haveDropFile) || (letter == 'N' && command.nodeNumber) ||
+            (letter == 'H' && command.lineHandle) || (letter == 'C' && command.connectTo);
         if (repeated) {
             reading.problem = option + " is given twice";
             continue;
@@ -83,6 +116,12 @@ DropFileCommandReading ReadDropFileCommand(std::span<const std::string_view> wor
                     reading.problem = "-N " + std::string(value) + " is no node number 1 to 225";
                 }
                 break;
+            case 'C':
+                command.connectTo = ConnectTransport(value);
+                if (!command.connectTo) {
+                    reading.problem = "-C " + std::string(value) + " is no HOST:PORT";
+                }
+                break;
             default:
                 command.lineHandle = Number(value, 0, 1 << 20);
                 if (!command.lineHandle) {
@@ -90,6 +129,9 @@ DropFileCommandReading ReadDropFileCommand(std::span<const std::string_view> wor
                 }
                 break;
         }
+    }
+    if (!reading.problem && command.lineHandle && command.connectTo) {
+        reading.problem = "-H and -C name two lines: give one";
     }
     if (!reading.problem && !haveDropFile) {
         reading.problem = "-D <dropfile> is missing";

@@ -1,7 +1,7 @@
 #pragma once
 
 // The command line of a door started from another board's drop file:
-//   -D <dropfile> [-N <node>] [-H <handle>] [QUICK]
+//   -D <dropfile> [-N <node>] [-H <handle> | -C [telnet:]<host>:<port>] [QUICK]
 // in any order, each option's value as the next word or joined to it (-D/x,
 // -N7), the option letters in either case. The board's own command line,
 // "<node> [QUICK]", is left to the start-up it always had.
@@ -17,6 +17,9 @@ struct DropFileCommand {
     std::string dropFile;
     std::optional<int> nodeNumber;
     std::optional<int> lineHandle;
+    // -C: the line to connect to, as DESIRE_COMn names it
+    // ("connect:127.0.0.1:2323", "telnet-connect:[::1]:23+utf8").
+    std::optional<std::string> connectTo;
     bool quick = false;
 };
 
@@ -35,10 +38,12 @@ DropFileCommandReading ReadDropFileCommand(std::span<const std::string_view> wor
 // The usage lines shown after a problem.
 inline constexpr std::string_view kDropFileUsage[] = {
     "usage: skriblet <node> [QUICK]   (the board's own files, DESIRE set)",
-    "       skriblet -D <dropfile> [-N <node>] [-H <handle>] [QUICK]",
+    "       skriblet -D <dropfile> [-N <node>] [-H <handle> | -C <host>:<port>] [QUICK]",
     "  <dropfile>  DOOR32.SYS, DOOR.SYS, DORINFOn.DEF or CHAIN.TXT",
     "  -N <node>   the node number, 1 to 225, where the drop file has none",
     "  -H <handle> the caller's socket or line descriptor, over the drop file's",
+    "  -C <host>:<port>  connect to the board for the caller, plain bytes",
+    "                    (-C telnet:<host>:<port> for telnet; +utf8 for UTF-8)",
 };
 
 }  // namespace kit::door

@@ -69,6 +69,20 @@ void LoadStrings(output::Door& door) {
     }
 }
 
+// The descriptor the caller is on, -H's or else the drop file's, must be open.
+void CheckHandle(std::optional<int> commandLine, int dropFiles, const std::string& path) {
+    const int handle = commandLine.value_or(dropFiles);
+    if (platform::serial::DescriptorIsOpen(handle)) {
+        return;
+    }
+    if (commandLine) {
+        EndBeforeStart({"-H " + std::to_string(handle) + ": no open descriptor"});
+    }
+    const std::string what = handle < 0 ? " is no descriptor" : " is no open descriptor";
+    EndBeforeStart(
+        {session::ProblemLine(path, {2, "comm handle " + std::to_string(handle) + what})});
+}
+
 }  // namespace
 
 session::BoardConfig DoorDefaults() {
@@ -111,6 +125,7 @@ void DoorStartupFromDropFile(output::Door& door, std::span<const std::string_vie
     overrides.lineHandle = command.command.lineHandle;
     overrides.handleIsSocket =
         overrides.lineHandle && platform::serial::DescriptorIsSocket(*overrides.lineHandle);
+    overrides.connectTo = command.command.connectTo.value_or("");
     const bool portNamed =
         !platform::dos::EnvironmentValue(PortVariable(session::SessionPort(defaults))).empty();
     const session::ForeignSession session =
@@ -118,14 +133,10 @@ void DoorStartupFromDropFile(output::Door& door, std::span<const std::string_vie
                             session::TimeText(door.session).view());
     const std::string variable = PortVariable(session.config.portNumber);
     if (!session.portTransport.empty() && platform::dos::EnvironmentValue(variable).empty()) {
-        // Checked before the door opens anything, which could take the number.
-        const int handle = overrides.lineHandle.value_or(file.reading.caller.lineHandle);
-        if (!platform::serial::DescriptorIsOpen(handle)) {
-            EndBeforeStart(
-                {overrides.lineHandle
-                     ? "-H " + std::to_string(handle) + ": no open descriptor"
-                     : session::ProblemLine(path, {2, "comm handle " + std::to_string(handle) +
-                                                          " is no open descriptor"})});
+        // Only the handle the door uses is checked, before the door opens
+        // anything, which could take the number.
+        if (overrides.connectTo.empty()) {
+            CheckHandle(overrides.lineHandle, file.reading.caller.lineHandle, path);
         }
         platform::dos::SetEnvironmentDefault(variable, session.portTransport);
     }

@@ -23,10 +23,9 @@ DropFileReading ReadDoor32Sys(const DropFileLines& lines) {
     if (type == kSerial || type == kTelnet) {
         caller.line = DropLine::descriptor;
         caller.lineHandle = handle;
+        // Checked at start-up, and only when the door uses it: boards that
+        // pass the caller another way write -1 here.
         caller.telnet = type == kTelnet;
-        if (!fields.problem() && handle < 0) {
-            fields.Reject(2, "comm handle " + std::to_string(handle) + " is no descriptor");
-        }
     }
     caller.baudRate = fields.NumberIn(3, "line speed", 0, kFastestLine);
     fields.Text(4, "board software");

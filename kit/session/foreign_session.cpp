@@ -118,6 +118,10 @@ ForeignSession BuildForeignSession(const DropFileCaller& caller, const BoardConf
         line = DropLine::descriptor;
         handle = *overrides.lineHandle;
     }
+    const bool connects = !overrides.connectTo.empty() && line != DropLine::local;
+    if (connects) {
+        line = DropLine::descriptor;
+    }
     switch (line) {
         case DropLine::local:
             config.portNumber = Byte(SessionPort(base));
@@ -130,7 +134,9 @@ ForeignSession BuildForeignSession(const DropFileCaller& caller, const BoardConf
         case DropLine::descriptor:
             config.portNumber = Byte(SessionPort(base));
             config.baudRate = LineSpeed(caller.baudRate);
-            session.portTransport = (telnet ? "telnet:fd:" : "fd:") + std::to_string(handle);
+            session.portTransport = connects
+                                        ? overrides.connectTo
+                                        : (telnet ? "telnet:fd:" : "fd:") + std::to_string(handle);
             break;
     }
     if (config.portDriver != 1 && config.portDriver != 2) {

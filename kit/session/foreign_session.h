@@ -39,14 +39,15 @@ struct DropFileOverrides {
     std::optional<int> nodeNumber;  // -N
     std::optional<int> lineHandle;  // -H
     bool handleIsSocket = false;    // the -H descriptor is a socket: a telnet caller
+    std::string connectTo;          // -C: the line the door connects to ("connect:host:23")
 };
 
 struct ForeignSession {
     BoardConfig config;
     DropRecord drop;
     // What DESIRE_COM<config.portNumber> is to be unless the sysop named it:
-    // the descriptor the board handed over ("telnet:fd:3"); empty for a port
-    // the door opens itself and for a local session.
+    // the descriptor the board handed over ("telnet:fd:3") or the board to
+    // connect to; empty for a port the door opens itself and for a local session.
     std::string portTransport;
 };
 

@@ -4,6 +4,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -105,6 +106,95 @@ int AcceptWhileTheSysopWaits(int listener, std::string_view awaited, std::string
     }
 }
 
+// HOST:PORT (an IPv6 address in brackets) into spec; false with why set
+// when it is not of that form.
+bool ReadHostAndPort(std::string_view rest, std::string_view form, TransportSpec& spec,
+                     std::string& why) {
+    const std::size_t colon = rest.rfind(':');
+    if (colon == std::string_view::npos || colon == 0) {
+        why = "expected " + std::string(form);
+        return false;
+    }
+    const auto port = WholeNumber<std::uint32_t>(rest.substr(colon + 1));
+    if (!port || *port == 0 || *port > 65535) {
+        why = "port " + std::string(rest.substr(colon + 1)) + " is not 1 to 65535";
+        return false;
+    }
+    std::string_view address = rest.substr(0, colon);
+    if (address.size() > 2 && address.front() == '[' && address.back() == ']') {
+        address = address.substr(1, address.size() - 2);
+    }
+    spec.address = std::string(address);
+    spec.port = static_cast<std::uint16_t>(*port);
+    return true;
+}
+
+// What getaddrinfo found, freed with it.
+struct AddressList {
+    addrinfo* first = nullptr;
+    AddressList() = default;
+    AddressList(const AddressList&) = delete;
+    AddressList& operator=(const AddressList&) = delete;
+    ~AddressList() {
+        if (first != nullptr) {
+            ::freeaddrinfo(first);
+        }
+    }
+};
+
+// The addresses address and port stand for; false with failure set.
+bool Resolve(const std::string& address, std::uint16_t port, bool passive, AddressList& list,
+             std::string& failure) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = passive ? AI_PASSIVE : 0;
+    const std::string service = std::to_string(port);
+    if (const int error = ::getaddrinfo(address.c_str(), service.c_str(), &hints, &list.first);
+        error != 0) {
+        failure = ::gai_strerror(error);
+        return false;
+    }
+    return true;
+}
+
+// A board on this machine or the next answers in far less; one that does not
+// answer in this time is taken as a port that does not open.
+constexpr int kConnectBoundMs = 10000;
+
+// One connect to at, bounded; the socket, or -1 with failure set.
+int ConnectWithin(const addrinfo& at, std::string& failure) {
+    const int fd =
+        ::socket(at.ai_family, at.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, at.ai_protocol);
+    if (fd < 0) {
+        failure = std::strerror(errno);
+        return -1;
+    }
+    int error = 0;
+    if (::connect(fd, at.ai_addr, at.ai_addrlen) != 0) {
+        error = errno;
+        if (error == EINPROGRESS) {
+            pollfd poller{fd, POLLOUT, 0};
+            int ready = 0;
+            do {
+                ready = ::poll(&poller, 1, kConnectBoundMs);
+            } while (ready < 0 && errno == EINTR);
+            socklen_t size = sizeof error;
+            if (ready == 0) {
+                error = ETIMEDOUT;
+            } else if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) {
+                error = errno;
+            }
+        }
+    }
+    if (error != 0) {
+        failure = std::strerror(error);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 std::optional<TransportSpec> ParseTransportSpec(std::string_view text, std::string* mistake) {
@@ -122,6 +212,8 @@ std::optional<TransportSpec> ParseTransportSpec(std::string_view text, std::stri
     constexpr std::string_view kFd = "fd:";
     constexpr std::string_view kTelnetFd = "telnet:fd:";
     constexpr std::string_view kListen = "telnet-listen:";
+    constexpr std::string_view kConnect = "connect:";
+    constexpr std::string_view kTelnetConnect = "telnet-connect:";
     if (text == "stdio") {
         spec.kind = TransportKind::kStdio;
     } else if (text.starts_with(kFd) || text.starts_with(kTelnetFd)) {
@@ -134,24 +226,19 @@ std::optional<TransportSpec> ParseTransportSpec(std::string_view text, std::stri
         spec.kind = telnet ? TransportKind::kTelnetDescriptor : TransportKind::kDescriptor;
         spec.descriptor = *number;
     } else if (text.starts_with(kListen)) {
-        std::string_view rest = text.substr(kListen.size());
-        const std::size_t colon = rest.rfind(':');
-        if (colon == std::string_view::npos || colon == 0) {
-            why = "expected telnet-listen:ADDRESS:PORT";
+        if (!ReadHostAndPort(text.substr(kListen.size()), "telnet-listen:ADDRESS:PORT", spec,
+                             why)) {
             return std::nullopt;
-        }
-        const auto port = WholeNumber<std::uint32_t>(rest.substr(colon + 1));
-        if (!port || *port == 0 || *port > 65535) {
-            why = "port " + std::string(rest.substr(colon + 1)) + " is not 1 to 65535";
-            return std::nullopt;
-        }
-        std::string_view address = rest.substr(0, colon);
-        if (address.size() > 2 && address.front() == '[' && address.back() == ']') {
-            address = address.substr(1, address.size() - 2);
         }
         spec.kind = TransportKind::kTelnetListen;
-        spec.address = std::string(address);
-        spec.port = static_cast<std::uint16_t>(*port);
+    } else if (text.starts_with(kConnect) || text.starts_with(kTelnetConnect)) {
+        const bool telnet = text.starts_with(kTelnetConnect);
+        const std::string_view form = telnet ? "telnet-connect:HOST:PORT" : "connect:HOST:PORT";
+        if (!ReadHostAndPort(text.substr(telnet ? kTelnetConnect.size() : kConnect.size()), form,
+                             spec, why)) {
+            return std::nullopt;
+        }
+        spec.kind = telnet ? TransportKind::kTelnetConnect : TransportKind::kConnect;
     } else {
         spec.kind = TransportKind::kDevice;
         spec.path = std::string(text);
@@ -168,20 +255,13 @@ std::string TransportTextForPort(int portNumber) {
 }
 
 int AcceptOneCaller(const std::string& address, std::uint16_t port, std::string& failure) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_PASSIVE;
-    addrinfo* found = nullptr;
-    const std::string service = std::to_string(port);
-    if (const int error = ::getaddrinfo(address.c_str(), service.c_str(), &hints, &found);
-        error != 0) {
-        failure = ::gai_strerror(error);
+    AddressList found;
+    if (!Resolve(address, port, true, found, failure)) {
         return -1;
     }
     int listener = -1;
     failure = "no address to listen on";
-    for (const addrinfo* at = found; at != nullptr && listener < 0; at = at->ai_next) {
+    for (const addrinfo* at = found.first; at != nullptr && listener < 0; at = at->ai_next) {
         listener = ::socket(at->ai_family, at->ai_socktype | SOCK_CLOEXEC, at->ai_protocol);
         if (listener < 0) {
             failure = std::strerror(errno);
@@ -195,14 +275,27 @@ int AcceptOneCaller(const std::string& address, std::uint16_t port, std::string&
             listener = -1;
         }
     }
-    ::freeaddrinfo(found);
     if (listener < 0) {
         return -1;
     }
     const int caller = AcceptWhileTheSysopWaits(
-        listener, "a telnet caller on " + address + " port " + service, failure);
+        listener, "a telnet caller on " + address + " port " + std::to_string(port), failure);
     ::close(listener);
     return caller;
+}
+
+int ConnectToBoard(const std::string& address, std::uint16_t port, std::string& failure) {
+    AddressList found;
+    if (!Resolve(address, port, false, found, failure)) {
+        return -1;
+    }
+    failure = "no address to connect to";
+    for (const addrinfo* at = found.first; at != nullptr; at = at->ai_next) {
+        if (const int fd = ConnectWithin(*at, failure); fd >= 0) {
+            return fd;
+        }
+    }
+    return -1;
 }
 
 std::unique_ptr<Transport> OpenTransport(const TransportSpec& spec, std::string* failure) {
@@ -259,6 +352,19 @@ std::unique_ptr<Transport> OpenTransport(const TransportSpec& spec, std::string*
             }
             NoDelay(fd);
             line = WithTelnet(DescriptorTransport(fd, fd, true));
+            break;
+        }
+        case TransportKind::kConnect:
+        case TransportKind::kTelnetConnect: {
+            const int fd = ConnectToBoard(spec.address, spec.port, why);
+            if (fd < 0) {
+                return nullptr;
+            }
+            NoDelay(fd);
+            line = DescriptorTransport(fd, fd, true);
+            if (spec.kind == TransportKind::kTelnetConnect) {
+                line = WithTelnet(std::move(line));
+            }
             break;
         }
     }

@@ -71,14 +71,22 @@ class WrappingTransport : public Transport {
 };
 
 // What DESIRE_COMn may name.
-enum class TransportKind { kDevice, kStdio, kDescriptor, kTelnetDescriptor, kTelnetListen };
+enum class TransportKind {
+    kDevice,
+    kStdio,
+    kDescriptor,
+    kTelnetDescriptor,
+    kTelnetListen,
+    kConnect,        // a board that listens for its door: plain bytes
+    kTelnetConnect,  // the same, speaking telnet
+};
 
 struct TransportSpec {
     TransportKind kind = TransportKind::kDevice;
     std::string path;        // kDevice
     int descriptor = -1;     // kDescriptor, kTelnetDescriptor
-    std::string address;     // kTelnetListen: a host name or address, IPv6 without brackets
-    std::uint16_t port = 0;  // kTelnetListen
+    std::string address;     // listen and connect: a host name or address, IPv6 without brackets
+    std::uint16_t port = 0;  // listen and connect
     bool utf8 = false;       // the "+utf8" suffix
     bool operator==(const TransportSpec&) const = default;
 };
@@ -107,6 +115,11 @@ bool DescriptorIsOpen(int fd);
 
 // True when descriptor fd is an open socket (a board's telnet caller), not a tty or a file.
 bool DescriptorIsSocket(int fd);
+
+// Connects to a board listening on address (a name, an IPv4 or an IPv6
+// address) and port, waiting a bounded time; the connected socket, or -1
+// with failure set.
+int ConnectToBoard(const std::string& address, std::uint16_t port, std::string& failure);
 
 // Waits for one telnet caller on address (a name, an IPv4 or an IPv6
 // address) and port; the connected socket, or -1 with failure set.

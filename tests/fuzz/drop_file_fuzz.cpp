@@ -42,7 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const DropFileCaller& caller = file.reading.caller;
         Check(caller.timeLeftSeconds >= 0 && caller.timeLeftSeconds <= kMostSeconds);
         Check(caller.portNumber >= 0 && caller.portNumber <= kMostPorts);
-        Check(caller.line != DropLine::descriptor || caller.lineHandle >= 0);
         BuildForeignSession(caller, BuiltInBoardConfig(), {}, false, "00:00:00");
     }
     // The same bytes as the door's configuration template.

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace kit::door;
@@ -46,6 +47,23 @@ TEST(DropFileCommandLine, OptionsInAnyOrderSeparateOrJoined) {
     EXPECT_FALSE(joined.command.quick);
 }
 
+TEST(DropFileCommandLine, ConnectNamesTheLineAsItsVariableDoes) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"127.0.0.1:2323", "connect:127.0.0.1:2323"},
+        {"telnet:bbs.example:23", "telnet-connect:bbs.example:23"},
+        {"[::1]:8023+utf8", "connect:[::1]:8023+utf8"},
+        {"telnet:localhost:23+UTF8", "telnet-connect:localhost:23+UTF8"},
+    };
+    for (const auto& [value, transport] : cases) {
+        const DropFileCommandReading reading = Read({"-D", "door32.sys", "-C", value});
+        ASSERT_FALSE(reading.problem) << value << ": " << *reading.problem;
+        EXPECT_EQ(reading.command.connectTo, transport) << value;
+        EXPECT_FALSE(reading.command.lineHandle);
+    }
+    EXPECT_EQ(Read({"-c127.0.0.1:7", "-D", "x"}).command.connectTo, "connect:127.0.0.1:7");
+    EXPECT_FALSE(Read({"-D", "x"}).command.connectTo);
+}
+
 struct BadCase {
     std::vector<std::string_view> words;
     std::string problem;
@@ -65,14 +83,20 @@ TEST_P(BadDropFileCommandLine, SaysWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadDropFileCommandLine,
-    testing::Values(BadCase{{"-N", "3"}, "-D <dropfile> is missing"},
-                    BadCase{{"-D"}, "-D needs a value"},
-                    BadCase{{"-D", "a", "-D", "b"}, "-D is given twice"},
-                    BadCase{{"-D", "a", "-N", "0"}, "-N 0 is no node number 1 to 225"},
-                    BadCase{{"-D", "a", "-N", "226"}, "-N 226 is no node number 1 to 225"},
-                    BadCase{{"-D", "a", "-N", "x"}, "-N x is no node number 1 to 225"},
-                    BadCase{{"-D", "a", "-H", "-1"}, "-H -1 is no descriptor number"},
-                    BadCase{{"-D", "a", "-X"}, "unknown option -X"},
-                    BadCase{{"-D", "a", "7"}, "\"7\" is no option"}));
+    testing::Values(
+        BadCase{{"-N", "3"}, "-D <dropfile> is missing"}, BadCase{{"-D"}, "-D needs a value"},
+        BadCase{{"-D", "a", "-D", "b"}, "-D is given twice"},
+        BadCase{{"-D", "a", "-N", "0"}, "-N 0 is no node number 1 to 225"},
+        BadCase{{"-D", "a", "-N", "226"}, "-N 226 is no node number 1 to 225"},
+        BadCase{{"-D", "a", "-N", "x"}, "-N x is no node number 1 to 225"},
+        BadCase{{"-D", "a", "-H", "-1"}, "-H -1 is no descriptor number"},
+        BadCase{{"-D", "a", "-X"}, "unknown option -X"},
+        BadCase{{"-D", "a", "-C", "2323"}, "-C 2323 is no HOST:PORT"},
+        BadCase{{"-D", "a", "-C", ":2323"}, "-C :2323 is no HOST:PORT"},
+        BadCase{{"-D", "a", "-C", "h:0"}, "-C h:0 is no HOST:PORT"},
+        BadCase{{"-D", "a", "-C", "telnet:h:99999"}, "-C telnet:h:99999 is no HOST:PORT"},
+        BadCase{{"-D", "a", "-C", "h:1", "-C", "h:2"}, "-C is given twice"},
+        BadCase{{"-D", "a", "-C", "h:1", "-H", "3"}, "-H and -C name two lines: give one"},
+        BadCase{{"-D", "a", "7"}, "\"7\" is no option"}));
 
 }  // namespace

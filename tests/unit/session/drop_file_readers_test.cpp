@@ -129,6 +129,13 @@ DropFileCaller Read(const std::function<DropFileReading(const DropFileLines&)>& 
     return reading.caller;
 }
 
+TEST(Door32Sys, ANegativeHandleIsReadForStartUpToJudge) {
+    // Boards that pass the caller another way write -1; -H or -C replaces it.
+    const DropFileCaller caller = Read(ReadDoor32Sys, With(Door32Sys(), 2, "-1"));
+    EXPECT_EQ(caller.line, DropLine::descriptor);
+    EXPECT_EQ(caller.lineHandle, -1);
+}
+
 TEST(Door32Sys, FieldsOfATelnetCall) {
     const DropFileCaller caller = Read(ReadDoor32Sys, Door32Sys());
     EXPECT_EQ(caller.line, DropLine::descriptor);
@@ -319,10 +326,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 ReadDoor32Sys,
                                 With(Door32Sys(), 2, "socket"),
                                 {2, "comm handle \"socket\" is not a number"}},
-                    ProblemCase{"Door32NegativeHandle",
-                                ReadDoor32Sys,
-                                With(Door32Sys(), 2, "-1"),
-                                {2, "comm handle -1 is no descriptor"}},
                     ProblemCase{"Door32Node",
                                 ReadDoor32Sys,
                                 With(Door32Sys(), 11, "0"),

@@ -50,6 +50,11 @@ TEST(ParseTransportSpec, EveryFormAndItsMistakes) {
     listen6.address = "::1";
     TransportSpec named = listen;
     named.address = "localhost";
+    TransportSpec connect = listen;
+    connect.kind = TransportKind::kConnect;
+    TransportSpec telnetConnect = listen6;
+    telnetConnect.kind = TransportKind::kTelnetConnect;
+    telnetConnect.utf8 = true;
 
     const SpecCase cases[] = {
         {"/dev/ttyUSB0", device},
@@ -60,6 +65,10 @@ TEST(ParseTransportSpec, EveryFormAndItsMistakes) {
         {"telnet-listen:127.0.0.1:2323", listen},
         {"telnet-listen:[::1]:2323", listen6},
         {"telnet-listen:localhost:2323", named},
+        {"connect:127.0.0.1:2323", connect},
+        {"telnet-connect:[::1]:2323+utf8", telnetConnect},
+        {"connect:127.0.0.1", std::nullopt},
+        {"telnet-connect:127.0.0.1:0", std::nullopt},
         {"", std::nullopt},
         {"+utf8", std::nullopt},
         {"fd:", std::nullopt},
@@ -91,6 +100,8 @@ TEST(ParseTransportSpec, SaysWhatIsWrong) {
         {"fd:x", "no descriptor number"},
         {"telnet-listen:2323", "expected telnet-listen:ADDRESS:PORT"},
         {"telnet-listen:127.0.0.1:99999", "port 99999 is not 1 to 65535"},
+        {"connect:2323", "expected connect:HOST:PORT"},
+        {"telnet-connect:2323", "expected telnet-connect:HOST:PORT"},
     };
     for (const auto& [text, why] : cases) {
         std::string mistake;
