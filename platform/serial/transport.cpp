@@ -320,8 +320,8 @@ std::unique_ptr<Transport> OpenTransport(const TransportSpec& spec, std::string*
                 ::close(fd);
                 return nullptr;
             }
-            // Opened without waiting for the carrier; used with ordinary waits.
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            // Opened without waiting for the carrier. The description is the
+            // door's own, so it stays non-blocking: blocks go out whole.
             line = DescriptorTransport(fd, fd, true);
             break;
         }

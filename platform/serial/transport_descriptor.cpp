@@ -13,7 +13,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -71,19 +73,23 @@ speed_t SpeedConstant(std::uint32_t speed) {
     return best == B0 ? B50 : best;
 }
 
-// The output descriptor's status flags as found, given back the same way: the
-// line writes without blocking, so a whole block goes out in one write and a
-// caller who reads nothing cannot hold the door past the bound.
-struct SavedFlags {
-    int fd = -1;
-    int flags = 0;
-    std::atomic<bool> active{false};
-    void GiveBack() {
-        if (active.exchange(false)) {
-            ::fcntl(fd, F_SETFL, flags);
-        }
-    }
-};
+// A descriptor the board handed over shares its open file description, and
+// its flags, with the board: the door never sets O_NONBLOCK on it, or a door
+// killed mid-session would leave the board's own reads failing. Where the
+// description blocks, only as much as poll() has shown room for is written
+// at a time: PIPE_BUF on a pipe; on a tty, room shown means at least 256
+// bytes, and a chunk of half that fits even with output processing on.
+constexpr std::size_t kTtyChunk = 128;
+
+std::size_t BlockingChunk(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode) ? PIPE_BUF : kTtyChunk;
+}
+
+bool WritesWithoutBlocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && (flags & O_NONBLOCK) != 0;
+}
 
 class DescriptorLine final : public Transport {
   public:
@@ -93,6 +99,9 @@ class DescriptorLine final : public Transport {
           owns_(owns),
           endSignalIsHangup_(endSignalIsHangup),
           socket_(IsSocket(input)),
+          outputIsSocket_(IsSocket(output)),
+          outputNeverBlocks_(outputIsSocket_ || WritesWithoutBlocking(output)),
+          blockingChunk_(BlockingChunk(output)),
           queueIsTheWire_(QueueIsTheWire(output)) {
         // A caller gone mid-write must not kill the door.
         std::signal(SIGPIPE, SIG_IGN);
@@ -104,17 +113,11 @@ class DescriptorLine final : public Transport {
         if (::isatty(input_) != 0) {
             MakeRaw();
         }
-        if (!socket_) {
-            WriteWithoutBlocking();
-        }
     }
 
     ~DescriptorLine() override {
         if (saved_) {
             saved_->GiveBack(TCSANOW);
-        }
-        if (savedFlags_) {
-            savedFlags_->GiveBack();
         }
         if (owns_) {
             ::close(input_);
@@ -142,11 +145,21 @@ class DescriptorLine final : public Transport {
         const auto until = std::chrono::steady_clock::now() + kWriteBound;
         bool shownRoom = false;
         while (!bytes.empty() && !gone_) {
+            // A descriptor that blocks is written only once poll() shows room.
+            if (!outputNeverBlocks_) {
+                if (!WaitForRoom(until)) {
+                    return;
+                }
+                shownRoom = true;
+            }
+            const std::size_t size =
+                outputNeverBlocks_ ? bytes.size() : std::min(bytes.size(), blockingChunk_);
             const ssize_t put =
-                socket_ ? ::send(output_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
-                        : ::write(output_, bytes.data(), bytes.size());
+                outputIsSocket_ ? ::send(output_, bytes.data(), size, MSG_NOSIGNAL | MSG_DONTWAIT)
+                                : ::write(output_, bytes.data(), size);
             if (put >= 0) {
                 stalled_ = false;
+                shownRoom = false;
                 bytes = bytes.subspan(static_cast<std::size_t>(put));
                 continue;
             }
@@ -157,23 +170,14 @@ class DescriptorLine final : public Transport {
                 gone_ = true;
                 return;
             }
-            // No room. Once a caller let a write wait out its bound, later
-            // writes wait no more until the line takes bytes again: output
-            // is dropped.
-            if (stalled_ || std::chrono::steady_clock::now() >= until) {
-                stalled_ = true;
-                return;
-            }
             if (shownRoom) {
                 // Shown writable, yet no room: a moment before the next try.
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
-            pollfd poller{output_, POLLOUT, 0};
-            const int ready = ::poll(&poller, 1, kPollStepMs);
-            shownRoom = ready > 0 && (poller.revents & POLLOUT) != 0;
-            if (ready > 0 && (poller.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-                gone_ = true;
+            if (!WaitForRoom(until)) {
+                return;
             }
+            shownRoom = true;
         }
     }
 
@@ -274,18 +278,34 @@ class DescriptorLine final : public Transport {
         process::AtProgramEnd([saved] { saved->GiveBack(TCSANOW); });
     }
 
-    void WriteWithoutBlocking() {
-        const int flags = ::fcntl(output_, F_GETFL);
-        if (flags < 0 || (flags & O_NONBLOCK) != 0) {
-            return;
+    // Waits until the output shows room, the other side goes, or until (no
+    // wait at all once a caller let a write wait out its bound, until the
+    // line takes bytes again: output is dropped meanwhile). False when
+    // nothing may be written now.
+    bool WaitForRoom(std::chrono::steady_clock::time_point until) {
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            const int step =
+                stalled_ ? 0
+                         : static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, kPollStepMs));
+            pollfd poller{output_, POLLOUT, 0};
+            const int ready = ::poll(&poller, 1, step);
+            if (ready > 0 && (poller.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+                gone_ = true;
+                return false;
+            }
+            if (ready > 0 && (poller.revents & POLLOUT) != 0) {
+                return true;
+            }
+            if (ready < 0 && errno == EINTR) {
+                continue;
+            }
+            if (stalled_ || std::chrono::steady_clock::now() >= until) {
+                stalled_ = true;
+                return false;
+            }
         }
-        auto saved = std::make_shared<SavedFlags>();
-        saved->fd = output_;
-        saved->flags = flags;
-        saved->active = true;
-        ::fcntl(output_, F_SETFL, flags | O_NONBLOCK);
-        savedFlags_ = saved;
-        process::AtProgramEnd([saved] { saved->GiveBack(); });
     }
 
     void SetModemLine(int line, bool on) {
@@ -315,12 +335,14 @@ class DescriptorLine final : public Transport {
     bool owns_;
     bool endSignalIsHangup_;
     bool socket_;
+    bool outputIsSocket_;
+    bool outputNeverBlocks_;
+    std::size_t blockingChunk_;
     bool queueIsTheWire_;
     bool modemLines_ = false;
     std::atomic<bool> gone_{false};
     std::atomic<bool> stalled_{false};
     std::shared_ptr<process::SavedTerminalModes> saved_;
-    std::shared_ptr<SavedFlags> savedFlags_;
 };
 
 }  // namespace

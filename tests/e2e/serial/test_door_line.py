@@ -4,11 +4,13 @@ telnet client on a loopback listener, and a UTF-8 caller. The caller sees
 the first screen and is read; a far side that goes away ends the door with
 "Lost carrier" and exit code 0."""
 
+import fcntl
 import os
 import pathlib
 import pty
 import select
 import shutil
+import signal
 import socket
 import subprocess
 import tempfile
@@ -169,6 +171,30 @@ def test_far_side_gone_is_a_lost_carrier(board, kind):
     assert code == 0
     assert LOST in closing
     assert time.monotonic() - closed < 2.5
+
+
+@pytest.mark.parametrize("kind", ["pty", "pipes"])
+def test_killed_door_leaves_the_boards_stdio_as_it_was(board, kind):
+    # The board's own stdin and stdout are the door's: whatever kills the
+    # door, the board's next read must not fail for a flag the door set.
+    if kind == "pty":
+        master, slave = pty.openpty()
+        door_in = door_out = slave
+        caller_in, caller_out = master, master
+    else:
+        door_in, caller_out = os.pipe()
+        caller_in, door_out = os.pipe()
+    door = start(board, "stdio", stdin=door_in, stdout=door_out)
+    line = Line(fd=caller_in)
+    line.expect(ADD)
+    for fd in {door_in, door_out}:
+        assert fcntl.fcntl(fd, fcntl.F_GETFL) & os.O_NONBLOCK == 0, "set while the door runs"
+    os.killpg(door.pid, signal.SIGKILL)
+    door.wait()
+    for fd in {door_in, door_out}:
+        assert fcntl.fcntl(fd, fcntl.F_GETFL) & os.O_NONBLOCK == 0, "left set by the killed door"
+    for fd in {door_in, door_out, caller_in, caller_out}:
+        os.close(fd)
 
 
 def test_stdio_terminal_is_the_callers_not_the_sysops(board):

@@ -443,4 +443,61 @@ TEST(PtyLine, DtrLowLetsGoOfACallerWithoutModemLines) {
     ::close(master);
 }
 
+// A pipe and a pty handed over as they are inherited, blocking: the line
+// writes to them without ever setting O_NONBLOCK on the description it
+// shares with the board, and a caller who reads nothing still costs one
+// bounded wait only.
+struct HandedOver {
+    const char* kind;
+    int door = -1;    // the door's end
+    int caller = -1;  // the end the test keeps and never reads
+};
+
+HandedOver Pipe() {
+    int fds[2] = {-1, -1};
+    EXPECT_EQ(::pipe(fds), 0);
+    return {"pipe", fds[1], fds[0]};
+}
+
+HandedOver Pty() {
+    int master = -1;
+    int slave = -1;
+    EXPECT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    return {"pty", slave, master};
+}
+
+TEST(HandedOverLine, NeverSetsNonBlockingAndStaysBoundedForACallerWhoReadsNothing) {
+    for (const HandedOver handed : {Pipe(), Pty()}) {
+        SCOPED_TRACE(handed.kind);
+        const int flags = ::fcntl(handed.door, F_GETFL);
+        ASSERT_EQ(flags & O_NONBLOCK, 0);
+        const int input = ::dup(handed.door);  // as stdio: input and output apart
+        auto line = platform::serial::DescriptorTransport(input, handed.door, false);
+        EXPECT_EQ(::fcntl(handed.door, F_GETFL), flags);
+        const std::string screen(1 << 20, 'x');  // far more than a pipe or pty holds
+        const auto start = std::chrono::steady_clock::now();
+        Write(*line, screen);
+        const auto first = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(first, std::chrono::seconds(9));
+        EXPECT_LT(first, std::chrono::seconds(20));
+        EXPECT_EQ(::fcntl(handed.door, F_GETFL), flags) << "while the line is in use";
+        Write(*line, "more");
+        EXPECT_LT(std::chrono::steady_clock::now() - start - first, std::chrono::seconds(2));
+        // What was written arrives whole once the caller reads.
+        std::string got;
+        char buffer[4096];
+        ::fcntl(handed.caller, F_SETFL, O_NONBLOCK);
+        for (ssize_t n = 0; (n = ::read(handed.caller, buffer, sizeof buffer)) > 0;) {
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        EXPECT_GT(got.size(), 4000U);
+        EXPECT_EQ(got.find_first_not_of('x'), std::string::npos);
+        line.reset();
+        EXPECT_EQ(::fcntl(handed.door, F_GETFL), flags);
+        ::close(input);
+        ::close(handed.door);
+        ::close(handed.caller);
+    }
+}
+
 }  // namespace
