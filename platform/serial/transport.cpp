@@ -368,7 +368,8 @@ std::unique_ptr<Transport> OpenTransport(const TransportSpec& spec, std::string*
             break;
         }
     }
-    if (line && spec.utf8) {
+    line = WithOneEnter(std::move(line));
+    if (spec.utf8) {
         line = WithUtf8(std::move(line));
     }
     return line;

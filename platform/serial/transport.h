@@ -130,6 +130,10 @@ int AcceptOneCaller(const std::string& address, std::uint16_t port, std::string&
 // 80h-FFh ('?' for a character without one) or as ASCII.
 std::unique_ptr<Transport> WithUtf8(std::unique_ptr<Transport> inner);
 
+// What comes in with every Enter as one CR: CR LF, CR NUL and a lone LF
+// become CR, whichever a caller's terminal sends. Every line opens with it.
+std::unique_ptr<Transport> WithOneEnter(std::unique_ptr<Transport> inner);
+
 // A telnet caller on inner (libtelnet): commands taken out of what comes in,
 // IAC doubled on what goes out, echo, suppress-go-ahead and binary offered.
 std::unique_ptr<Transport> WithTelnet(std::unique_ptr<Transport> inner);

@@ -1,6 +1,7 @@
 // A telnet caller: the protocol through libtelnet, which takes commands out of
 // the input and doubles IAC in the output. Its Debian release has no NVT
-// end-of-line flag, so CR NUL and CR LF from the client are folded to CR here.
+// end-of-line flag: CR NUL and CR LF come through as the client sent them,
+// for the line's Enter folding (transport_enter.cpp).
 
 #include <stddef.h>  // libtelnet.h uses size_t without including it
 
@@ -120,20 +121,12 @@ class TelnetLine final : public WrappingTransport {
         if (discarding_) {
             return;
         }
-        for (const std::uint8_t byte : data) {
-            const bool afterCr = lastWasCr_;
-            lastWasCr_ = byte == '\r';
-            if (afterCr && (byte == 0 || byte == '\n')) {
-                continue;
-            }
-            incoming_.push_back(byte);
-        }
+        incoming_.insert(incoming_.end(), data.begin(), data.end());
     }
 
     telnet_t* telnet_ = nullptr;
     std::mutex mutex_;
     std::deque<std::uint8_t> incoming_;
-    bool lastWasCr_ = false;
     bool discarding_ = false;
 };
 

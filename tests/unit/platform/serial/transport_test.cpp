@@ -282,7 +282,8 @@ TEST_F(SocketLine, OversizedTelnetSubnegotiationIsNeverReadAsKeys) {
 }
 
 TEST_F(SocketLine, TelnetNegotiatesAndCleansBothWays) {
-    auto line = platform::serial::WithTelnet(Plain());
+    // As every line opens: the telnet client's Enter folded to one CR.
+    auto line = platform::serial::WithOneEnter(platform::serial::WithTelnet(Plain()));
     // WILL ECHO, WILL SGA, DO SGA, WILL BINARY, DO BINARY.
     const std::string offer("\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x03\xFF\xFB\x00\xFF\xFD\x00", 15);
     EXPECT_EQ(ReadPeer(fds[1], offer.size()), offer);
@@ -303,6 +304,26 @@ TEST_F(SocketLine, TelnetNegotiatesAndCleansBothWays) {
     EXPECT_EQ(ReadSome(*line, 1), "\r");
     WritePeer(fds[1], std::string("\0x", 2));  // CR NUL split across reads
     EXPECT_EQ(ReadSome(*line, 1), "x");
+}
+
+TEST_F(SocketLine, EveryEnterArrivesAsOneCr) {
+    auto line = platform::serial::WithOneEnter(Plain());
+    const std::pair<std::string, std::string> cases[] = {
+        {"a\r\nb", "a\rb"},                  // CR LF: most terminals on a raw line
+        {"a\nb", "a\rb"},                    // a lone LF: a raw client's Enter
+        {std::string("a\r\0b", 4), "a\rb"},  // CR NUL: telnet's bare CR
+        {"a\rb", "a\rb"},
+        {"\r\r\n\n", "\r\r\r"},  // two Enters, then a third
+        {"\n\r", "\r\r"},
+    };
+    for (const auto& [sent, arrived] : cases) {
+        WritePeer(fds[1], sent);
+        EXPECT_EQ(ReadSome(*line, arrived.size()), arrived) << testing::PrintToString(sent);
+    }
+    WritePeer(fds[1], "x\r");  // CR LF split across reads
+    EXPECT_EQ(ReadSome(*line, 2), "x\r");
+    WritePeer(fds[1], "\ny");
+    EXPECT_EQ(ReadSome(*line, 1), "y");
 }
 
 // A line that delivers set bytes in chunks of a set size and keeps what is written.
