@@ -41,8 +41,12 @@ std::uint8_t DoorGetKey(output::Door& door) {
         AfterSysopKey after = AfterSysopKey::giveKey;
         if (LastKeySource(door) == session::kKeyFromPort && key == kEscape) {
             SwallowKey(door, key);
-            if (key == '[') {
+            if (key == kSequenceIntroducer || key == kSingleShiftIntroducer) {
+                const bool consoleKey = key == kSequenceIntroducer;
                 SwallowKey(door, key);
+                if (consoleKey && key == kConsoleFunctionKey) {
+                    SwallowKey(door, key);
+                }
                 for (int taken = 0; IsSequenceParameter(key) && taken < kMaxSequenceParameters;
                      ++taken) {
                     SwallowKey(door, key);

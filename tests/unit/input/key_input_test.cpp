@@ -81,7 +81,15 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"FunctionKeyF5", "\x1B[15~", "", 0},
                       EscapeCase{"HomeThenALetter", "\x1B[1~a", "", 1},
                       EscapeCase{"ShiftedArrow", "\x1B[1;2A", "", 0},
-                      EscapeCase{"EndlessDigitsAreBounded", "\x1B[11111111111111111111", "", 3}),
+                      EscapeCase{"EndlessDigitsAreBounded", "\x1B[11111111111111111111", "", 3},
+                      EscapeCase{"XtermF1", "\x1BOP", "", 0},
+                      EscapeCase{"XtermF4", "\x1BOS", "", 0},
+                      EscapeCase{"ApplicationModeUp", "\x1BOA", "", 0},
+                      EscapeCase{"ApplicationModeHomeThenALetter", "\x1BOHa", "", 1},
+                      EscapeCase{"ApplicationModeEnd", "\x1BOF", "", 0},
+                      EscapeCase{"ShiftedXtermF1", "\x1BO2P", "", 0},
+                      EscapeCase{"LinuxConsoleF1", "\x1B[[A", "", 0},
+                      EscapeCase{"LinuxConsoleF5ThenALetter", "\x1B[[Ea", "", 1}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(KeyInputTest, AKeyOfEitherSideCompletesTheCallersSequence) {
