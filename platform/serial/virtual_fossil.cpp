@@ -3,9 +3,12 @@
 #include <poll.h>
 
 #include <array>
+#include <chrono>
 #include <deque>
+#include <thread>
 #include <vector>
 
+#include "platform/process/end_signals.h"
 #include "platform/process/line_waits.h"
 #include "platform/serial/transport.h"
 
@@ -20,6 +23,12 @@ constexpr std::size_t kReceiveBuffer = 4096;
 // Bytes sent that the driver holds to hand the transport as one block.
 constexpr std::size_t kTransmitBuffer = 4096;
 constexpr std::uint16_t kRevisionAndTopFunction = 0x051B;
+// The caller's flow control: XOFF holds output until XON, at most as long as
+// the UART driver waits for it, and never once the caller is gone.
+constexpr std::uint8_t kXon = 0x11;
+constexpr std::uint8_t kXoff = 0x13;
+constexpr auto kXonBound = std::chrono::seconds(60);
+constexpr int kXonPollMs = 100;
 
 struct Line {
     std::unique_ptr<Transport> transport;
@@ -27,9 +36,12 @@ struct Line {
     std::vector<std::uint8_t> transmit;
     // The status as the block in the transmit buffer began.
     std::uint16_t blockStatus = 0;
+    // The caller sent XOFF and no XON since.
+    bool held = false;
     std::string failure;
 };
 
+// Takes what the line has; XON and XOFF are the driver's and never keys.
 void Fill(Line& line) {
     if (line.received.size() >= kReceiveBuffer) {
         return;
@@ -37,12 +49,38 @@ void Fill(Line& line) {
     std::array<std::uint8_t, 256> chunk{};
     const std::size_t got = line.transport->Read(chunk);
     AsPcKeys(std::span(chunk).first(got));
-    line.received.insert(line.received.end(), chunk.begin(),
-                         chunk.begin() + static_cast<std::ptrdiff_t>(got));
+    for (const std::uint8_t byte : std::span(chunk).first(got)) {
+        if (byte == kXoff || byte == kXon) {
+            line.held = byte == kXoff;
+        } else {
+            line.received.push_back(byte);
+        }
+    }
+}
+
+// While the caller holds output, waits for XON (taking keys meanwhile), for
+// the bound, for the caller to go or for the program to be told to end.
+void AwaitRelease(Line& line) {
+    const auto until = std::chrono::steady_clock::now() + kXonBound;
+    while (line.held) {
+        if (std::chrono::steady_clock::now() >= until || !line.transport->Modem().carrierDetect ||
+            process::PendingEndSignal() != 0) {
+            line.held = false;  // a later XOFF holds output again
+            return;
+        }
+        if (line.received.size() >= kReceiveBuffer) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kXonPollMs));
+        } else {
+            pollfd poller{line.transport->Descriptor(), POLLIN, 0};
+            ::poll(&poller, 1, kXonPollMs);
+        }
+        Fill(line);
+    }
 }
 
 void Send(Line& line) {
     if (!line.transmit.empty() && line.transport) {
+        AwaitRelease(line);
         line.transport->Write(line.transmit);
     }
     line.transmit.clear();

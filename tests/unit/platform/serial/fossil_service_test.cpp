@@ -5,9 +5,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/process/line_waits.h"
 #include "platform/serial/transport.h"
@@ -131,6 +133,56 @@ TEST(VirtualFossil, EachDriverHasItsOwnPortsAndSendsWhatItHeldAsItGoes) {
     EXPECT_LE(::recv(fds[1], out, 1, MSG_DONTWAIT), 0) << "nothing more arrives";
     ::close(fds[1]);
     ::unsetenv("DESIRE_COM4");
+}
+
+// The caller's Ctrl-S and Ctrl-Q are the driver's flow control: output waits
+// from XOFF to XON, the keys typed meanwhile arrive, and neither is a key.
+TEST(VirtualFossil, XoffHoldsOutputUntilXonAndNeitherIsAKey) {
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    ::setenv("DESIRE_COM6", ("fd:" + std::to_string(fds[0])).c_str(), 1);
+    VirtualFossil fossil;
+    ASSERT_EQ(Call(fossil, 0x04, 0, 5).ax, platform::serial::fossil::kSignature);
+    ASSERT_EQ(::write(fds[1],
+                      "a\x13"
+                      "b",
+                      3),
+              3);
+    pollfd poller{fds[0], POLLIN, 0};
+    ::poll(&poller, 1, 2000);
+    EXPECT_EQ(Call(fossil, 0x02, 0, 5).ax, 'a');
+    EXPECT_EQ(Call(fossil, 0x0C, 0, 5).ax, 'b') << "XOFF is no key";
+    Call(fossil, 0x01, 'o', 5);
+    Call(fossil, 0x01, 'k', 5);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        pollfd held{fds[1], POLLIN, 0};
+        EXPECT_EQ(::poll(&held, 1, 0), 0) << "nothing goes out while held";
+        EXPECT_EQ(::write(fds[1], "c\x11", 2), 2);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    platform::process::SendHeldOutput();  // as the program waits
+    const auto waited = std::chrono::steady_clock::now() - start;
+    release.join();
+    EXPECT_GE(waited, std::chrono::milliseconds(600));
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    char out[2];
+    ASSERT_EQ(::recv(fds[1], out, 2, MSG_DONTWAIT), 2);
+    EXPECT_EQ(std::string(out, 2), "ok");
+    EXPECT_EQ(Call(fossil, 0x02, 0, 5).ax, 'b');
+    EXPECT_EQ(Call(fossil, 0x02, 0, 5).ax, 'c') << "the key typed while held";
+    EXPECT_EQ(Call(fossil, 0x0C, 0, 5).ax, 0xFFFF) << "XON is no key";
+
+    // A caller who holds output and goes lets it go at once.
+    ASSERT_EQ(::write(fds[1], "\x13", 1), 1);
+    ::poll(&poller, 1, 2000);
+    Call(fossil, 0x0C, 0, 5);
+    Call(fossil, 0x01, 'x', 5);
+    ::close(fds[1]);
+    const auto gone = std::chrono::steady_clock::now();
+    platform::process::SendHeldOutput();
+    EXPECT_LT(std::chrono::steady_clock::now() - gone, std::chrono::seconds(1));
+    ::unsetenv("DESIRE_COM6");
 }
 
 }  // namespace
