@@ -6,11 +6,12 @@
 #include <stddef.h>  // libtelnet.h uses size_t without including it
 
 #include <libtelnet.h>
+#include <poll.h>
 
-#include <cstring>
+#include <chrono>
 #include <deque>
 #include <mutex>
-#include <string_view>
+#include <optional>
 #include <vector>
 
 #include "platform/serial/transport.h"
@@ -25,6 +26,111 @@ const telnet_telopt_t kOptions[] = {
     {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
     {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
     {-1, 0, 0},
+};
+
+constexpr std::uint8_t kIac = 255;
+constexpr std::uint8_t kSb = 250;
+constexpr std::uint8_t kSe = 240;
+constexpr std::uint8_t kWill = 251;
+constexpr std::uint8_t kDont = 254;
+// Longer than any option a door reads: a subnegotiation beyond it is dropped.
+constexpr std::size_t kLongestSubnegotiation = 512;
+// The parts of one subnegotiation come together; after a pause this long
+// what comes is new.
+constexpr auto kPause = std::chrono::milliseconds(500);
+
+// Follows the client's bytes alongside libtelnet far enough to see each
+// subnegotiation begin, grow and end, and keeps a broken one from taking
+// the caller's keys: one longer than kLongestSubnegotiation is ended there
+// and its rest dropped; one open (or a rest being dropped) when the client
+// pauses is ended then, so what the caller types next counts as keys.
+// libtelnet is handed the bytes with IAC SE put in where one is ended.
+class SubnegotiationGuard {
+  public:
+    // The bytes for libtelnet of what came; afterPause: the line had been
+    // quiet for kPause before it.
+    std::vector<std::uint8_t> Pass(std::span<const std::uint8_t> came, bool afterPause) {
+        std::vector<std::uint8_t> pass;
+        pass.reserve(came.size() + 2);
+        if (afterPause) {
+            if (state_ == State::kSubnegotiation) {
+                pass.insert(pass.end(), {kIac, kSe});
+            } else if (state_ == State::kSubnegotiationIac) {
+                pass.push_back(kSe);
+            }
+            if (state_ != State::kCommand && state_ != State::kOption) {
+                state_ = State::kData;
+            }
+        }
+        for (const std::uint8_t byte : came) {
+            Take(byte, pass);
+        }
+        return pass;
+    }
+
+  private:
+    enum class State {
+        kData,
+        kCommand,            // after IAC
+        kOption,             // after IAC WILL, WONT, DO or DONT
+        kSubnegotiation,     // after IAC SB
+        kSubnegotiationIac,  // after IAC inside one
+        kDropping,           // the rest of one too long
+        kDroppingIac,
+    };
+
+    void Take(std::uint8_t byte, std::vector<std::uint8_t>& pass) {
+        switch (state_) {
+            case State::kData:
+                state_ = byte == kIac ? State::kCommand : State::kData;
+                break;
+            case State::kCommand:
+                TakeCommand(byte);
+                break;
+            case State::kOption:
+                state_ = State::kData;
+                break;
+            case State::kSubnegotiation:
+                if (byte == kIac) {
+                    state_ = State::kSubnegotiationIac;
+                } else if (++length_ > kLongestSubnegotiation) {
+                    pass.insert(pass.end(), {kIac, kSe});
+                    state_ = State::kDropping;
+                    return;
+                }
+                break;
+            case State::kSubnegotiationIac:
+                if (byte == kSe) {
+                    state_ = State::kData;
+                } else if (byte == kIac) {
+                    state_ = State::kSubnegotiation;  // a doubled IAC is data
+                } else {
+                    TakeCommand(byte);  // libtelnet reads it as a command
+                }
+                break;
+            case State::kDropping:
+                state_ = byte == kIac ? State::kDroppingIac : State::kDropping;
+                return;
+            case State::kDroppingIac:
+                state_ = byte == kSe ? State::kData : State::kDropping;
+                return;
+        }
+        pass.push_back(byte);
+    }
+
+    void TakeCommand(std::uint8_t byte) {
+        if (byte == kSb) {
+            state_ = State::kSubnegotiation;
+            length_ = 0;
+        } else if (byte >= kWill && byte <= kDont) {
+            state_ = State::kOption;
+        } else {
+            state_ = State::kData;
+        }
+    }
+
+    State state_ = State::kData;
+    std::size_t length_ = 0;
 };
 
 class TelnetLine final : public WrappingTransport {
@@ -54,7 +160,12 @@ class TelnetLine final : public WrappingTransport {
             std::vector<std::uint8_t> raw(buffer.size());
             const std::size_t got = inner_->Read(raw);
             if (got > 0) {
-                telnet_recv(telnet_, reinterpret_cast<const char*>(raw.data()), got);
+                const auto now = std::chrono::steady_clock::now();
+                const bool afterPause = quietSince_ && now - *quietSince_ >= kPause;
+                const std::vector<std::uint8_t> pass =
+                    guard_.Pass(std::span(raw).first(got), afterPause);
+                quietSince_ = MoreWaiting() ? std::nullopt : std::optional(now);
+                telnet_recv(telnet_, reinterpret_cast<const char*>(pass.data()), pass.size());
             }
         }
         std::size_t taken = 0;
@@ -84,19 +195,6 @@ class TelnetLine final : public WrappingTransport {
                 TakeData(std::span(reinterpret_cast<const std::uint8_t*>(event.data.buffer),
                                    event.data.size));
                 break;
-            case TELNET_EV_WARNING:
-            case TELNET_EV_ERROR:
-                // libtelnet reads the rest of a subnegotiation too long for
-                // its buffer as data: none of it may become the caller's keys.
-                if (IsOverflow(event.error)) {
-                    discarding_ = true;
-                }
-                break;
-            case TELNET_EV_IAC:
-                if (event.iac.cmd == TELNET_SE) {
-                    discarding_ = false;
-                }
-                break;
             case TELNET_EV_SEND:
                 inner_->Write(std::span(reinterpret_cast<const std::uint8_t*>(event.data.buffer),
                                         event.data.size));
@@ -106,28 +204,21 @@ class TelnetLine final : public WrappingTransport {
         }
     }
 
-    // Debian's release leaves the error code unset and says it in words. The
-    // code is read as a plain number: whatever is there may be no enumerator.
-    static bool IsOverflow(const telnet_event_t::error_t& error) {
-        static_assert(sizeof error.errcode == sizeof(int));
-        int code = 0;
-        std::memcpy(&code, &error.errcode, sizeof code);
-        return code == TELNET_EOVERFLOW ||
-               (error.msg != nullptr &&
-                std::string_view(error.msg).find("buffer size limit") != std::string_view::npos);
+    bool MoreWaiting() const {
+        pollfd poller{inner_->Descriptor(), POLLIN, 0};
+        return ::poll(&poller, 1, 0) > 0 && (poller.revents & POLLIN) != 0;
     }
 
     void TakeData(std::span<const std::uint8_t> data) {
-        if (discarding_) {
-            return;
-        }
         incoming_.insert(incoming_.end(), data.begin(), data.end());
     }
 
     telnet_t* telnet_ = nullptr;
     std::mutex mutex_;
     std::deque<std::uint8_t> incoming_;
-    bool discarding_ = false;
+    SubnegotiationGuard guard_;
+    // When a read last left nothing waiting; none while more is on its way.
+    std::optional<std::chrono::steady_clock::time_point> quietSince_;
 };
 
 }  // namespace

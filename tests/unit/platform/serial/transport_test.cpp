@@ -281,6 +281,45 @@ TEST_F(SocketLine, OversizedTelnetSubnegotiationIsNeverReadAsKeys) {
     EXPECT_EQ(got + ReadSome(*line, 1), "k") << "only the key after the subnegotiation";
 }
 
+// What line makes of the bytes waiting on it, read at once.
+std::string ReadWaiting(platform::serial::Transport& line) {
+    pollfd poller{line.Descriptor(), POLLIN, 0};
+    ::poll(&poller, 1, 2000);
+    std::uint8_t buffer[2048];
+    const std::size_t n = line.Read(buffer);
+    return {reinterpret_cast<const char*>(buffer), n};
+}
+
+// A subnegotiation that never ends (no IAC SE) must not take the keys that
+// follow it once the client pauses; one whose parts come together is
+// taken whole however it is cut.
+TEST_F(SocketLine, EndlessTelnetSubnegotiationLetsKeysCountAfterAPause) {
+    auto line = platform::serial::WithTelnet(Plain());
+    ReadPeer(fds[1], 15);  // the offer
+    struct Case {
+        const char* name;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {"opened and left", "\xFF\xFA\x18"},
+        {"long and left", "\xFF\xFA\x18" + std::string(1000, 'y')},
+        {"left after an IAC", "\xFF\xFA\x18zz\xFF"},
+    };
+    for (const Case& c : cases) {
+        WritePeer(fds[1], c.sent + "q");
+        EXPECT_EQ(ReadWaiting(*line), "") << c.name;
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        WritePeer(fds[1], "k");
+        EXPECT_EQ(ReadSome(*line, 1), "k") << c.name << ": the key after the pause counts";
+    }
+    // IAC SB TERMINAL-TYPE IS "xterm" IAC SE, cut in two close together.
+    WritePeer(fds[1], "\xFF\xFA\x18\x00xt");
+    EXPECT_EQ(ReadWaiting(*line), "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WritePeer(fds[1], "erm\xFF\xF0j");
+    EXPECT_EQ(ReadSome(*line, 1), "j") << "the subnegotiation's rest is no key";
+}
+
 TEST_F(SocketLine, TelnetNegotiatesAndCleansBothWays) {
     // As every line opens: the telnet client's Enter folded to one CR.
     auto line = platform::serial::WithOneEnter(platform::serial::WithTelnet(Plain()));
