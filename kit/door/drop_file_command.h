@@ -38,12 +38,12 @@ DropFileCommandReading ReadDropFileCommand(std::span<const std::string_view> wor
 // The usage lines shown after a problem.
 inline constexpr std::string_view kDropFileUsage[] = {
     "usage: skriblet <node> [QUICK]   (the board's own files, DESIRE set)",
-    "       skriblet -D <dropfile> [-N <node>] [-H <handle> | -C <host>:<port>] [QUICK]",
+    "       skriblet -D <dropfile> [-N <node>] [-H <handle>|-C <host:port>] [QUICK]",
     "  <dropfile>  DOOR32.SYS, DOOR.SYS, DORINFOn.DEF or CHAIN.TXT",
     "  -N <node>   the node number, 1 to 225, where the drop file has none",
     "  -H <handle> the caller's socket or line descriptor, over the drop file's",
-    "  -C <host>:<port>  connect to the board for the caller, plain bytes",
-    "                    (-C telnet:<host>:<port> for telnet; +utf8 for UTF-8)",
+    "  -C <host:port>  connect to the board for the caller, plain bytes",
+    "                  (-C telnet:<host:port> for telnet; +utf8 for UTF-8)",
 };
 
 }  // namespace kit::door

@@ -417,7 +417,8 @@ def test_missing_drop_file_and_bad_command_line(setup):
     lines = result.stderr.decode().splitlines()
     assert lines[0] == "skriblet: -N 300 is no node number 1 to 225"
     assert lines[1].startswith("usage: skriblet <node> [QUICK]")
-    assert "skriblet -D <dropfile> [-N <node>] [-H <handle>] [QUICK]" in lines[2]
+    assert ("skriblet -D <dropfile> [-N <node>] [-H <handle>|-C <host:port>] [QUICK]"
+            in lines[2])
 
 
 def test_sample_door_directory_takes_a_caller_handed_over(setup):
