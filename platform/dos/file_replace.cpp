@@ -1,10 +1,14 @@
 #include "platform/dos/file_replace.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
@@ -21,6 +25,52 @@ std::string DirectoryOf(const std::string& path) {
         return ".";
     }
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Six characters for a temporary name, from the system's randomness (or,
+// should it have none to give, the clock and a count).
+std::string TemporarySuffix() {
+    static constexpr std::string_view kAlphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<std::uint64_t> count{0};
+    std::array<std::uint8_t, 6> random{};
+    if (::getrandom(random.data(), random.size(), GRND_NONBLOCK) !=
+        static_cast<ssize_t>(random.size())) {
+        constexpr std::uint64_t kSpread = 0x9E3779B97F4A7C15U;
+        const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+        std::uint64_t mixed = static_cast<std::uint64_t>(ticks) ^ (count.fetch_add(1) * kSpread) ^
+                              static_cast<std::uint32_t>(::getpid());
+        for (std::uint8_t& byte : random) {
+            byte = static_cast<std::uint8_t>(mixed);
+            mixed >>= 8;
+        }
+    }
+    std::string suffix;
+    for (const std::uint8_t byte : random) {
+        suffix += kAlphabet[byte % kAlphabet.size()];
+    }
+    return suffix;
+}
+
+// A file made new under path + "." + a suffix no file in the directory has:
+// O_EXCL and O_NOFOLLOW, so nothing that stands there already (a leftover, a
+// planted link or pipe) is ever opened. Not open, errno set, when none can be
+// made; temporary holds the last name tried.
+FileHandle CreateTemporaryBeside(const std::string& path, std::string& temporary) {
+    constexpr int kAttempts = 64;
+    constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        temporary = path + "." + TemporarySuffix();
+        const int fd = ::open(temporary.c_str(), flags, 0666);
+        if (fd >= 0) {
+            return FileHandle(fd);
+        }
+        if (errno != EEXIST) {
+            return FileHandle();
+        }
+    }
+    errno = EEXIST;
+    return FileHandle();
 }
 
 }  // namespace
@@ -44,18 +94,27 @@ void RequireDirectoryOf(const std::string& path, std::string_view shownName) {
     }
 }
 
-void RefuseWriteProtected(const std::string& path, std::string_view shownName) {
+bool WriteProtected(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
-        return;
+        return false;
     }
-    if ((info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0) {
+    return (info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+void RefuseWriteProtected(const std::string& path, std::string_view shownName) {
+    if (WriteProtected(path)) {
         RunTimeError(DosError::accessDenied, shownName);
     }
 }
 
+bool ReplaceableFileType(unsigned mode) {
+    return S_ISREG(mode) || S_ISLNK(mode);
+}
+
 void MakeEmptyFileIfMissing(const std::string& path, std::string_view shownName) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd = ::open(path.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
     if (fd >= 0) {
         ::close(fd);
         return;
@@ -96,37 +155,34 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) 
 
 std::optional<ReplaceFailure> TryReplaceFile(const std::string& path,
                                              std::span<const std::uint8_t> bytes) {
-    const std::string temporary = path + ".new";
-    auto failed = [&](DosError error, std::string_view what, int systemError) {
+    auto failed = [](DosError error, std::string_view what, int systemError) {
         return ReplaceFailure{error, std::string(what) + ": " + std::strerror(systemError)};
     };
-    // O_EXCL: nothing found under the temporary name is written through; it
-    // was left by a crash or planted, and goes.
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
-    int fd = ::open(temporary.c_str(), flags, 0666);
-    if (fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0) {
-        fd = ::open(temporary.c_str(), flags, 0666);
+    struct stat old {};
+    const bool oldThere = ::lstat(path.c_str(), &old) == 0;
+    if (oldThere && !ReplaceableFileType(old.st_mode)) {
+        return ReplaceFailure{DosError::accessDenied, "not a regular file"};
     }
-    if (fd < 0) {
+    std::string temporary;
+    FileHandle file = CreateTemporaryBeside(path, temporary);
+    if (!file.IsOpen()) {
         // Creating, ENOENT can only mean a directory on the way is missing.
         const int error = errno;
         const DosError dosError =
             error == ENOENT ? DosError::pathNotFound : DosErrorFromErrno(error);
         return failed(dosError, "cannot create " + temporary, error);
     }
-    FileHandle file(fd);
     auto give_up = [&](DosError error, std::string_view what, int systemError) {
         file = FileHandle();
         ::unlink(temporary.c_str());
         return failed(error, what, systemError);
     };
 
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) {
+    if (oldThere && S_ISREG(old.st_mode)) {
         // Keep the sysop's permissions; a failure here only leaves the default mode.
-        (void)::fchmod(fd, old.st_mode & 07777);
+        (void)::fchmod(file.fd(), old.st_mode & 07777);
     }
-    if (!WriteAllBytes(fd, bytes) || ::fsync(fd) != 0) {
+    if (!WriteAllBytes(file.fd(), bytes) || ::fsync(file.fd()) != 0) {
         return give_up(DosError::diskWriteError, "cannot write " + temporary, errno);
     }
     if (::close(file.Release()) != 0) {
