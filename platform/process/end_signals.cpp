@@ -1,6 +1,5 @@
 #include "platform/process/end_signals.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -10,17 +9,12 @@
 #include <string>
 
 #include "platform/dos/dos_file.h"
+#include "platform/dos/prepared_replacement.h"
 #include "platform/process/signal_dispositions.h"
+#include "platform/process/terminal_modes.h"
 
 namespace platform::process {
 namespace {
-
-// Signals the door answers itself, ending the session in the ordinary way.
-constexpr std::array kEndSignals = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
-// Signals that end the program at once, as their default does, yet with the
-// node record left behind (the console's handler then gives the terminal back).
-constexpr std::array kAbruptSignals = {SIGUSR1, SIGUSR2, SIGPIPE, SIGXCPU, SIGXFSZ};
-constexpr std::size_t kPathCapacity = 4096;
 
 struct EndSignalState {
     SignalDispositions signals;
@@ -28,7 +22,7 @@ struct EndSignalState {
     WakeSignal wake;
     // The last-word file: readable by the handler only while ready is set.
     std::atomic<bool> lastWordReady{false};
-    std::array<char, kPathCapacity> path{};
+    dos::PreparedReplacement file;
     const LastWord* word = nullptr;
     std::array<std::uint8_t, kLastWordCapacity> buffer{};
 };
@@ -37,28 +31,17 @@ EndSignalState g_state;
 
 static_assert(std::atomic<int>::is_always_lock_free);
 
-// Async-signal-safe: open(), write() and close() only.
+// Async-signal-safe: the file is replaced as TryReplaceFile would, with
+// system calls only.
 void WriteLastWord() {
     if (!g_state.lastWordReady.exchange(false) || g_state.word == nullptr) {
         return;
     }
     const std::size_t length = g_state.word->Fill(g_state.buffer);
-    const int fd = ::open(g_state.path.data(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    if (length == 0 || length > g_state.buffer.size()) {
         return;
     }
-    std::size_t done = 0;
-    while (done < length && done < g_state.buffer.size()) {
-        const ssize_t n = ::write(fd, g_state.buffer.data() + done, length - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
+    (void)g_state.file.Replace(std::span<const std::uint8_t>(g_state.buffer).first(length));
 }
 
 // Hands signalNumber to the disposition found before ours, then makes sure
@@ -67,6 +50,7 @@ void WriteLastWord() {
 void PassOn(int signalNumber, siginfo_t* info, void* context) {
     g_state.signals.GiveBack(signalNumber);
     g_state.signals.CallPrevious(signalNumber, info, context);
+    GiveBackEveryTerminal();
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
@@ -131,10 +115,10 @@ void Install(int signalNumber, Handler handler) {
     struct sigaction ours {};
     ours.sa_sigaction = handler;
     sigemptyset(&ours.sa_mask);
-    for (const int blocked : kEndSignals) {
+    for (const int blocked : kAnsweredEndSignals) {
         sigaddset(&ours.sa_mask, blocked);
     }
-    for (const int blocked : kAbruptSignals) {
+    for (const int blocked : kAtOnceEndSignals) {
         sigaddset(&ours.sa_mask, blocked);
     }
     sigaddset(&ours.sa_mask, SIGALRM);
@@ -146,13 +130,21 @@ void Install(int signalNumber, Handler handler) {
 
 void CatchEndSignals() {
     g_state.wake.Open();
-    for (const int signalNumber : kEndSignals) {
+    for (const int signalNumber : kAnsweredEndSignals) {
         Install(signalNumber, OnEndSignal);
     }
-    for (const int signalNumber : kAbruptSignals) {
+    for (const int signalNumber : kAtOnceEndSignals) {
         Install(signalNumber, OnAbruptSignal);
     }
     Install(SIGALRM, OnAlarm);
+    IgnoreBrokenPipes();
+}
+
+void IgnoreBrokenPipes() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 void ReleaseEndSignals() {
@@ -190,13 +182,10 @@ LastWord::~LastWord() {
 
 void SetLastWordFile(std::string_view dosName, const LastWord* word) {
     g_state.lastWordReady.store(false);
-    const std::string path = dos::ResolveDosPath(dosName);
-    if (word == nullptr || path.empty() || path.size() >= kPathCapacity) {
+    if (word == nullptr || !g_state.file.Prepare(dos::ResolveDosPath(dosName))) {
         g_state.word = nullptr;
         return;
     }
-    path.copy(g_state.path.data(), path.size());
-    g_state.path[path.size()] = '\0';
     g_state.word = word;
     g_state.lastWordReady.store(true);
 }

@@ -12,12 +12,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 
 #include "platform/dos/dos_file.h"
 #include "platform/dos/environment.h"
+#include "platform/process/end_signals.h"
 #include "platform/process/program_exit.h"
 #include "platform/process/ready_read.h"
 #include "platform/process/signal_dispositions.h"
@@ -26,23 +26,33 @@
 namespace platform::screen {
 namespace {
 
-// Signals whose default ends the process: each leaves the terminal working first.
-constexpr std::array kEndingSignals = {
-    SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
-};
+// Signals that end the door (end_signals.h): when nobody else handles one,
+// it leaves the terminal working first. SIGALRM's default ends the process too.
+constexpr auto kEndingSignals = [] {
+    std::array<int, process::kAnsweredEndSignals.size() + process::kAtOnceEndSignals.size() + 1>
+        all{};
+    std::size_t count = 0;
+    for (const int signalNumber : process::kAnsweredEndSignals) {
+        all[count++] = signalNumber;
+    }
+    for (const int signalNumber : process::kAtOnceEndSignals) {
+        all[count++] = signalNumber;
+    }
+    all[count] = SIGALRM;
+    return all;
+}();
 // Faults: the program cannot go on, so the terminal is restored even before
 // a handler installed by someone else (a sanitizer's report) runs.
 constexpr std::array kFaultSignals = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
-constexpr std::size_t kRestoreCapacity = 512;
+constexpr std::size_t kRestoreCapacity = process::SavedTerminalModes::kLeavingCapacity;
 
 // What a signal handler needs to give the terminal back: plain data, prepared
 // while the console opens, so the handler only writes and sets modes.
 struct RestoreState {
     std::atomic<bool> active{false};
     int outputDescriptor = -1;
+    // With the bytes that leave the door's screen.
     process::SavedTerminalModes modes;
-    std::array<char, kRestoreCapacity> bytes{};
-    std::size_t length = 0;
     process::SignalDispositions signals;
     process::WakeSignal resize;
     std::atomic<bool> resized{false};
@@ -75,13 +85,13 @@ void RestoreTerminal(int when) {
     if (!g_restore.active.exchange(false)) {
         return;
     }
-    WriteAll(g_restore.outputDescriptor, g_restore.bytes.data(), g_restore.length);
     g_restore.modes.GiveBack(when);
 }
 
 extern "C" void OnFatalSignal(int signalNumber, siginfo_t* info, void* context) {
     const int savedErrno = errno;
     RestoreTerminal(TCSANOW);
+    process::GiveBackEveryTerminal();  // the caller's line too
     if (signalNumber <= 0 || signalNumber >= process::SignalDispositions::kSlots) {
         return;
     }
@@ -282,9 +292,8 @@ std::unique_ptr<ConsoleTty> ConsoleTty::Open(const ConsoleChoice& choice) {
 
     g_restore.resize.Open();
     g_restore.modes.Save(tty->input_);
+    g_restore.modes.SetLeavingBytes(tty->output_, restore);
     g_restore.outputDescriptor = tty->output_;
-    std::memcpy(g_restore.bytes.data(), restore.data(), restore.size());
-    g_restore.length = restore.size();
     g_restore.resized.store(false);
     g_restore.active.store(true);
 

@@ -104,7 +104,7 @@ class DescriptorLine final : public Transport {
           blockingChunk_(BlockingChunk(output)),
           queueIsTheWire_(QueueIsTheWire(output)) {
         // A caller gone mid-write must not kill the door.
-        std::signal(SIGPIPE, SIG_IGN);
+        process::IgnoreBrokenPipes();
         int lines = 0;
         modemLines_ = ::ioctl(input_, TIOCMGET, &lines) == 0;
         if (modemLines_) {

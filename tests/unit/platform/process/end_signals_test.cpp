@@ -1,10 +1,12 @@
 #include "platform/process/end_signals.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -60,6 +62,54 @@ TEST(EndSignalsDeathTest, SecondSignalEndsTheProgramWithTheLastWordWritten) {
     };
     EXPECT_EXIT(body(), testing::KilledBySignal(SIGHUP), "");
     EXPECT_EQ(dir.Read("NODE.1"), "last word");
+}
+
+// The handler replaces the file as every shared file is replaced: a link
+// there goes and its target stays; a pipe there is left alone and does not
+// hold the end up.
+TEST(EndSignalsDeathTest, TheLastWordIsNeverWrittenThroughWhatStandsThere) {
+    door_test::TempDir dir;
+    const std::string path = dir / "NODE.1";
+    const std::string victim = dir.Write("victim", "keep me");
+    const auto end = [&path] {
+        platform::process::CatchEndSignals();
+        const FixedLastWord word;
+        platform::process::SetLastWordFile(path, &word);
+        ::raise(SIGUSR1);
+        std::_Exit(0);
+    };
+    std::filesystem::create_symlink(victim, path);
+    EXPECT_EXIT(end(), testing::KilledBySignal(SIGUSR1), "");
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(dir.Read("NODE.1"), "last word");
+    EXPECT_EQ(dir.Read("victim"), "keep me");
+
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EXIT(end(), testing::KilledBySignal(SIGUSR1), "");
+    EXPECT_TRUE(std::filesystem::is_fifo(path));
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2U) << "no temporary file left";
+}
+
+// SIGPIPE ends nothing: a write to a reader that has gone fails instead.
+TEST(EndSignalsDeathTest, ABrokenPipeIsAFailedWriteNotAnEnd) {
+    const auto body = [] {
+        platform::process::CatchEndSignals();
+        int ends[2];
+        if (::pipe(ends) != 0) {
+            std::_Exit(2);
+        }
+        ::close(ends[0]);
+        const bool failed = ::write(ends[1], "x", 1) < 0 && errno == EPIPE;
+        platform::process::ReleaseEndSignals();
+        const bool stillFailed = ::write(ends[1], "x", 1) < 0 && errno == EPIPE;
+        std::_Exit(failed && stillFailed ? 0 : 3);
+    };
+    EXPECT_EXIT(body(), testing::ExitedWithCode(0), "");
 }
 
 TEST(EndSignalsDeathTest, AWordThatWentIsNotWritten) {
@@ -146,7 +196,7 @@ TEST(EndSignalsDeathTest, InterruptAndQuitAreNotedLikeTerminate) {
 }
 
 TEST(EndSignalsDeathTest, SignalsThatEndAtOnceLeaveTheLastWord) {
-    for (const int sent : {SIGUSR1, SIGUSR2}) {
+    for (const int sent : platform::process::kAtOnceEndSignals) {
         door_test::TempDir dir;
         const std::string path = dir / "NODE.1";
         const auto body = [&path, sent] {

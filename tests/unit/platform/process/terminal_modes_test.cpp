@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+
+#include "platform/process/end_signals.h"
 
 namespace {
 
@@ -56,6 +59,59 @@ TEST_F(PtyTerminal, GivesTheModesFoundBackOnceOnly) {
     SetEcho(terminal, false);
     saved.GiveBack(TCSANOW);
     EXPECT_FALSE(Echoes(terminal)) << "what changed after the first give-back stays";
+}
+
+TEST_F(PtyTerminal, EveryKeptTerminalIsGivenBackAtOnceWithItsLeavingBytes) {
+    const int other = ::open(::ttyname(terminal), O_RDWR | O_NOCTTY);
+    ASSERT_GE(other, 0);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    SetEcho(terminal, true);
+    {
+        platform::process::SavedTerminalModes first;
+        platform::process::SavedTerminalModes second;
+        ASSERT_TRUE(first.Save(terminal));
+        ASSERT_TRUE(second.Save(other));
+        ASSERT_TRUE(first.SetLeavingBytes(ends[1], "\x1b[?1049l"));
+        SetEcho(terminal, false);
+        platform::process::GiveBackEveryTerminal();
+        EXPECT_TRUE(Echoes(terminal));
+        char left[16] = {};
+        EXPECT_EQ(::read(ends[0], left, sizeof left), 8);
+        EXPECT_STREQ(left, "\x1b[?1049l");
+
+        SetEcho(terminal, false);
+        first.GiveBack(TCSANOW);
+        second.GiveBack(TCSANOW);
+        EXPECT_FALSE(Echoes(terminal)) << "each is given back once only";
+    }
+    // Modes that went are no longer on the list.
+    platform::process::SavedTerminalModes third;
+    ASSERT_TRUE(third.Save(terminal));
+    platform::process::GiveBackEveryTerminal();
+    ::close(other);
+    ::close(ends[0]);
+    ::close(ends[1]);
+}
+
+// A signal that ends the program gives the line's terminal back, not only
+// the console's: the board's next program finds the modes it left.
+TEST_F(PtyTerminal, ASignalThatEndsTheProgramGivesEveryTerminalBack) {
+    for (const int sent : {SIGUSR1, SIGUSR2, SIGXCPU}) {
+        SetEcho(terminal, true);
+        const auto body = [this, sent] {
+            platform::process::CatchEndSignals();
+            platform::process::SavedTerminalModes line;
+            if (!line.Save(terminal)) {
+                std::_Exit(2);
+            }
+            SetEcho(terminal, false);
+            ::raise(sent);
+            std::_Exit(0);
+        };
+        EXPECT_EXIT(body(), testing::KilledBySignal(sent), "") << sent;
+        EXPECT_TRUE(Echoes(terminal)) << sent;
+    }
 }
 
 TEST(SavedTerminalModes, KeepsNothingOfWhatIsNoTerminal) {

@@ -1,0 +1,129 @@
+#include "platform/dos/prepared_replacement.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos/file_replace.h"
+
+namespace platform::dos {
+namespace {
+
+// Appends value in hex at out, which has room; answers the end.
+char* AppendHex(char* out, unsigned long value) {
+    char digits[2 * sizeof value];
+    std::size_t count = 0;
+    do {
+        digits[count++] = "0123456789abcdef"[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    while (count > 0) {
+        *out++ = digits[--count];
+    }
+    return out;
+}
+
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool PreparedReplacement::Prepare(std::string_view path) {
+    pathLength_ = 0;
+    if (path.empty() || path.size() >= kPathCapacity) {
+        return false;
+    }
+    path.copy(path_.data(), path.size());
+    path_[path.size()] = '\0';
+    pathLength_ = path.size();
+    return true;
+}
+
+void PreparedReplacement::NameTemporary(unsigned attempt) {
+    char* out = temporary_.data();
+    for (std::size_t i = 0; i < pathLength_; ++i) {
+        *out++ = path_[i];
+    }
+    *out++ = '.';
+    out = AppendHex(out, static_cast<unsigned long>(::getpid()));
+    *out++ = '-';
+    out = AppendHex(out, attempt);
+    *out = '\0';
+}
+
+void PreparedReplacement::FlushDirectory() {
+    std::size_t slash = pathLength_;
+    while (slash > 0 && path_[slash - 1] != '/') {
+        --slash;
+    }
+    if (slash == 0) {
+        temporary_[0] = '.';
+        temporary_[1] = '\0';
+    } else {
+        const std::size_t length = slash == 1 ? 1 : slash - 1;  // "/" stays
+        for (std::size_t i = 0; i < length; ++i) {
+            temporary_[i] = path_[i];
+        }
+        temporary_[length] = '\0';
+    }
+    const int dir = ::open(temporary_.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        (void)::fsync(dir);
+        ::close(dir);
+    }
+}
+
+bool PreparedReplacement::Replace(std::span<const std::uint8_t> bytes) {
+    if (!Prepared()) {
+        return false;
+    }
+    const int savedErrno = errno;
+    struct stat old {};
+    const bool oldThere = ::lstat(path_.data(), &old) == 0;
+    if (oldThere && !ReplaceableFileType(old.st_mode)) {
+        return false;
+    }
+    constexpr unsigned kAttempts = 16;
+    constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = -1;
+    for (unsigned attempt = 0; attempt < kAttempts && fd < 0; ++attempt) {
+        NameTemporary(attempt);
+        fd = ::open(temporary_.data(), flags, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (fd < 0) {
+        errno = savedErrno;
+        return false;
+    }
+    if (oldThere && S_ISREG(old.st_mode)) {
+        (void)::fchmod(fd, old.st_mode & 07777);
+    }
+    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    const bool replaced = written && closed && ::rename(temporary_.data(), path_.data()) == 0;
+    if (replaced) {
+        FlushDirectory();
+    } else {
+        ::unlink(temporary_.data());
+    }
+    errno = savedErrno;
+    return replaced;
+}
+
+}  // namespace platform::dos
