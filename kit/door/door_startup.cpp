@@ -92,17 +92,10 @@ void SetStartingState(output::Door& door) {
     }
 }
 
-// The sysop's terminal is taken over now that the door will run; the end
-// signals are caught after it, so that theirs is the handler that finally
-// gives the terminal back.
-void TakeOverConsole() {
-    platform::screen::Console();
-    platform::process::CatchEndSignals();
-}
-
 }  // namespace
 
 void DoorStartup(output::Door& door, std::span<const std::string_view> words) {
+    platform::process::CatchEndSignals();
     ResetTerminalState(door);
     if (IsDropFileCommandLine(words)) {
         DoorStartupFromDropFile(door, words);
@@ -140,7 +133,12 @@ void DoorStartup(output::Door& door, std::span<const std::string_view> words) {
 }
 
 void OpenDoorSession(output::Door& door, const std::function<void()>& readRecords) {
-    TakeOverConsole();
+    // The end signals are caught before anything else (DoorStartup's first
+    // step), so none ends the door unanswered; one that came before the
+    // session is there ends it quietly, before the sysop's terminal is taken.
+    platform::process::CatchEndSignals();
+    input::DoorEndIfSignalledEarly();
+    platform::screen::Console();
     AllocateSession(door);
     input::InstallKeyInput(door);
 

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "kit/comm/port.h"
 #include "kit/output/door.h"
@@ -27,6 +29,8 @@ namespace {
 constexpr std::uint8_t kEndedAsZero = 27;
 constexpr std::uint8_t kHangUpAndTakeOffHook = 99;
 constexpr std::uint8_t kCallerStaysOnLine = 100;
+// What DoorCheckEndSignal's ends give the board.
+constexpr std::uint8_t kEndedBySignal = 0;
 
 void ReleaseSession(output::Door& door) {
     if (door.session.record) {
@@ -46,8 +50,6 @@ void SendModemCommand(output::Door& door, const Text& command, std::string_view 
     PortSendText(door.line, text);
 }
 
-// The node record as WriteNodeStatus(0, empty) leaves it; it also runs
-// inside a signal handler.
 // The node record of an idle node, built from the session when the signal
 // handler asks for it.
 class IdleNodeRecord final : public platform::process::LastWord {
@@ -105,7 +107,7 @@ void DoorErrorExit(output::Door& door, std::uint8_t code, const Text& reason,
     door.console.ending = true;
 
     std::uint8_t working = code == kEndedAsZero ? 0 : code;
-    WriteNodeStatus(door.session, 0, Text());
+    const std::optional<std::string> nodeRecordFailure = WriteNodeStatus(door.session, 0, Text());
 
     if (door.session.config.baudRate != 0) {
         if (sendHangupCommand || working == kHangUpAndTakeOffHook) {
@@ -127,6 +129,9 @@ void DoorErrorExit(output::Door& door, std::uint8_t code, const Text& reason,
     session::WriteClosingLine(session::kCreditLine);
     session::WriteClosingLine(session::RuleLine());
     session::WriteClosingLine(session::BulletLine("Closing Comport."));
+    if (nodeRecordFailure) {
+        session::WriteClosingLine(session::BulletLine(*nodeRecordFailure));
+    }
 
     PortFlush(door.line);
     PortClose(door.line);
@@ -160,13 +165,21 @@ void DoorCheckEndSignal(output::Door& door) {
         !platform::screen::StdioBelongsToCaller()) {
         // The door's terminal hung up, and the caller is not on it: the
         // sysop's console is gone, the caller's session goes on without it.
+        // The terminal is given back now, not when the door ends.
         platform::process::DismissEndSignal(platform::process::kHangupSignal);
+        platform::screen::Console().Close();
         return;
     }
-    DoorErrorExit(door, 0,
+    DoorErrorExit(door, kEndedBySignal,
                   endSignal == platform::process::kHangupSignal ? Text("Lost carrier")
                                                                 : Text("Forced logoff"),
                   true);
+}
+
+void DoorEndIfSignalledEarly() {
+    if (platform::process::PendingEndSignal() != 0) {
+        platform::process::EndProgram(kEndedBySignal);
+    }
 }
 
 void DoorPrepareLastWord(output::Door& door) {

@@ -44,6 +44,11 @@ void RestoreBreakHandlers();
 // The door's waits call it; returns when no signal came.
 void DoorCheckEndSignal(output::Door& door);
 
+// Ends the program when an end signal came before the session was there
+// (before start-up knew the node): nothing to leave behind, nothing on the
+// console, exit code 0 as the session's own end by that signal. Returns when none came.
+void DoorEndIfSignalledEarly();
+
 // Hands the platform the node record to leave behind should an end signal
 // have to end the program inside its handler. Start-up calls it once the
 // records are read.

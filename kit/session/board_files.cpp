@@ -9,7 +9,7 @@
 #include "kit/text/text_functions.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/environment.h"
-#include "platform/process/quiet_write.h"
+#include "platform/dos/file_replace.h"
 
 namespace kit::session {
 
@@ -79,13 +79,22 @@ void BuildNodeStatus(Session& session, std::uint8_t status, const Text& activity
     record_codec::EncodeRecord(node, bytes);
 }
 
-void WriteNodeStatus(Session& session, std::uint8_t status, const Text& activity) {
+std::optional<std::string> WriteNodeStatus(Session& session, std::uint8_t status,
+                                           const Text& activity) {
     std::array<std::uint8_t, NodeRecord::recordSize> bytes{};
     BuildNodeStatus(session, status, activity, bytes);
     // The node file only informs the board's who-is-online list; a failure
     // must not end the session.
-    static_cast<void>(platform::process::QuietWriteFile(
-        NodeFile(session, session.config.nodeDir, "NODE"), bytes));
+    const std::string name = NodeFile(session, session.config.nodeDir, "NODE");
+    const std::string path = platform::dos::ResolveDosPath(name);
+    if (platform::dos::WriteProtected(path)) {
+        return name + " not written: write-protected";
+    }
+    if (const std::optional<platform::dos::ReplaceFailure> failure =
+            platform::dos::TryReplaceFile(path, bytes)) {
+        return name + " not written: " + failure->reason;
+    }
+    return std::nullopt;
 }
 
 }  // namespace kit::session

@@ -4,6 +4,7 @@
 // writing the node status record.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -29,10 +30,14 @@ void ReadDropFile(Session& session);
 void BuildNodeStatus(Session& session, std::uint8_t status, const Text& activity,
                      std::span<std::uint8_t, NodeRecord::recordSize> bytes);
 
-// Writes nodeDir\NODE.<node> from the drop record and the configuration,
-// with status and the first 20 characters of activity. Every error of this
-// file is ignored: the node file is then missing or stale.
-void WriteNodeStatus(Session& session, std::uint8_t status, const Text& activity);
+// Replaces nodeDir\NODE.<node> (as every shared file is replaced: a link
+// there goes, its target untouched) with the record from the drop record and
+// the configuration, with status and the first 20 characters of activity.
+// No error of this file ends the session: the node file is then left as it
+// was (a pipe, a device or a directory there is never opened), and the
+// answer says which file and why, for the sysop; nothing when written.
+std::optional<std::string> WriteNodeStatus(Session& session, std::uint8_t status,
+                                           const Text& activity);
 
 // The node number as it ends the node files' names: plain decimal.
 std::string NodeExtension(Session& session);

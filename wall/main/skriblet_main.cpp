@@ -10,11 +10,14 @@
 #include "kit/door/door_startup.h"
 #include "kit/output/door.h"
 #include "platform/dos/run_time_error.h"
+#include "platform/process/end_signals.h"
 #include "wall/contribution_dialog.h"
 #include "wall/door_help.h"
 #include "wall/wall_dialog.h"
 
 int main(int argc, char** argv) {
+    // First of all: no end signal may end the door before it can answer it.
+    platform::process::CatchEndSignals();
     platform::dos::InstallHeapErrorHandler();
     std::vector<std::string_view> words;
     for (int i = 1; i < argc; ++i) {

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "kit/session/record_codec.h"
 #include "kit/session/session.h"
-#include "platform/process/quiet_write.h"
 #include "tests/support/temp_dir.h"
 #include "tests/unit/session/record_bytes.h"
 
@@ -178,26 +182,65 @@ TEST_F(BoardFiles, NodeStatusReplacesAnOlderLongerFile) {
 
 TEST_F(BoardFiles, NodeStatusIgnoresAFileThatCannotBeWritten) {
     session.config.nodeDir = dir.path().string() + "\\MISSING";
-    WriteNodeStatus(session, 1, Text("gone"));
+    const std::optional<std::string> missing = WriteNodeStatus(session, 1, Text("gone"));
+    ASSERT_TRUE(missing);
+    EXPECT_NE(missing->find("MISSING\\NODE.7 not written: "), std::string::npos) << *missing;
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "MISSING"));
-
-    // A directory where the node file belongs.
-    session.config.nodeDir = dir.path().string() + "\\NODES";
-    std::filesystem::create_directories(dir.path() / "NODES" / "NODE.7");
-    WriteNodeStatus(session, 1, Text("blocked"));
-    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "NODES" / "NODE.7"));
 }
 
-TEST(QuietWrite, ReportsWhetherTheFileWasWritten) {
-    door_test::TempDir dir;
-    const std::vector<std::uint8_t> bytes{1, 2, 3};
-    EXPECT_TRUE(platform::process::QuietWriteFile(dir / "OUT.BIN", bytes));
-    EXPECT_EQ(dir.ReadBytes("OUT.BIN"), bytes);
-    EXPECT_FALSE(platform::process::QuietWriteFile(dir / "NO_DIR/OUT.BIN", bytes));
-    EXPECT_FALSE(platform::process::QuietWriteFile("", bytes));
-    if (std::filesystem::exists("/dev/full")) {
-        EXPECT_FALSE(platform::process::QuietWriteFile("/dev/full", bytes));
+// What stands under the node record's name is never written through: a link
+// is replaced itself, anything but a file is left as it is and named.
+TEST_F(BoardFiles, NodeStatusNeverWritesThroughWhatStandsThere) {
+    const std::filesystem::path node = dir.path() / "NODES" / "NODE.7";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool written;
+    };
+    const std::string victim = dir.Write("victim", "keep me");
+    const Case cases[] = {
+        {"a link", [&] { std::filesystem::create_symlink(victim, node); }, true},
+        {"a dangling link", [&] { std::filesystem::create_symlink(dir.path() / "nowhere", node); },
+         true},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(node.c_str(), 0600), 0); }, false},
+        {"a directory", [&] { std::filesystem::create_directories(node / "inside"); }, false},
+        {"a link to a device", [&] { std::filesystem::create_symlink("/dev/null", node); }, true},
+        {"a write-protected file",
+         [&] {
+             dir.Write("NODES/NODE.7", "old");
+             std::filesystem::permissions(node, std::filesystem::perms::owner_read);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(node);
+        c.make();
+        const std::filesystem::file_status before = std::filesystem::symlink_status(node);
+        const std::optional<std::string> failure = WriteNodeStatus(session, 1, Text("x"));
+        EXPECT_EQ(!failure.has_value(), c.written) << c.what;
+        if (c.written) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(node)))
+                << c.what;
+            EXPECT_EQ(dir.ReadBytes("NODES/NODE.7").size(), 106U) << c.what;
+        } else {
+            ASSERT_TRUE(failure) << c.what;
+            EXPECT_NE(failure->find("NODE.7 not written: "), std::string::npos) << *failure;
+            EXPECT_EQ(std::filesystem::symlink_status(node).type(), before.type()) << c.what;
+        }
+        EXPECT_EQ(dir.Read("victim"), "keep me") << c.what;
+        EXPECT_TRUE(std::filesystem::is_character_file("/dev/null")) << c.what;
     }
+    EXPECT_EQ(dir.Read("NODES/NODE.7"), "old") << "the write-protected record stays";
+    std::filesystem::remove_all(node);
+    // Nothing but the record is left behind.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "NODES")) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& name) { return name.starts_with("NODE.7"); }),
+              0)
+        << "no temporary file left";
 }
 
 // A fresh session is the reset: assigning one clears whatever the last held.
