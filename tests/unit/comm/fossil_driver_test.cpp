@@ -1,6 +1,8 @@
 #include "kit/comm/fossil_driver.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <ostream>
 
@@ -10,6 +12,8 @@
 #include <vector>
 
 #include "kit/comm/line.h"
+#include "platform/process/clock.h"
+#include "platform/serial/virtual_fossil.h"
 #include "tests/support/descriptors.h"
 #include "tests/support/fake_clock.h"
 #include "tests/unit/comm/recording_int14.h"
@@ -320,3 +324,71 @@ TEST_F(FossilPortInterface, EachLineKeepsOneBlockAcrossItsOperations) {
 }
 
 }  // namespace
+
+namespace {
+
+// A modem that keeps the carrier through the DTR pulse, on the virtual
+// FOSSIL's COM1: the pulse never reaches the line (whose own DTR drop lets a
+// socket go), the status always shows the carrier.
+class ModemOnTheLine final : public platform::serial::Int14Service {
+  public:
+    explicit ModemOnTheLine(platform::serial::Int14Service& line) : line_(line) {}
+    void Call(platform::serial::Registers& registers) override {
+        const std::uint8_t function = HighByte(registers.ax);
+        if (function == 0x06) {
+            return;
+        }
+        line_.Call(registers);
+        if (function == 0x03) {
+            registers.ax |= 0x0080;
+        }
+    }
+
+  private:
+    platform::serial::Int14Service& line_;
+};
+
+// The system's clock, noting at each delay what the caller's side had
+// received by the time the delay began.
+class LineWatchingClock final : public platform::process::Clock {
+  public:
+    explicit LineWatchingClock(int far) : far_(far) {}
+    platform::process::LocalTime Now() override { return {}; }
+    void Delay(std::chrono::milliseconds) override {
+        platform::process::SystemClock().Delay(std::chrono::milliseconds(0));
+        std::string got;
+        char chunk[256];
+        ssize_t n = 0;
+        while ((n = ::recv(far_, chunk, sizeof chunk, MSG_DONTWAIT)) > 0) {
+            got.append(chunk, static_cast<std::size_t>(n));
+        }
+        seen.push_back(got);
+    }
+    std::vector<std::string> seen;
+
+  private:
+    int far_;
+};
+
+}  // namespace
+
+// "+++" needs its guard time on both sides: the delay after it must find it
+// sent already, not held in the driver's buffer until ATH0 joins it.
+TEST(FossilHangupOnALine, EachDelaySendsWhatIsHeldBeforeItWaits) {
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    ::setenv("DESIRE_COM1", ("fd:" + std::to_string(ends[0])).c_str(), 1);
+    {
+        platform::serial::VirtualFossil line;
+        ModemOnTheLine modem(line);
+        FossilDriver driver{modem};
+        FossilStart(driver, 1);
+        LineWatchingClock clock(ends[1]);
+        FossilHangup(driver, 1, clock);
+        const std::vector<std::string> expected = {"",         "+++", "ATH0\r\n", "+++",
+                                                   "ATH0\r\n", "+++", "ATH0\r\n"};
+        EXPECT_EQ(clock.seen, expected);
+    }
+    ::unsetenv("DESIRE_COM1");
+    ::close(ends[1]);
+}
