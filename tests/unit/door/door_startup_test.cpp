@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <csignal>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "kit/comm/port.h"
 #include "kit/output/door.h"
+#include "kit/session/board_files.h"
 #include "kit/session/capture_file.h"
 #include "kit/session/record_codec.h"
 #include "kit/session/session.h"
@@ -256,6 +259,39 @@ struct FailureCase {
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
     *os << c.name;
+}
+
+// An end signal that comes before the session is there has no node record
+// to leave: the door ends quietly, with the code an end signal gives.
+TEST_F(DoorStartupTest, AnEndSignalBeforeTheSessionEndsQuietlyWithCode0) {
+    WriteBoard();
+    for (const int sent : platform::process::kAnsweredEndSignals) {
+        const auto body = [this, sent] {
+            platform::process::CatchEndSignals();
+            ::raise(sent);
+            Start({"3"});
+            std::_Exit(5);
+        };
+        EXPECT_EXIT(body(), testing::ExitedWithCode(0), testing::Eq("")) << sent;
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "NODES" / "NODE.3")) << sent;
+    }
+}
+
+// Once the records are read the same signal is the session's end: the idle
+// node record is left behind.
+TEST_F(DoorStartupTest, AnEndSignalWhileTheRecordsAreReadEndsTheSessionWithItsNodeRecord) {
+    WriteBoard();
+    const auto body = [this] {
+        door.session.nodeNumber = 3;
+        OpenDoorSession(door, [this] {
+            ReadBoardConfig(door.session);
+            ReadDropFile(door.session);
+            ::raise(SIGTERM);
+        });
+        std::_Exit(5);
+    };
+    EXPECT_EXIT(body(), testing::ExitedWithCode(0), testing::HasSubstr(kBullet + "Forced logoff"));
+    EXPECT_EQ(std::filesystem::file_size(dir.path() / "NODES" / "NODE.3"), NodeRecord::recordSize);
 }
 
 class DoorStartupFailure : public DoorStartupTest,
