@@ -16,6 +16,7 @@
 #include "wall/colour_chooser.h"
 #include "wall/contribution_filter.h"
 #include "wall/exclusion.h"
+#include "wall/shared_wall.h"
 #include "wall/wall_dialog.h"
 #include "wall/wall_prompts.h"
 #include "wall/wall_screen.h"
@@ -83,16 +84,19 @@ void StoreContribution(WallDialog& wall) {
     if (wall.settings.textCopyOn) {
         copy = TextCopyOf(wall);
     }
+    const bool advertisement = IsAdvertisement(wall.newEntry.Comment.view());
     FilterContribution(wall.newEntry, wall.copyPrefix);
     wall.newEntry.Comment =
         kit::text::FitText(kit::Text(wall.newEntry.Comment), WallEntry::commentWidth, true);
     DoorWrite(wall.door, "@CLS@");
-    AppendEntry(wall, wall.settings.wallFileName.view(), wall.newEntry, copy);
+    AppendEntry(wall, wall.settings.wallFileName.view(), wall.newEntry, copy,
+                ShareAfterStore(wall, advertisement));
 }
 
 // Steps up to the satisfaction question; true when the caller is satisfied.
 bool RunPass(WallDialog& wall, std::string_view nodeArgument) {
     ReadCallerHandle(wall, nodeArgument);
+    TakeSharedLines(wall);
     ShowWall(wall, wall.settings.wallFileName.view());
     if (!AskYesNo(wall, "Do You Want To Add Something Vital ", PromptDefault::no, wall.addAnswer)) {
         SayGoodbye(wall);

@@ -6,10 +6,12 @@
 // wall found and the caller's answers and contribution.
 
 #include <cstdint>
+#include <optional>
 #include <random>
 
 #include "kit/output/door.h"
 #include "kit/text/counted_string.h"
+#include "wall/net_settings.h"
 #include "wall/wall_entry.h"
 #include "wall/wall_random.h"
 #include "wall/wall_settings.h"
@@ -25,6 +27,8 @@ struct WallDialog {
 
     // From SKRIBLET.INI: the wall file, the text copy and the nine colours.
     WallSettings settings;
+    // From SKRIBLET.NET: the echomail area the wall is shared through, if any.
+    std::optional<NetSettings> net;
 
     // The wall file was there when last opened (true) or has just been made empty.
     bool wallExisted = false;

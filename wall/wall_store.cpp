@@ -92,7 +92,7 @@ void TrimWall(WallDialog& wall, std::string_view wallFileName) {
 }
 
 void AppendEntry(WallDialog& wall, std::string_view wallFileName, const WallEntry& entry,
-                 const std::optional<TextCopyLine>& copy) {
+                 const std::optional<TextCopyLine>& copy, const AfterStore& afterStore) {
     const std::string path = WallPath(wallFileName);
     const platform::dos::FileLock lock = LockWall(wall, path, wallFileName);
     const std::vector<WallRecordBytes> records = ReadWall(wall, path, wallFileName);
@@ -106,6 +106,9 @@ void AppendEntry(WallDialog& wall, std::string_view wallFileName, const WallEntr
     ReplaceWallLocked(path, wallFileName, stored);
     if (copy) {
         AppendTextCopyHoldingLock(copy->fileName, copy->line);
+    }
+    if (afterStore) {
+        afterStore(path);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -62,7 +63,10 @@ struct TextCopyLine {
 // copy's line is added under the same lock, after the wall: nodes storing at
 // once leave both in the same order, and a store cut short can leave the
 // copy one line behind the wall, never ahead of it.
+// afterStore, when given, runs still under the lock once the wall is replaced.
+using AfterStore = std::function<void(const std::string& wallPath)>;
 void AppendEntry(WallDialog& wall, std::string_view wallFileName, const WallEntry& entry,
-                 const std::optional<TextCopyLine>& copy = std::nullopt);
+                 const std::optional<TextCopyLine>& copy = std::nullopt,
+                 const AfterStore& afterStore = {});
 
 }  // namespace wall

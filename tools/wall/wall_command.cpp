@@ -12,6 +12,7 @@
 #include "tools/wall/wall_damage.h"
 #include "tools/wall/wall_html.h"
 #include "tools/wall/wall_picture.h"
+#include "tools/wall/wall_shared.h"
 #include "tools/wall/wall_text.h"
 #include "version/program_version.h"
 #include "wall/wall_settings.h"
@@ -29,6 +30,8 @@ constexpr std::string_view kUsageDetails =
     "                     store does; --dry-run shows what would go\n"
     "  export text        the rows as UTF-8 text\n"
     "  export html        the wall as callers see it, as a self-contained web page\n"
+    "  import             adds the oneliners that came in through the area SKRIBLET.NET\n"
+    "                     names, as the door does before it shows the wall\n"
     "\n"
     "The wall is the file SKRIBLET.INI in the current directory names (the door's\n"
     "directory; SKRIBLET.DAT without it), or FILE, whose colours come from the\n"
@@ -43,6 +46,7 @@ std::string UsageText(std::string_view program) {
     return "usage: " + name + " [--wall FILE] list\n" +  //
            "       " + name + " [--wall FILE] remove N... [--dry-run]\n" + "       " + name +
            " [--wall FILE] export text|html\n" +  //
+           "       " + name + " [--wall FILE] import\n" +  //
            "       " + name + " --help | --version\n" + std::string(kUsageDetails);
 }
 
@@ -73,11 +77,12 @@ class WallCommand {
         }
         const std::string_view command = args[0];
         const std::span<const std::string_view> rest = args.subspan(1);
-        if (command != "list" && command != "remove" && command != "export") {
+        if (command != "list" && command != "remove" && command != "export" &&
+            command != "import") {
             return Usage("unknown command \"" + std::string(command) + "\"");
         }
-        if (command == "list" && !rest.empty()) {
-            return Usage("list takes no arguments");
+        if ((command == "list" || command == "import") && !rest.empty()) {
+            return Usage(std::string(command) + " takes no arguments");
         }
         if (command == "export" && (rest.size() != 1 || (rest[0] != "text" && rest[0] != "html"))) {
             return Usage("export takes text or html");
@@ -103,21 +108,26 @@ class WallCommand {
         if (command == "remove") {
             return Remove(rows, dryRun);
         }
+        if (command == "import") {
+            return ImportSharedLines(settings_, directory_, out_, err_, program_);
+        }
         const std::optional<std::vector<wall::WallRecordBytes>> records = Load();
         if (!records) {
             return kExitFailed;
         }
+        const std::vector<std::string> sources = RowSources(wallName_, *records);
         if (command == "list") {
             const std::vector<PictureLine> lines = RowLines(settings_, *records);
             for (std::size_t k = 0; k < lines.size(); ++k) {
-                out_ << NumberedLine(k + 1, lines[k]);
+                out_ << WithSource(NumberedLine(k + 1, lines[k]), sources[k]);
             }
         } else if (rest[0] == "text") {
-            for (const PictureLine& line : RowLines(settings_, *records)) {
-                out_ << PlainLine(line) << "\n";
+            const std::vector<PictureLine> lines = RowLines(settings_, *records);
+            for (std::size_t k = 0; k < lines.size(); ++k) {
+                out_ << WithSource(PlainLine(lines[k]) + "\n", sources[k]);
             }
         } else {
-            out_ << WallPage(ScreenLines(settings_, *records));
+            out_ << WithSourceList(WallPage(ScreenLines(settings_, *records)), sources);
         }
         return Flushed();
     }
@@ -162,7 +172,9 @@ class WallCommand {
         const std::string directory =
             slash == std::string::npos ? std::string() : wallFile->substr(0, slash + 1);
         settings_ = wall::ReadWallSettings(directory + std::string(wall::kWallSettingsFile));
+        settings_.wallFileName = kit::Text(*wallFile);
         wallName_ = *wallFile;
+        directory_ = directory;
     }
 
     // The wall's records as the door reads them, what it leaves out said on
@@ -229,6 +241,8 @@ class WallCommand {
     bool colours_;
     std::string_view program_;
     std::string wallName_;
+    // Where SKRIBLET.NET is looked for: beside the wall named by --wall, else here.
+    std::string directory_;
     // The door's settings: the wall's file name and the colours rows are drawn in.
     wall::WallSettings settings_;
 };

@@ -6,6 +6,7 @@
 //   skriblet-wall [--wall FILE] list
 //   skriblet-wall [--wall FILE] remove N... [--dry-run]
 //   skriblet-wall [--wall FILE] export text|html
+//   skriblet-wall [--wall FILE] import
 //   skriblet-wall --help | --version
 
 #include <chrono>

@@ -13,6 +13,7 @@
 #include "platform/process/end_signals.h"
 #include "wall/contribution_dialog.h"
 #include "wall/door_help.h"
+#include "wall/net_settings.h"
 #include "wall/wall_dialog.h"
 
 int main(int argc, char** argv) {
@@ -28,9 +29,16 @@ int main(int argc, char** argv) {
     }
     // The one door of this run and the wall's dialog in it; everything below
     // works on these two.
+    // A sharing set-up the door cannot follow stops it before the caller sees anything.
+    const wall::NetSettingsReading net = wall::ReadNetSettings();
+    if (net.problem) {
+        std::cerr << "skriblet: " << *net.problem << "\n";
+        return 1;
+    }
     kit::output::Door door;
     kit::door::DoorStartup(door, words);
     // Start-up has ended the program unless there is a node argument.
     wall::WallDialog wall(door);
+    wall.net = net.settings;
     wall::RunWall(wall, words.empty() ? std::string_view() : words.front());
 }

@@ -1,0 +1,169 @@
+#include "wall/msgbase/jam_base.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+using namespace wall::msgbase;
+
+namespace {
+
+NewMessage Oneliner(const std::string& from, const std::string& msgid) {
+    NewMessage message;
+    message.from = from;
+    message.to = "IBBS1LINE";
+    message.subject = "InterBBS Oneliner";
+    message.originAddress = "99:1/1";
+    message.msgid = msgid;
+    message.kludges = {"PID: skriblet 2.0.0", "CHRS: CP437 2"};
+    message.text = "Author: " + from + "\rSource: Board A\rOneliner: hello\r";
+    message.writtenAt = 1798275600;
+    return message;
+}
+
+std::vector<std::uint8_t> Bytes(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+const HeaderFilter kAll = [](const Message&) { return true; };
+
+}  // namespace
+
+TEST(JamCrc, IsCrc32WithoutFinalInversionOfLowerCase) {
+    // CRC-32 of "123456789" is CBF43926; without the final inversion, 340BC6D9.
+    EXPECT_EQ(JamCrc("123456789"), 0x340BC6D9U);
+    EXPECT_EQ(JamCrc("IBBS1LINE"), JamCrc("ibbs1line"));
+}
+
+TEST(JamBase, WrittenMessagesReadBackInOrderWithTheirFields) {
+    const door_test::TempDir dir;
+    const std::string base = dir / "area";
+    for (int k = 1; k <= 3; ++k) {
+        ASSERT_FALSE(AppendJam(base, Oneliner("caller" + std::to_string(k), "99:1/1 0000000" + std::to_string(k)),
+                               std::chrono::milliseconds(100)));
+    }
+    const ScanResult all = ScanJam(base, 0, kAll);
+    ASSERT_EQ(all.messages.size(), 3U);
+    EXPECT_FALSE(all.damaged);
+    EXPECT_EQ(all.highest, 3U);
+    EXPECT_EQ(all.messages[0].number, 1U);
+    EXPECT_EQ(all.messages[2].from, "caller3");
+    EXPECT_EQ(all.messages[2].to, "IBBS1LINE");
+    EXPECT_EQ(all.messages[2].subject, "InterBBS Oneliner");
+    EXPECT_EQ(all.messages[2].msgid, "99:1/1 00000003");
+    EXPECT_EQ(all.messages[2].kludges, (std::vector<std::string>{"PID: skriblet 2.0.0", "CHRS: CP437 2"}));
+    EXPECT_EQ(all.messages[2].text, "Author: caller3\rSource: Board A\rOneliner: hello\r");
+
+    const ScanResult after2 = ScanJam(base, 2, kAll);
+    ASSERT_EQ(after2.messages.size(), 1U);
+    EXPECT_EQ(after2.messages[0].number, 3U);
+    EXPECT_TRUE(ScanJam(base, 3, kAll).messages.empty());
+    EXPECT_EQ(JamHighest(base), 3U);
+}
+
+TEST(JamBase, FixedHeaderCountsAndFlagsLocalEchomailForTheScan) {
+    const door_test::TempDir dir;
+    const std::string base = dir / "area";
+    ASSERT_FALSE(AppendJam(base, Oneliner("a", "99:1/1 00000001"), std::chrono::milliseconds(100)));
+    ASSERT_FALSE(AppendJam(base, Oneliner("b", "99:1/1 00000002"), std::chrono::milliseconds(100)));
+    const std::vector<std::uint8_t> jhr = dir.ReadBytes("area.jhr");
+    ASSERT_GE(jhr.size(), kJamFixedHeaderSize + kJamMessageHeaderSize);
+    EXPECT_EQ(std::string(jhr.begin(), jhr.begin() + 4), std::string("JAM\0", 4));
+    EXPECT_EQ(jhr[12], 2);  // active messages
+    EXPECT_EQ(jhr[20], 1);  // base message number
+    const std::optional<JamMessageHeader> header =
+        ParseJamMessageHeader(std::span(jhr).subspan(kJamFixedHeaderSize, kJamMessageHeaderSize));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->attribute, kJamLocal | kJamTypeEcho);
+    EXPECT_EQ(header->messageNumber, 1U);
+    EXPECT_EQ(dir.ReadBytes("area.jdx").size(), 2 * kJamIndexRecordSize);
+    EXPECT_TRUE(std::filesystem::exists(dir / "area.jlr"));
+}
+
+TEST(JamBase, UnwantedMessagesAreNotReadAndDeletedOnesAreLeftOut) {
+    const door_test::TempDir dir;
+    const std::string base = dir / "area";
+    NewMessage other = Oneliner("x", "99:1/2 1");
+    other.subject = "Last callers";
+    ASSERT_FALSE(AppendJam(base, other, std::chrono::milliseconds(100)));
+    ASSERT_FALSE(AppendJam(base, Oneliner("y", "99:1/2 2"), std::chrono::milliseconds(100)));
+    int asked = 0;
+    const ScanResult scan = ScanJam(base, 0, [&asked](const Message& header) {
+        ++asked;
+        return header.subject == "InterBBS Oneliner";
+    });
+    EXPECT_EQ(asked, 2);
+    ASSERT_EQ(scan.messages.size(), 1U);
+    EXPECT_EQ(scan.messages[0].from, "y");
+    EXPECT_EQ(scan.highest, 2U);
+
+    std::vector<std::uint8_t> jhr = dir.ReadBytes("area.jhr");
+    jhr[kJamFixedHeaderSize + 55] |= 0x80;  // the first message's deleted flag
+    dir.Write("area.jhr", jhr);
+    EXPECT_EQ(ScanJam(base, 0, kAll).messages.size(), 1U);
+}
+
+TEST(JamBase, AMissingBaseIsEmpty) {
+    const door_test::TempDir dir;
+    const ScanResult none = ScanJam(dir / "none", 7, kAll);
+    EXPECT_TRUE(none.messages.empty());
+    EXPECT_FALSE(none.damaged);
+    EXPECT_EQ(none.highest, 7U);
+    EXPECT_FALSE(JamHighest(dir / "none"));
+}
+
+// Every cut of a good base (each file cut at many places) and every byte
+// flipped in its headers reads without a crash, never past the files, and
+// says damage where the base no longer adds up.
+TEST(JamBase, CutAndFlippedBasesAreReadSafely) {
+    const door_test::TempDir dir;
+    const std::string base = dir / "area";
+    ASSERT_FALSE(AppendJam(base, Oneliner("a", "99:1/2 1"), std::chrono::milliseconds(100)));
+    ASSERT_FALSE(AppendJam(base, Oneliner("b", "99:1/2 2"), std::chrono::milliseconds(100)));
+    const std::vector<std::uint8_t> jhr = dir.ReadBytes("area.jhr");
+    const std::vector<std::uint8_t> jdt = dir.ReadBytes("area.jdt");
+    const std::vector<std::uint8_t> jdx = dir.ReadBytes("area.jdx");
+    for (std::size_t cut = 0; cut < jhr.size(); cut += 7) {
+        dir.Write("area.jhr", std::span(jhr).first(cut));
+        const ScanResult scan = ScanJam(base, 0, kAll);
+        EXPECT_LE(scan.messages.size(), 2U);
+        if (cut < jhr.size() - 1) {
+            EXPECT_TRUE(scan.damaged || scan.messages.size() < 2) << cut;
+        }
+    }
+    dir.Write("area.jhr", jhr);
+    dir.Write("area.jdt", std::span(jdt).first(jdt.size() / 2));
+    EXPECT_TRUE(ScanJam(base, 0, kAll).damaged);
+    dir.Write("area.jdt", jdt);
+    for (std::size_t at = kJamFixedHeaderSize; at < jhr.size(); ++at) {
+        std::vector<std::uint8_t> flipped = jhr;
+        flipped[at] ^= 0xFF;
+        dir.Write("area.jhr", flipped);
+        const ScanResult scan = ScanJam(base, 0, kAll);
+        EXPECT_LE(scan.messages.size(), 2U);
+    }
+    std::vector<std::uint8_t> farIndex = jdx;
+    farIndex[4] = 0xF0;
+    farIndex[7] = 0x7F;
+    dir.Write("area.jhr", jhr);
+    dir.Write("area.jdx", farIndex);
+    const ScanResult far = ScanJam(base, 0, kAll);
+    EXPECT_TRUE(far.damaged);
+    EXPECT_EQ(far.messages.size(), 1U);
+}
+
+TEST(JamSubfields, ALengthPastTheEndIsRefused) {
+    Message message;
+    const std::vector<std::uint8_t> good = {2, 0, 0, 0, 3, 0, 0, 0, 'B', 'o', 'b'};
+    EXPECT_TRUE(ParseJamSubfields(good, message));
+    EXPECT_EQ(message.from, "Bob");
+    const std::vector<std::uint8_t> bad = {2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 'B'};
+    EXPECT_FALSE(ParseJamSubfields(bad, message));
+    const std::vector<std::uint8_t> shortHeader = {2, 0, 0};
+    EXPECT_FALSE(ParseJamSubfields(shortHeader, message));
+    (void)Bytes;
+}

@@ -1,0 +1,398 @@
+#include "wall/msgbase/jam_base.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "platform/dos/base_file.h"
+#include "wall/msgbase/little_endian.h"
+
+namespace wall::msgbase {
+
+namespace {
+
+using platform::dos::BaseFile;
+
+constexpr std::array<std::uint8_t, 4> kSignature{'J', 'A', 'M', 0};
+constexpr std::uint32_t kNoOffset = 0xFFFFFFFF;
+constexpr std::uint16_t kRevision = 1;
+// A subfield area larger than this is taken for damage, not read.
+constexpr std::uint32_t kLongestSubfields = 64 * 1024;
+constexpr std::size_t kSubfieldHeaderSize = 8;
+
+enum Subfield : std::uint16_t {
+    oAddress = 0,
+    senderName = 2,
+    receiverName = 3,
+    msgId = 4,
+    replyId = 5,
+    subject = 6,
+    pid = 7,
+    ftsKludge = 2000,
+    seenBy2d = 2001,
+    path2d = 2002,
+    flags = 2003,
+    tzutcInfo = 2004,
+};
+
+struct FixedHeader {
+    std::uint32_t modCounter = 0;
+    std::uint32_t activeMessages = 0;
+    std::uint32_t baseNumber = 1;
+};
+
+std::optional<FixedHeader> ParseFixedHeader(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kJamFixedHeaderSize || !std::equal(kSignature.begin(), kSignature.end(), bytes.begin())) {
+        return std::nullopt;
+    }
+    FixedHeader header;
+    header.modCounter = Get32(bytes, 8);
+    header.activeMessages = Get32(bytes, 12);
+    header.baseNumber = Get32(bytes, 20);
+    return header;
+}
+
+std::vector<std::uint8_t> FixedHeaderBytes(std::uint32_t created, const FixedHeader& header) {
+    std::vector<std::uint8_t> bytes(kJamFixedHeaderSize, 0);
+    std::copy(kSignature.begin(), kSignature.end(), bytes.begin());
+    Put32(bytes, 4, created);
+    Put32(bytes, 8, header.modCounter);
+    Put32(bytes, 12, header.activeMessages);
+    Put32(bytes, 16, kNoOffset);  // no password
+    Put32(bytes, 20, header.baseNumber);
+    return bytes;
+}
+
+struct OpenBase {
+    BaseFile headers;
+    BaseFile texts;
+    BaseFile index;
+};
+
+std::optional<std::vector<std::uint8_t>> ReadExactly(const BaseFile& file, std::uint64_t offset,
+                                                     std::size_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    if (file.ReadAt(offset, bytes) != size) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+void AppendSubfield(std::vector<std::uint8_t>& bytes, std::uint16_t id, std::string_view data) {
+    const std::size_t at = bytes.size();
+    bytes.resize(at + kSubfieldHeaderSize);
+    Put16(bytes, at, id);
+    Put16(bytes, at + 2, 0);
+    Put32(bytes, at + 4, static_cast<std::uint32_t>(data.size()));
+    bytes.insert(bytes.end(), data.begin(), data.end());
+}
+
+std::string_view AsText(std::span<const std::uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// One message's header, subfields and (when wanted) text; nothing when it
+// is deleted, not wanted or does not add up (damaged set for the latter).
+std::optional<Message> ReadMessage(const OpenBase& base, std::uint64_t headerSize,
+                                   std::uint64_t textSize, std::uint32_t headerOffset,
+                                   const HeaderFilter& wanted, bool& damaged) {
+    if (headerOffset == kNoOffset) {
+        return std::nullopt;  // a number without a message
+    }
+    if (headerOffset < kJamFixedHeaderSize ||
+        std::uint64_t{headerOffset} + kJamMessageHeaderSize > headerSize) {
+        damaged = true;
+        return std::nullopt;
+    }
+    const std::optional<std::vector<std::uint8_t>> fixed =
+        ReadExactly(base.headers, headerOffset, kJamMessageHeaderSize);
+    const std::optional<JamMessageHeader> header =
+        fixed ? ParseJamMessageHeader(*fixed) : std::nullopt;
+    if (!header || header->subfieldLength > kLongestSubfields ||
+        std::uint64_t{headerOffset} + kJamMessageHeaderSize + header->subfieldLength > headerSize) {
+        damaged = true;
+        return std::nullopt;
+    }
+    if ((header->attribute & kJamDeleted) != 0) {
+        return std::nullopt;
+    }
+    const std::optional<std::vector<std::uint8_t>> subfields = ReadExactly(
+        base.headers, std::uint64_t{headerOffset} + kJamMessageHeaderSize, header->subfieldLength);
+    Message message;
+    if (!subfields || !ParseJamSubfields(*subfields, message)) {
+        damaged = true;
+        return std::nullopt;
+    }
+    if (wanted && !wanted(message)) {
+        return std::nullopt;
+    }
+    if (header->textLength > kLongestText ||
+        std::uint64_t{header->textOffset} + header->textLength > textSize) {
+        damaged = header->textLength <= kLongestText;
+        return std::nullopt;
+    }
+    const std::optional<std::vector<std::uint8_t>> text =
+        ReadExactly(base.texts, header->textOffset, header->textLength);
+    if (!text) {
+        damaged = true;
+        return std::nullopt;
+    }
+    // Kludges found in the text (some tossers leave them there) join the subfields' ones.
+    Message body;
+    TakeBody(AsText(*text), body);
+    if (message.msgid.empty()) {
+        message.msgid = body.msgid;
+    }
+    message.kludges.insert(message.kludges.end(), body.kludges.begin(), body.kludges.end());
+    message.text = std::move(body.text);
+    return message;
+}
+
+}  // namespace
+
+std::uint32_t JamCrc(std::string_view text) {
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (const char c : text) {
+        auto byte = static_cast<std::uint8_t>(c);
+        if (byte >= 'A' && byte <= 'Z') {
+            byte = static_cast<std::uint8_t>(byte - 'A' + 'a');
+        }
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc & 1U) != 0 ? (crc >> 1) ^ 0xEDB88320U : crc >> 1;
+        }
+    }
+    return crc;
+}
+
+std::optional<JamMessageHeader> ParseJamMessageHeader(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kJamMessageHeaderSize ||
+        !std::equal(kSignature.begin(), kSignature.end(), bytes.begin())) {
+        return std::nullopt;
+    }
+    JamMessageHeader header;
+    header.subfieldLength = Get32(bytes, 8);
+    header.messageNumber = Get32(bytes, 48);
+    header.attribute = Get32(bytes, 52);
+    header.textOffset = Get32(bytes, 60);
+    header.textLength = Get32(bytes, 64);
+    return header;
+}
+
+bool ParseJamSubfields(std::span<const std::uint8_t> bytes, Message& message) {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        if (bytes.size() - at < kSubfieldHeaderSize) {
+            return false;
+        }
+        const std::uint16_t id = Get16(bytes, at);
+        const std::uint32_t length = Get32(bytes, at + 4);
+        at += kSubfieldHeaderSize;
+        if (length > bytes.size() - at) {
+            return false;
+        }
+        const std::string_view data = AsText(bytes.subspan(at, length));
+        at += length;
+        switch (id) {
+            case senderName:
+                message.from = data;
+                break;
+            case receiverName:
+                message.to = data;
+                break;
+            case subject:
+                message.subject = data;
+                break;
+            case msgId:
+                message.msgid = data;
+                break;
+            case pid:
+                message.kludges.push_back("PID: " + std::string(data));
+                break;
+            case ftsKludge:
+                message.kludges.emplace_back(data);
+                break;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+std::optional<std::uint32_t> JamHighest(const std::string& base) {
+    const std::optional<BaseFile> headers = BaseFile::Open(base + ".jhr", BaseFile::Access::read);
+    const std::optional<BaseFile> index = BaseFile::Open(base + ".jdx", BaseFile::Access::read);
+    if (!headers || !index) {
+        return std::nullopt;
+    }
+    const std::optional<std::vector<std::uint8_t>> bytes =
+        ReadExactly(*headers, 0, kJamFixedHeaderSize);
+    const std::optional<FixedHeader> fixed = bytes ? ParseFixedHeader(*bytes) : std::nullopt;
+    const std::optional<std::uint64_t> indexSize = index->Size();
+    if (!fixed || !indexSize || *indexSize < kJamIndexRecordSize) {
+        return std::nullopt;
+    }
+    const std::uint64_t count = *indexSize / kJamIndexRecordSize;
+    const std::uint64_t highest = std::uint64_t{fixed->baseNumber} + count - 1;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(highest, 0xFFFFFFFEU));
+}
+
+ScanResult ScanJam(const std::string& base, std::uint32_t after, const HeaderFilter& wanted) {
+    ScanResult result;
+    result.highest = after;
+    std::optional<BaseFile> headers = BaseFile::Open(base + ".jhr", BaseFile::Access::read);
+    std::optional<BaseFile> texts = BaseFile::Open(base + ".jdt", BaseFile::Access::read);
+    std::optional<BaseFile> index = BaseFile::Open(base + ".jdx", BaseFile::Access::read);
+    if (!headers && !texts && !index) {
+        return result;  // no base yet
+    }
+    if (!headers || !texts || !index) {
+        result.damaged = true;
+        return result;
+    }
+    const std::optional<std::vector<std::uint8_t>> fixedBytes =
+        ReadExactly(*headers, 0, kJamFixedHeaderSize);
+    const std::optional<FixedHeader> fixed =
+        fixedBytes ? ParseFixedHeader(*fixedBytes) : std::nullopt;
+    const std::optional<std::uint64_t> headerSize = headers->Size();
+    const std::optional<std::uint64_t> textSize = texts->Size();
+    const std::optional<std::uint64_t> indexSize = index->Size();
+    if (!fixed || !headerSize || !textSize || !indexSize) {
+        result.damaged = true;
+        return result;
+    }
+    const std::uint64_t count = *indexSize / kJamIndexRecordSize;
+    const std::uint64_t baseNumber = fixed->baseNumber;
+    if (count == 0 || baseNumber + count - 1 > 0xFFFFFFFEU) {
+        result.damaged = baseNumber + count - 1 > 0xFFFFFFFEU;
+        return result;
+    }
+    const std::uint64_t highest = baseNumber + count - 1;
+    if (highest <= after) {
+        return result;
+    }
+    std::uint64_t first = after < baseNumber ? 0 : std::uint64_t{after} + 1 - baseNumber;
+    first = std::max(first, count > kMostMessagesPerScan ? count - kMostMessagesPerScan : 0);
+    const std::size_t records = static_cast<std::size_t>(count - first);
+    const std::optional<std::vector<std::uint8_t>> entries =
+        ReadExactly(*index, first * kJamIndexRecordSize, records * kJamIndexRecordSize);
+    if (!entries) {
+        result.damaged = true;
+        return result;
+    }
+    const OpenBase open{std::move(*headers), std::move(*texts), std::move(*index)};
+    for (std::size_t k = 0; k < records; ++k) {
+        const std::uint32_t offset = Get32(*entries, k * kJamIndexRecordSize + 4);
+        std::optional<Message> message =
+            ReadMessage(open, *headerSize, *textSize, offset, wanted, result.damaged);
+        if (message) {
+            message->number = static_cast<std::uint32_t>(baseNumber + first + k);
+            result.messages.push_back(std::move(*message));
+        }
+    }
+    result.highest = static_cast<std::uint32_t>(highest);
+    return result;
+}
+
+std::optional<std::string> AppendJam(const std::string& base, const NewMessage& message,
+                                     std::chrono::milliseconds patience) {
+    std::optional<BaseFile> headers =
+        BaseFile::Open(base + ".jhr", BaseFile::Access::createReadWrite);
+    if (!headers) {
+        return base + ".jhr cannot be opened";
+    }
+    // Whoever holds the first byte of the header file is changing the base.
+    if (!headers->LockRange(0, 1, patience)) {
+        return base + ".jhr stays locked";
+    }
+    struct Unlock {
+        BaseFile& file;
+        ~Unlock() { file.UnlockRange(0, 1); }
+    } unlock{*headers};
+
+    std::optional<BaseFile> texts = BaseFile::Open(base + ".jdt", BaseFile::Access::createReadWrite);
+    std::optional<BaseFile> index = BaseFile::Open(base + ".jdx", BaseFile::Access::createReadWrite);
+    std::optional<BaseFile> lastRead =
+        BaseFile::Open(base + ".jlr", BaseFile::Access::createReadWrite);
+    if (!texts || !index || !lastRead) {
+        return base + ": a file of the base cannot be opened";
+    }
+    const std::optional<std::uint64_t> headerSize = headers->Size();
+    const std::optional<std::uint64_t> textSize = texts->Size();
+    const std::optional<std::uint64_t> indexSize = index->Size();
+    if (!headerSize || !textSize || !indexSize) {
+        return base + ": the base's size cannot be had";
+    }
+    FixedHeader fixed;
+    std::uint32_t created = message.writtenAt;
+    if (*headerSize == 0) {
+        if (!headers->WriteAt(0, FixedHeaderBytes(created, fixed))) {
+            return base + ".jhr cannot be written";
+        }
+    } else {
+        const std::optional<std::vector<std::uint8_t>> bytes =
+            ReadExactly(*headers, 0, kJamFixedHeaderSize);
+        const std::optional<FixedHeader> read = bytes ? ParseFixedHeader(*bytes) : std::nullopt;
+        if (!read) {
+            return base + ".jhr is no JAM header";
+        }
+        fixed = *read;
+        created = Get32(*bytes, 4);
+    }
+    const std::uint64_t headerEnd = std::max<std::uint64_t>(*headerSize, kJamFixedHeaderSize);
+    const std::uint64_t count = *indexSize / kJamIndexRecordSize;  // a torn last record is overwritten
+    if (headerEnd > 0xFFFFFFF0U || *textSize + message.text.size() > 0xFFFFFFF0U ||
+        std::uint64_t{fixed.baseNumber} + count > 0xFFFFFFFEU) {
+        return base + ": the base is full";
+    }
+
+    std::vector<std::uint8_t> subfields;
+    AppendSubfield(subfields, oAddress, message.originAddress);
+    AppendSubfield(subfields, senderName, message.from);
+    AppendSubfield(subfields, receiverName, message.to);
+    AppendSubfield(subfields, subject, message.subject);
+    AppendSubfield(subfields, msgId, message.msgid);
+    for (const std::string& kludge : message.kludges) {
+        if (kludge.starts_with("PID: ")) {
+            AppendSubfield(subfields, pid, std::string_view(kludge).substr(5));
+        } else {
+            AppendSubfield(subfields, ftsKludge, kludge);
+        }
+    }
+    std::vector<std::uint8_t> header(kJamMessageHeaderSize, 0);
+    std::copy(kSignature.begin(), kSignature.end(), header.begin());
+    Put16(header, 4, kRevision);
+    Put32(header, 8, static_cast<std::uint32_t>(subfields.size()));
+    Put32(header, 16, JamCrc(message.msgid));
+    Put32(header, 20, kNoOffset);  // no REPLY
+    Put32(header, 36, message.writtenAt);
+    Put32(header, 48, static_cast<std::uint32_t>(fixed.baseNumber + count));
+    Put32(header, 52, kJamLocal | kJamTypeEcho);
+    Put32(header, 60, static_cast<std::uint32_t>(*textSize));
+    Put32(header, 64, static_cast<std::uint32_t>(message.text.size()));
+    Put32(header, 68, kNoOffset);  // no password
+    header.insert(header.end(), subfields.begin(), subfields.end());
+
+    const std::span<const std::uint8_t> text(
+        reinterpret_cast<const std::uint8_t*>(message.text.data()), message.text.size());
+    // Text and header first, the index entry that makes them a message last:
+    // a write cut short leaves bytes no index entry points at, never half a message.
+    if (!texts->WriteAt(*textSize, text) || !headers->WriteAt(headerEnd, header) ||
+        !texts->Sync() || !headers->Sync()) {
+        return base + ": the message cannot be written";
+    }
+    std::vector<std::uint8_t> entry(kJamIndexRecordSize);
+    Put32(entry, 0, JamCrc(message.to));
+    Put32(entry, 4, static_cast<std::uint32_t>(headerEnd));
+    if (!index->WriteAt(count * kJamIndexRecordSize, entry) || !index->Sync()) {
+        return base + ".jdx cannot be written";
+    }
+    ++fixed.activeMessages;
+    ++fixed.modCounter;
+    if (!headers->WriteAt(0, FixedHeaderBytes(created, fixed)) || !headers->Sync()) {
+        return base + ".jhr cannot be written";
+    }
+    return std::nullopt;
+}
+
+}  // namespace wall::msgbase
