@@ -341,7 +341,7 @@ std::optional<std::string> AppendJam(const std::string& base, const NewMessage& 
     }
     const std::uint64_t headerEnd = std::max<std::uint64_t>(*headerSize, kJamFixedHeaderSize);
     const std::uint64_t count = *indexSize / kJamIndexRecordSize;  // a torn last record is overwritten
-    if (headerEnd > 0xFFFFFFF0U || *textSize + message.text.size() > 0xFFFFFFF0U ||
+    if (headerEnd > 0xFFFFFFF0U || *textSize + message.text.size() + 1024 > 0xFFFFFFF0U ||
         std::uint64_t{fixed.baseNumber} + count > 0xFFFFFFFEU) {
         return base + ": the base is full";
     }
@@ -352,13 +352,20 @@ std::optional<std::string> AppendJam(const std::string& base, const NewMessage& 
     AppendSubfield(subfields, receiverName, message.to);
     AppendSubfield(subfields, subject, message.subject);
     AppendSubfield(subfields, msgId, message.msgid);
+    bool havePid = false;
+    // Tossers in use read no header of more than six subfields; kludges
+    // beyond those go at the head of the text as Ctrl-A lines, which readers
+    // and tossers take as kludges there too.
+    std::string text;
     for (const std::string& kludge : message.kludges) {
-        if (kludge.starts_with("PID: ")) {
+        if (kludge.starts_with("PID: ") && !havePid) {
             AppendSubfield(subfields, pid, std::string_view(kludge).substr(5));
+            havePid = true;
         } else {
-            AppendSubfield(subfields, ftsKludge, kludge);
+            text += "\x01" + kludge + "\r";
         }
     }
+    text += message.text;
     std::vector<std::uint8_t> header(kJamMessageHeaderSize, 0);
     std::copy(kSignature.begin(), kSignature.end(), header.begin());
     Put16(header, 4, kRevision);
@@ -369,15 +376,15 @@ std::optional<std::string> AppendJam(const std::string& base, const NewMessage& 
     Put32(header, 48, static_cast<std::uint32_t>(fixed.baseNumber + count));
     Put32(header, 52, kJamLocal | kJamTypeEcho);
     Put32(header, 60, static_cast<std::uint32_t>(*textSize));
-    Put32(header, 64, static_cast<std::uint32_t>(message.text.size()));
+    Put32(header, 64, static_cast<std::uint32_t>(text.size()));
     Put32(header, 68, kNoOffset);  // no password
     header.insert(header.end(), subfields.begin(), subfields.end());
 
-    const std::span<const std::uint8_t> text(
-        reinterpret_cast<const std::uint8_t*>(message.text.data()), message.text.size());
+    const std::span<const std::uint8_t> textBytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                                  text.size());
     // Text and header first, the index entry that makes them a message last:
     // a write cut short leaves bytes no index entry points at, never half a message.
-    if (!texts->WriteAt(*textSize, text) || !headers->WriteAt(headerEnd, header) ||
+    if (!texts->WriteAt(*textSize, textBytes) || !headers->WriteAt(headerEnd, header) ||
         !texts->Sync() || !headers->Sync()) {
         return base + ": the message cannot be written";
     }

@@ -167,3 +167,26 @@ TEST(JamSubfields, ALengthPastTheEndIsRefused) {
     EXPECT_FALSE(ParseJamSubfields(shortHeader, message));
     (void)Bytes;
 }
+
+// Tossers in use refuse to read a header of more than six subfields.
+TEST(JamBase, AWrittenHeaderHasAtMostSixSubfields) {
+    const door_test::TempDir dir;
+    NewMessage message = Oneliner("a", "99:1/1 1");
+    message.kludges = {"PID: skriblet 2.0.0", "CHRS: CP437 2", "TZUTC: 0000", "NOTE: x"};
+    ASSERT_FALSE(AppendJam(dir / "area", message, std::chrono::milliseconds(100)));
+    const std::vector<std::uint8_t> jhr = dir.ReadBytes("area.jhr");
+    const std::optional<JamMessageHeader> header =
+        ParseJamMessageHeader(std::span(jhr).subspan(kJamFixedHeaderSize, kJamMessageHeaderSize));
+    ASSERT_TRUE(header);
+    std::size_t at = kJamFixedHeaderSize + kJamMessageHeaderSize;
+    int subfields = 0;
+    while (at + 8 <= jhr.size()) {
+        at += 8 + static_cast<std::size_t>(jhr[at + 4] | (jhr[at + 5] << 8));
+        ++subfields;
+    }
+    EXPECT_LE(subfields, 6);
+    const ScanResult scan = ScanJam(dir / "area", 0, kAll);
+    ASSERT_EQ(scan.messages.size(), 1U);
+    EXPECT_EQ(scan.messages[0].kludges, message.kludges);
+    EXPECT_EQ(scan.messages[0].text, message.text);
+}
