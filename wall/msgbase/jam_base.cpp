@@ -19,6 +19,11 @@ constexpr std::uint16_t kRevision = 1;
 // A subfield area larger than this is taken for damage, not read.
 constexpr std::uint32_t kLongestSubfields = 64 * 1024;
 constexpr std::size_t kSubfieldHeaderSize = 8;
+// The filler header's subfield: an ID no reader acts on.
+constexpr std::uint16_t kFillerSubfield = 0xFFFF;
+constexpr std::size_t kFillerHeaderSize = kJamMessageHeaderSize + kSubfieldHeaderSize;
+constexpr std::size_t kLongestSubfield = 100;
+constexpr std::uint64_t kLargestBase = 0x7F000000U;
 
 enum Subfield : std::uint16_t {
     oAddress = 0,
@@ -146,6 +151,96 @@ std::optional<Message> ReadMessage(const OpenBase& base, std::uint64_t headerSiz
     message.kludges.insert(message.kludges.end(), body.kludges.begin(), body.kludges.end());
     message.text = std::move(body.text);
     return message;
+}
+
+
+// Some tossers read the base's 32-bit numbers a byte at a time as signed
+// characters, so that a byte of 80h or more below the top one is read 256
+// times its place too small: they cannot find a message whose header offset,
+// text offset or lengths hold such a byte. So this writer only uses numbers
+// whose bytes stay below 80h, which every reader reads the same.
+bool ReadableBySignedReaders(std::uint64_t value) {
+    return value < 0x80000000U && (value & 0x80U) == 0 && (value & 0x8000U) == 0 &&
+           (value & 0x800000U) == 0;
+}
+
+// The first offset from at that such tossers read right; a gap before it
+// must have room for filler (or be none).
+std::uint64_t ReadableOffset(std::uint64_t at, std::uint64_t filler) {
+    std::uint64_t candidate = at;
+    while (!ReadableBySignedReaders(candidate) ||
+           (candidate != at && candidate - at < filler)) {
+        if ((candidate & 0x80U) != 0) {
+            candidate = (candidate | 0xFFU) + 1;
+        } else if ((candidate & 0x8000U) != 0) {
+            candidate = (candidate | 0xFFFFU) + 1;
+        } else if ((candidate & 0x800000U) != 0) {
+            candidate = (candidate | 0xFFFFFFU) + 1;
+        } else {
+            candidate = at + filler;
+        }
+    }
+    return candidate;
+}
+
+// A deleted header with one subfield, filling a gap in the header file so
+// that a reader walking the file header by header finds only headers.
+std::vector<std::uint8_t> FillerHeader(std::uint64_t size) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size), ' ');
+    std::copy(kSignature.begin(), kSignature.end(), bytes.begin());
+    std::fill(bytes.begin() + 4, bytes.begin() + kJamMessageHeaderSize, 0);
+    Put16(bytes, 4, kRevision);
+    Put32(bytes, 8, static_cast<std::uint32_t>(size - kJamMessageHeaderSize));
+    Put32(bytes, 16, kNoOffset);
+    Put32(bytes, 20, kNoOffset);
+    Put32(bytes, 52, kJamDeleted);
+    Put32(bytes, 68, kNoOffset);
+    Put16(bytes, kJamMessageHeaderSize, kFillerSubfield);
+    Put16(bytes, kJamMessageHeaderSize + 2, 0);
+    Put32(bytes, kJamMessageHeaderSize + 4,
+          static_cast<std::uint32_t>(size - kJamMessageHeaderSize - kSubfieldHeaderSize));
+    return bytes;
+}
+
+// The header's subfields, each and all together of a length such tossers
+// read: the origin address goes when there is no room for it. Kludges after
+// the PID go at the head of text as Ctrl-A lines, where readers and tossers
+// take them as kludges too (tossers in use read no more subfields).
+std::vector<std::uint8_t> MessageSubfields(const NewMessage& message, std::string& text) {
+    const auto cut = [](std::string_view field) { return field.substr(0, kLongestSubfield); };
+    std::vector<std::uint8_t> subfields;
+    AppendSubfield(subfields, senderName, cut(message.from));
+    AppendSubfield(subfields, receiverName, cut(message.to));
+    AppendSubfield(subfields, subject, cut(message.subject));
+    AppendSubfield(subfields, msgId, cut(message.msgid));
+    bool havePid = false;
+    for (const std::string& kludge : message.kludges) {
+        if (kludge.starts_with("PID: ") && !havePid) {
+            AppendSubfield(subfields, pid, cut(std::string_view(kludge).substr(5)));
+            havePid = true;
+        } else {
+            text += "\x01" + kludge + "\r";
+        }
+    }
+    text += message.text;
+    std::vector<std::uint8_t> withAddress;
+    AppendSubfield(withAddress, oAddress, cut(message.originAddress));
+    withAddress.insert(withAddress.end(), subfields.begin(), subfields.end());
+    return ReadableBySignedReaders(withAddress.size()) ? withAddress : subfields;
+}
+
+// text with blanks added at the end of its tear line (or its last line),
+// where no reader shows them, until its length reads right everywhere.
+std::string PaddedText(std::string text) {
+    std::size_t at = text.rfind("\r--- ");
+    at = at == std::string::npos ? text.size() : text.find('\r', at + 1);
+    if (at == std::string::npos) {
+        at = text.size();
+    }
+    for (int blanks = 0; blanks < 256 && !ReadableBySignedReaders(text.size()); ++blanks) {
+        text.insert(at, 1, ' ');
+    }
+    return text;
 }
 
 }  // namespace
@@ -341,31 +436,16 @@ std::optional<std::string> AppendJam(const std::string& base, const NewMessage& 
     }
     const std::uint64_t headerEnd = std::max<std::uint64_t>(*headerSize, kJamFixedHeaderSize);
     const std::uint64_t count = *indexSize / kJamIndexRecordSize;  // a torn last record is overwritten
-    if (headerEnd > 0xFFFFFFF0U || *textSize + message.text.size() + 1024 > 0xFFFFFFF0U ||
+    if (headerEnd > kLargestBase || *textSize + message.text.size() > kLargestBase ||
         std::uint64_t{fixed.baseNumber} + count > 0xFFFFFFFEU) {
         return base + ": the base is full";
     }
 
-    std::vector<std::uint8_t> subfields;
-    AppendSubfield(subfields, oAddress, message.originAddress);
-    AppendSubfield(subfields, senderName, message.from);
-    AppendSubfield(subfields, receiverName, message.to);
-    AppendSubfield(subfields, subject, message.subject);
-    AppendSubfield(subfields, msgId, message.msgid);
-    bool havePid = false;
-    // Tossers in use read no header of more than six subfields; kludges
-    // beyond those go at the head of the text as Ctrl-A lines, which readers
-    // and tossers take as kludges there too.
     std::string text;
-    for (const std::string& kludge : message.kludges) {
-        if (kludge.starts_with("PID: ") && !havePid) {
-            AppendSubfield(subfields, pid, std::string_view(kludge).substr(5));
-            havePid = true;
-        } else {
-            text += "\x01" + kludge + "\r";
-        }
-    }
-    text += message.text;
+    const std::vector<std::uint8_t> subfields = MessageSubfields(message, text);
+    text = PaddedText(std::move(text));
+    const std::uint64_t headerAt = ReadableOffset(headerEnd, kFillerHeaderSize);
+    const std::uint64_t textAt = ReadableOffset(*textSize, 0);
     std::vector<std::uint8_t> header(kJamMessageHeaderSize, 0);
     std::copy(kSignature.begin(), kSignature.end(), header.begin());
     Put16(header, 4, kRevision);
@@ -375,7 +455,7 @@ std::optional<std::string> AppendJam(const std::string& base, const NewMessage& 
     Put32(header, 36, message.writtenAt);
     Put32(header, 48, static_cast<std::uint32_t>(fixed.baseNumber + count));
     Put32(header, 52, kJamLocal | kJamTypeEcho);
-    Put32(header, 60, static_cast<std::uint32_t>(*textSize));
+    Put32(header, 60, static_cast<std::uint32_t>(textAt));
     Put32(header, 64, static_cast<std::uint32_t>(text.size()));
     Put32(header, 68, kNoOffset);  // no password
     header.insert(header.end(), subfields.begin(), subfields.end());
@@ -384,13 +464,16 @@ std::optional<std::string> AppendJam(const std::string& base, const NewMessage& 
                                                   text.size());
     // Text and header first, the index entry that makes them a message last:
     // a write cut short leaves bytes no index entry points at, never half a message.
-    if (!texts->WriteAt(*textSize, textBytes) || !headers->WriteAt(headerEnd, header) ||
+    if (headerAt > headerEnd && !headers->WriteAt(headerEnd, FillerHeader(headerAt - headerEnd))) {
+        return base + ".jhr cannot be written";
+    }
+    if (!texts->WriteAt(textAt, textBytes) || !headers->WriteAt(headerAt, header) ||
         !texts->Sync() || !headers->Sync()) {
         return base + ": the message cannot be written";
     }
     std::vector<std::uint8_t> entry(kJamIndexRecordSize);
     Put32(entry, 0, JamCrc(message.to));
-    Put32(entry, 4, static_cast<std::uint32_t>(headerEnd));
+    Put32(entry, 4, static_cast<std::uint32_t>(headerAt));
     if (!index->WriteAt(count * kJamIndexRecordSize, entry) || !index->Sync()) {
         return base + ".jdx cannot be written";
     }

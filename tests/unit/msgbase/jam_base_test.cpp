@@ -190,3 +190,57 @@ TEST(JamBase, AWrittenHeaderHasAtMostSixSubfields) {
     EXPECT_EQ(scan.messages[0].kludges, message.kludges);
     EXPECT_EQ(scan.messages[0].text, message.text);
 }
+
+namespace {
+
+bool BytesBelow80h(std::uint32_t value) {
+    return (value & 0x80808080U) == 0;
+}
+
+std::uint32_t At32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16)) |
+           (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+}
+
+}  // namespace
+
+// Tossers that read the base's numbers as signed bytes find every message
+// this writer adds: offsets and lengths hold no byte of 80h or more, and a
+// reader walking the header file from header to header still meets only headers.
+TEST(JamBase, OffsetsAndLengthsReadTheSameAsSignedBytes) {
+    const door_test::TempDir dir;
+    const std::string base = dir / "area";
+    constexpr int kMessages = 220;  // past 32 KB of headers
+    for (int k = 0; k < kMessages; ++k) {
+        NewMessage message = Oneliner("caller" + std::to_string(k), "99:1/1 " + std::to_string(k));
+        message.text += std::string(static_cast<std::size_t>(k % 197), 'x') + "\r--- skriblet\r";
+        ASSERT_FALSE(AppendJam(base, message, std::chrono::milliseconds(100)));
+    }
+    const std::vector<std::uint8_t> jhr = dir.ReadBytes("area.jhr");
+    const std::vector<std::uint8_t> jdx = dir.ReadBytes("area.jdx");
+    ASSERT_EQ(jdx.size(), kMessages * kJamIndexRecordSize);
+    ASSERT_GT(jhr.size(), 0x10000U);
+    for (std::size_t k = 0; k < kMessages; ++k) {
+        const std::uint32_t offset = At32(jdx, k * kJamIndexRecordSize + 4);
+        ASSERT_TRUE(BytesBelow80h(offset)) << k;
+        const std::optional<JamMessageHeader> header =
+            ParseJamMessageHeader(std::span(jhr).subspan(offset, kJamMessageHeaderSize));
+        ASSERT_TRUE(header) << k;
+        EXPECT_TRUE(BytesBelow80h(header->subfieldLength)) << k;
+        EXPECT_TRUE(BytesBelow80h(header->textOffset)) << k;
+        EXPECT_TRUE(BytesBelow80h(header->textLength)) << k;
+    }
+    std::size_t walked = 0;
+    for (std::size_t at = kJamFixedHeaderSize; at < jhr.size(); ++walked) {
+        const std::optional<JamMessageHeader> header =
+            ParseJamMessageHeader(std::span(jhr).subspan(at, std::min(kJamMessageHeaderSize, jhr.size() - at)));
+        ASSERT_TRUE(header) << at;
+        at += kJamMessageHeaderSize + header->subfieldLength;
+    }
+    EXPECT_GE(walked, static_cast<std::size_t>(kMessages));
+    const ScanResult scan = ScanJam(base, 0, kAll);
+    ASSERT_EQ(scan.messages.size(), static_cast<std::size_t>(kMessages));
+    EXPECT_FALSE(scan.damaged);
+    EXPECT_EQ(scan.messages.back().from, "caller219");
+    EXPECT_TRUE(scan.messages.back().text.starts_with("Author: caller219\r"));
+}
