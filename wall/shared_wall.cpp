@@ -33,17 +33,57 @@ std::string AreaKey(const NetSettings& net) {
     return (net.format == BaseFormat::jam ? "jam:" : "msg:") + net.area;
 }
 
-// Bytes an FTN text may carry that the wall may not: each becomes the code
-// page 437 character, or "?".
-std::string AsCp437(std::string_view text, bool utf8) {
-    if (utf8) {
-        if (std::optional<std::string> converted = platform::dos::Utf8ToCp437Or(text, '?')) {
-            return *converted;
+// The code point of the UTF-8 sequence at text[at] and its length; nothing
+// for a byte that starts no valid sequence (overlong forms and surrogates too).
+std::optional<std::pair<char32_t, std::size_t>> Utf8At(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
+    const unsigned lead = byte(0);
+    std::size_t length = 0;
+    char32_t c = 0;
+    char32_t least = 0;
+    if (lead < 0x80) {
+        return std::pair(static_cast<char32_t>(lead), std::size_t{1});
+    } else if ((lead & 0xE0U) == 0xC0U) {
+        length = 2, c = lead & 0x1FU, least = 0x80;
+    } else if ((lead & 0xF0U) == 0xE0U) {
+        length = 3, c = lead & 0x0FU, least = 0x800;
+    } else if ((lead & 0xF8U) == 0xF0U) {
+        length = 4, c = lead & 0x07U, least = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (at + length > text.size()) {
+        return std::nullopt;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(k) & 0xC0U) != 0x80U) {
+            return std::nullopt;
         }
+        c = (c << 6) | (byte(k) & 0x3FU);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        return std::nullopt;
+    }
+    return std::pair(c, length);
+}
+
+// FTN text as code page 437: UTF-8 text converted character by character,
+// "?" for what code page 437 lacks and for every byte of an invalid sequence.
+std::string AsCp437(std::string_view text, bool utf8) {
+    if (!utf8) {
+        return std::string(text);
     }
     std::string bytes;
-    for (const char c : text) {
-        bytes.push_back(utf8 && static_cast<unsigned char>(c) >= 0x80 ? '?' : c);
+    for (std::size_t at = 0; at < text.size();) {
+        const auto decoded = Utf8At(text, at);
+        if (!decoded) {
+            bytes.push_back('?');
+            ++at;
+            continue;
+        }
+        const std::optional<std::uint8_t> cp437 = platform::dos::UnicodeToCp437(decoded->first);
+        bytes.push_back(cp437 ? static_cast<char>(*cp437) : '?');
+        at += decoded->second;
     }
     return bytes;
 }

@@ -116,12 +116,12 @@ node {self.link}@testnet {self.link_ip or "127.0.0.1"}:{PORT} sekrit
                      origin=None, extra_text=""):
         """An InterBBS oneliner made with crashwrite into this board's inbound,
         as another board's wall script sends it (lines: the Oneliner: texts)."""
-        text = f"Author: {author}\nSource: {source}\n" + "".join(
+        text = ("" if author is None else f"Author: {author}\n") + f"Source: {source}\n" + "".join(
             f"Oneliner: {line}\n" for line in lines) + extra_text
         body = self.ftn / "body.txt"
         body.write_bytes(text.encode("latin-1") if isinstance(text, str) else text)
         result = subprocess.run(
-            [CRASHWRITE, "DIR", str(self.ftn / "in"), "FROMNAME", sender or author,
+            [CRASHWRITE, "DIR", str(self.ftn / "in"), "FROMNAME", sender or author or "Nobody",
              "FROMADDR", self.link, "TONAME", "IBBS1LINE", "TOADDR", self.address,
              "SUBJECT", subject, "AREA", AREA, "ORIGIN", origin or source, "TEXT", str(body)],
             capture_output=True, text=True, timeout=30)
