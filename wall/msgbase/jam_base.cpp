@@ -53,7 +53,9 @@ std::optional<FixedHeader> ParseFixedHeader(std::span<const std::uint8_t> bytes)
     FixedHeader header;
     header.modCounter = Get32(bytes, 8);
     header.activeMessages = Get32(bytes, 12);
-    header.baseNumber = Get32(bytes, 20);
+    // Numbers start at 1; a base that says 0 is read as if it said 1, so
+    // that its first message still comes after a mark of 0.
+    header.baseNumber = std::max<std::uint32_t>(Get32(bytes, 20), 1);
     return header;
 }
 
