@@ -167,7 +167,8 @@ void DoorStart(benchmark::State& state) {
         std::string seen;
         const bool shown = door_bench::ReadUntil(master, "\x1b", seen, 20000);
         const double firstByte = std::chrono::duration<double>(Clock::now() - start).count();
-        const bool prompt = shown && door_bench::ReadUntil(master, "Something Vital ", seen, 20000) &&
+        const bool prompt = shown &&
+                            door_bench::ReadUntil(master, "Something Vital ", seen, 20000) &&
                             door_bench::ReadUntil(master, "? ", seen, 20000);
         if (::write(master, "n\r", 2) != 2) {
             ::kill(pid, SIGTERM);

@@ -53,3 +53,6 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libtinfo6, libtelnet2")
 endif()
 include(CPack)
+
+# The files a board needs to share its wall with others (README: Sharing the wall).
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

@@ -33,12 +33,14 @@ bool IsFtnAddress(std::string_view address) {
     }
     const std::string_view node = address.substr(slash + 1);
     const std::size_t dot = node.find('.');
-    return Numbers(address.substr(0, colon)) && Numbers(address.substr(colon + 1, slash - colon - 1)) &&
-           Numbers(node.substr(0, dot)) && (dot == std::string_view::npos || Numbers(node.substr(dot + 1)));
+    return Numbers(address.substr(0, colon)) &&
+           Numbers(address.substr(colon + 1, slash - colon - 1)) && Numbers(node.substr(0, dot)) &&
+           (dot == std::string_view::npos || Numbers(node.substr(dot + 1)));
 }
 
 NetSettingsReading ParseNetSettings(std::string_view name, std::string_view text) {
-    const kit::session::field_text::SplitText split = kit::session::field_text::SplitFieldText(text);
+    const kit::session::field_text::SplitText split =
+        kit::session::field_text::SplitFieldText(text);
     NetSettingsReading reading;
     if (!split.errors.empty()) {
         const auto& first = split.errors.front();
@@ -56,7 +58,8 @@ NetSettingsReading ParseNetSettings(std::string_view name, std::string_view text
         lastLine = std::max(lastLine, assignment.line);
         const std::string& value = assignment.value;
         const auto bad = [&](std::string_view what) {
-            reading.problem = Problem(name, assignment.line, assignment.field + ": " + std::string(what));
+            reading.problem =
+                Problem(name, assignment.line, assignment.field + ": " + std::string(what));
         };
         if (assignment.index >= 0) {
             bad("takes no index");
@@ -136,8 +139,8 @@ NetSettingsReading ReadNetSettings(std::string_view name) {
         return {};
     }
     std::string error;
-    const std::optional<std::string> text =
-        platform::dos::ReadFileUpTo(platform::dos::ResolveDosPath(name), kLongestSettingsFile + 1, error);
+    const std::optional<std::string> text = platform::dos::ReadFileUpTo(
+        platform::dos::ResolveDosPath(name), kLongestSettingsFile + 1, error);
     if (!text) {
         return {std::nullopt, std::string(name) + ": cannot be read (" + error + ")"};
     }

@@ -27,7 +27,9 @@ struct NetSettings {
     std::string address;
     ShareMode share = ShareMode::both;
 
-    [[nodiscard]] bool takesIn() const { return share == ShareMode::both || share == ShareMode::in; }
+    [[nodiscard]] bool takesIn() const {
+        return share == ShareMode::both || share == ShareMode::in;
+    }
     [[nodiscard]] bool sendsOut() const {
         return share == ShareMode::both || share == ShareMode::out;
     }

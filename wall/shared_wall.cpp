@@ -200,7 +200,8 @@ std::optional<WallEntry> EntryOfOneliner(const mb::Oneliner& oneliner,
     entry.Comment = kit::CountedString<61>(comment);
     entry.HandleColour = DefaultHandleColour(settings);
     if (const std::optional<std::uint8_t> colour = mb::FirstTextColour(oneliner.text)) {
-        entry.CommentColour = kit::CountedString<8>(std::string("@X0F@X0") + kHexDigits[*colour & 0xF]);
+        entry.CommentColour =
+            kit::CountedString<8>(std::string("@X0F@X0") + kHexDigits[*colour & 0xF]);
     } else {
         entry.CommentColour = DefaultCommentColour(settings);
     }

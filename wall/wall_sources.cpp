@@ -47,7 +47,8 @@ void WallSources::Take(const std::string& msgid) {
 std::string SourcesPath(const std::string& wallPath) {
     const std::size_t slash = wallPath.find_last_of('/');
     const std::size_t dot = wallPath.find_last_of('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash);
     return (hasExtension ? wallPath.substr(0, dot) : wallPath) + ".SRC";
 }
 

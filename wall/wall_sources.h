@@ -22,10 +22,10 @@ namespace wall {
 inline constexpr std::size_t kTakenRemembered = 2000;
 
 struct WallSources {
-    std::string area;                    // "jam:/path/base": the mark belongs to this area
-    std::optional<std::uint32_t> high;   // messages up to here have been looked at
-    std::uint32_t serial = 0;            // the last MSGID serial this board wrote
-    std::deque<std::string> taken;       // MSGIDs taken, oldest first
+    std::string area;                   // "jam:/path/base": the mark belongs to this area
+    std::optional<std::uint32_t> high;  // messages up to here have been looked at
+    std::uint32_t serial = 0;           // the last MSGID serial this board wrote
+    std::deque<std::string> taken;      // MSGIDs taken, oldest first
     std::set<std::string, std::less<>> takenSet;
     std::map<std::uint64_t, std::string> rowSources;  // row hash -> its Source:
 

@@ -45,7 +45,7 @@ std::string UsageText(std::string_view program) {
     const std::string name(program);
     return "usage: " + name + " [--wall FILE] list\n" +  //
            "       " + name + " [--wall FILE] remove N... [--dry-run]\n" + "       " + name +
-           " [--wall FILE] export text|html\n" +  //
+           " [--wall FILE] export text|html\n" +           //
            "       " + name + " [--wall FILE] import\n" +  //
            "       " + name + " --help | --version\n" + std::string(kUsageDetails);
 }

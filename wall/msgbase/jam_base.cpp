@@ -47,7 +47,8 @@ struct FixedHeader {
 };
 
 std::optional<FixedHeader> ParseFixedHeader(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < kJamFixedHeaderSize || !std::equal(kSignature.begin(), kSignature.end(), bytes.begin())) {
+    if (bytes.size() < kJamFixedHeaderSize ||
+        !std::equal(kSignature.begin(), kSignature.end(), bytes.begin())) {
         return std::nullopt;
     }
     FixedHeader header;
@@ -155,7 +156,6 @@ std::optional<Message> ReadMessage(const OpenBase& base, std::uint64_t headerSiz
     return message;
 }
 
-
 // Some tossers read the base's 32-bit numbers a byte at a time as signed
 // characters, so that a byte of 80h or more below the top one is read 256
 // times its place too small: they cannot find a message whose header offset,
@@ -170,8 +170,7 @@ bool ReadableBySignedReaders(std::uint64_t value) {
 // must have room for filler (or be none).
 std::uint64_t ReadableOffset(std::uint64_t at, std::uint64_t filler) {
     std::uint64_t candidate = at;
-    while (!ReadableBySignedReaders(candidate) ||
-           (candidate != at && candidate - at < filler)) {
+    while (!ReadableBySignedReaders(candidate) || (candidate != at && candidate - at < filler)) {
         if ((candidate & 0x80U) != 0) {
             candidate = (candidate | 0xFFU) + 1;
         } else if ((candidate & 0x8000U) != 0) {
@@ -407,8 +406,10 @@ std::optional<std::string> AppendJam(const std::string& base, const NewMessage& 
         ~Unlock() { file.UnlockRange(0, 1); }
     } unlock{*headers};
 
-    std::optional<BaseFile> texts = BaseFile::Open(base + ".jdt", BaseFile::Access::createReadWrite);
-    std::optional<BaseFile> index = BaseFile::Open(base + ".jdx", BaseFile::Access::createReadWrite);
+    std::optional<BaseFile> texts =
+        BaseFile::Open(base + ".jdt", BaseFile::Access::createReadWrite);
+    std::optional<BaseFile> index =
+        BaseFile::Open(base + ".jdx", BaseFile::Access::createReadWrite);
     std::optional<BaseFile> lastRead =
         BaseFile::Open(base + ".jlr", BaseFile::Access::createReadWrite);
     if (!texts || !index || !lastRead) {
@@ -437,7 +438,8 @@ std::optional<std::string> AppendJam(const std::string& base, const NewMessage& 
         created = Get32(*bytes, 4);
     }
     const std::uint64_t headerEnd = std::max<std::uint64_t>(*headerSize, kJamFixedHeaderSize);
-    const std::uint64_t count = *indexSize / kJamIndexRecordSize;  // a torn last record is overwritten
+    const std::uint64_t count =
+        *indexSize / kJamIndexRecordSize;  // a torn last record is overwritten
     if (headerEnd > kLargestBase || *textSize + message.text.size() > kLargestBase ||
         std::uint64_t{fixed.baseNumber} + count > 0xFFFFFFFEU) {
         return base + ": the base is full";
@@ -462,8 +464,8 @@ std::optional<std::string> AppendJam(const std::string& base, const NewMessage& 
     Put32(header, 68, kNoOffset);  // no password
     header.insert(header.end(), subfields.begin(), subfields.end());
 
-    const std::span<const std::uint8_t> textBytes(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                                  text.size());
+    const std::span<const std::uint8_t> textBytes(
+        reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     // Text and header first, the index entry that makes them a message last:
     // a write cut short leaves bytes no index entry points at, never half a message.
     if (headerAt > headerEnd && !headers->WriteAt(headerEnd, FillerHeader(headerAt - headerEnd))) {

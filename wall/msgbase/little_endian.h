@@ -21,7 +21,8 @@ inline std::uint32_t Get32(std::span<const std::uint8_t> bytes, std::size_t at) 
     if (at + 4 > bytes.size()) {
         return 0;
     }
-    return static_cast<std::uint32_t>(bytes[at]) | (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
+    return static_cast<std::uint32_t>(bytes[at]) |
+           (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
            (static_cast<std::uint32_t>(bytes[at + 2]) << 16) |
            (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
 }

@@ -102,10 +102,9 @@ std::optional<Oneliner> ReadOneliner(const Message& message) {
         }
         oneliner.text += line;
     }
-    oneliner.utf8 = std::any_of(message.kludges.begin(), message.kludges.end(),
-                                [](const std::string& kludge) {
-                                    return StartsWithNoCase(kludge, "CHRS: UTF-8");
-                                });
+    oneliner.utf8 = std::any_of(
+        message.kludges.begin(), message.kludges.end(),
+        [](const std::string& kludge) { return StartsWithNoCase(kludge, "CHRS: UTF-8"); });
     return oneliner;
 }
 

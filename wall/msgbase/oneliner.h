@@ -43,8 +43,8 @@ std::string WithoutPipeCodes(std::string_view text);
 // The body of a oneliner from this board: Author:, Source:, the text in
 // Oneliner: lines of at most 60 characters cut at blanks where it can (the
 // first starting with colourCode), the tear line and the origin line.
-std::string OnelinerText(std::string_view author, std::string_view source, std::string_view colourCode,
-                         std::string_view text, std::string_view tearLine,
-                         std::string_view originAddress);
+std::string OnelinerText(std::string_view author, std::string_view source,
+                         std::string_view colourCode, std::string_view text,
+                         std::string_view tearLine, std::string_view originAddress);
 
 }  // namespace wall::msgbase

@@ -71,8 +71,8 @@ Probe ReadNumber(const std::string& directory, std::uint32_t number, const Heade
         return Probe::missing;
     }
     const std::uint64_t size = file->Size().value_or(0);
-    std::vector<std::uint8_t> bytes(
-        static_cast<std::size_t>(std::min<std::uint64_t>(size, kStoredHeaderSize + kLongestText + 1)));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(
+        std::min<std::uint64_t>(size, kStoredHeaderSize + kLongestText + 1)));
     bytes.resize(file->ReadAt(0, bytes));
     std::optional<Message> message;
     if (bytes.size() < kStoredHeaderSize) {
@@ -136,8 +136,8 @@ std::string FidoDate(std::uint32_t secondsSince1970) {
                static_cast<char>('0' + n % 10);
     };
     return two(day) + " " + std::string(kMonths[static_cast<std::size_t>(month - 1)]) + " " +
-           two(year % 100) + "  " + two(daySeconds / 3600) + ":" + two(daySeconds / 60 % 60) +
-           ":" + two(daySeconds % 60);
+           two(year % 100) + "  " + two(daySeconds / 3600) + ":" + two(daySeconds / 60 % 60) + ":" +
+           two(daySeconds % 60);
 }
 
 std::vector<std::uint8_t> StoredMessageBytes(const NewMessage& message) {

@@ -27,6 +27,8 @@ INSTALLED = [
     "share/doc/skriblet/README.md", "share/doc/skriblet/sample/CONFIG.1.txt",
     "share/doc/skriblet/sample/STRS1.txt", "share/doc/skriblet/sample/DOOR32.SYS",
     "share/doc/skriblet/sample/CONFIG.TXT",
+    "share/doc/skriblet/examples/SKRIBLET.NET", "share/doc/skriblet/examples/crashmail.prefs",
+    "share/doc/skriblet/examples/binkd.cfg",
 ]
 
 

@@ -43,8 +43,9 @@ TEST(JamBase, WrittenMessagesReadBackInOrderWithTheirFields) {
     const door_test::TempDir dir;
     const std::string base = dir / "area";
     for (int k = 1; k <= 3; ++k) {
-        ASSERT_FALSE(AppendJam(base, Oneliner("caller" + std::to_string(k), "99:1/1 0000000" + std::to_string(k)),
-                               std::chrono::milliseconds(100)));
+        ASSERT_FALSE(AppendJam(
+            base, Oneliner("caller" + std::to_string(k), "99:1/1 0000000" + std::to_string(k)),
+            std::chrono::milliseconds(100)));
     }
     const ScanResult all = ScanJam(base, 0, kAll);
     ASSERT_EQ(all.messages.size(), 3U);
@@ -55,7 +56,8 @@ TEST(JamBase, WrittenMessagesReadBackInOrderWithTheirFields) {
     EXPECT_EQ(all.messages[2].to, "IBBS1LINE");
     EXPECT_EQ(all.messages[2].subject, "InterBBS Oneliner");
     EXPECT_EQ(all.messages[2].msgid, "99:1/1 00000003");
-    EXPECT_EQ(all.messages[2].kludges, (std::vector<std::string>{"PID: skriblet 2.0.0", "CHRS: CP437 2"}));
+    EXPECT_EQ(all.messages[2].kludges,
+              (std::vector<std::string>{"PID: skriblet 2.0.0", "CHRS: CP437 2"}));
     EXPECT_EQ(all.messages[2].text, "Author: caller3\rSource: Board A\rOneliner: hello\r");
 
     const ScanResult after2 = ScanJam(base, 2, kAll);
@@ -232,8 +234,8 @@ TEST(JamBase, OffsetsAndLengthsReadTheSameAsSignedBytes) {
     }
     std::size_t walked = 0;
     for (std::size_t at = kJamFixedHeaderSize; at < jhr.size(); ++walked) {
-        const std::optional<JamMessageHeader> header =
-            ParseJamMessageHeader(std::span(jhr).subspan(at, std::min(kJamMessageHeaderSize, jhr.size() - at)));
+        const std::optional<JamMessageHeader> header = ParseJamMessageHeader(
+            std::span(jhr).subspan(at, std::min(kJamMessageHeaderSize, jhr.size() - at)));
         ASSERT_TRUE(header) << at;
         at += kJamMessageHeaderSize + header->subfieldLength;
     }

@@ -74,7 +74,8 @@ TEST(PipeCodes, FirstTextColourAndRemoval) {
 TEST(OnelinerText, OneLinePerSixtyCharactersCutAtBlanks) {
     const std::string words =
         "one two three four five six seven eight nine ten eleven twelve thirteen fourteen";
-    const std::string body = OnelinerText("Zed", "Board A", "|11", words, "skriblet 2.0.0", "99:1/1");
+    const std::string body =
+        OnelinerText("Zed", "Board A", "|11", words, "skriblet 2.0.0", "99:1/1");
     EXPECT_EQ(body,
               "Author: Zed\rSource: Board A\r"
               "Oneliner: |11one two three four five six seven eight nine ten eleven\r"

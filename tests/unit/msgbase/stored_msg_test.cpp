@@ -35,10 +35,13 @@ TEST(StoredMessage, HeaderFieldsDateAttributeAndKludgesAreWhereTheFormatPutsThem
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data())), "Bob");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 36)), "IBBS1LINE");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 72)), "InterBBS Oneliner");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 144)), "26 Dec 26  09:00:00");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 144)),
+              "26 Dec 26  09:00:00");
     EXPECT_EQ(bytes[186] | (bytes[187] << 8), kMsgLocal);
     const std::string body(bytes.begin() + kStoredHeaderSize, bytes.end());
-    EXPECT_TRUE(body.starts_with("\x01MSGID: 99:1/1 0000abcd\r\x01PID: skriblet 2.0.0\r\x01" "CHRS: CP437 2\rAuthor: Bob\r"));
+    EXPECT_TRUE(
+        body.starts_with("\x01MSGID: 99:1/1 0000abcd\r\x01PID: skriblet 2.0.0\r\x01"
+                         "CHRS: CP437 2\rAuthor: Bob\r"));
     EXPECT_EQ(bytes.back(), 0);
 
     const std::optional<Message> read = ParseStoredMessage(bytes);

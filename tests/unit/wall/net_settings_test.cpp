@@ -66,7 +66,8 @@ TEST(NetSettings, EachProblemIsOneLineNamingFileAndLine) {
         {"format = msg\n", "SKRIBLET.NET line 2: area is missing"},
         {"area /a\n", "SKRIBLET.NET line 1: \"area /a\" is not a field = value line"},
         {"area = /a\narea = /b\n", "SKRIBLET.NET line 2: area: given again (first on line 1)"},
-        {"board = A|12B\n", "SKRIBLET.NET line 1: board: holds a control character, \"@\" or \"|\""},
+        {"board = A|12B\n",
+         "SKRIBLET.NET line 1: board: holds a control character, \"@\" or \"|\""},
         {"board = " + std::string(37, 'x') + "\n",
          "SKRIBLET.NET line 1: board: is longer than 36 characters"},
     };
@@ -83,8 +84,8 @@ TEST(NetSettings, FtnAddresses) {
     for (const char* good : {"99:1/1", "2:5020/1042.7", "21:1/999"}) {
         EXPECT_TRUE(IsFtnAddress(good)) << good;
     }
-    for (const char* bad : {"", "99:1", "99/1:1", "a:1/1", "99:1/1.", "99:1/1.x", "1:2/3 4",
-                            "123456:1/1"}) {
+    for (const char* bad :
+         {"", "99:1", "99/1:1", "a:1/1", "99:1/1.", "99:1/1.x", "1:2/3 4", "123456:1/1"}) {
         EXPECT_FALSE(IsFtnAddress(bad)) << bad;
     }
 }

@@ -83,7 +83,10 @@ TEST(EntryOfOneliner, TakesTheFirstTextColourAndCleansTheRest) {
         {Line("Zed", "|11hello |04there|16"), "Zed", "@X0F@X0B", "hello there"},
         {Line("Zed", "|17|20plain"), "Zed", "@X0F@X03", "plain"},
         {Line("A Very Long Handle Indeed", "x"), "A Very Long Han", "@X0F@X03", "x"},
-        {Line("@X4F\x07" "Evil", "@HANGUP@\x1b[2Jgone"), "X4FEvil", "@X0F@X03", "HANGUP[2Jgone"},
+        {Line("@X4F\x07"
+              "Evil",
+              "@HANGUP@\x1b[2Jgone"),
+         "X4FEvil", "@X0F@X03", "HANGUP[2Jgone"},
         {Line("", "nobody"), "Anonymous", "@X0F@X03", "nobody"},
         {Line("U", "caf\xc3\xa9 \xe2\x98\x95 \xff\xc3", true), "U", "@X0F@X03", "caf\x82 ? ??"},
         {Line("L", "caf\x82", false), "L", "@X0F@X03", "caf\x82"},
@@ -100,7 +103,8 @@ TEST(EntryOfOneliner, TakesTheFirstTextColourAndCleansTheRest) {
 }
 
 TEST(EntryOfOneliner, LongTextIsCutAtAWordAndEmptyTextIsNoRow) {
-    const std::string words = "the quick brown fox jumps over the lazy dog and keeps on running far away";
+    const std::string words =
+        "the quick brown fox jumps over the lazy dog and keeps on running far away";
     const std::optional<WallEntry> entry = EntryOfOneliner(Line("Zed", words), WallSettings{});
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->Comment.str(),
@@ -145,7 +149,8 @@ TEST_P(SharedWallBases, NewOnelinersAreAddedOnceOldestFirstAndOwnOnesNever) {
     EXPECT_EQ(ImportSharedLines(board.net, board.settings).added, 1U);
     EXPECT_EQ(board.Comments(), (std::vector<std::string>{"first", "second", "third"}));
 
-    const WallSources sources = ReadWallSources(SourcesPath(WallPath(board.settings.wallFileName.view())));
+    const WallSources sources =
+        ReadWallSources(SourcesPath(WallPath(board.settings.wallFileName.view())));
     const std::vector<WallRecordBytes> records = WholeRecords(board.dir.ReadBytes("SKRIBLET.DAT"));
     for (const WallRecordBytes& record : records) {
         ASSERT_TRUE(sources.rowSources.contains(RowHash(record)));
@@ -165,7 +170,8 @@ TEST_P(SharedWallBases, OnlyWhatIsStillOnTheWallKeepsASource) {
         expected.push_back("line " + std::to_string(k));
     }
     EXPECT_EQ(board.Comments(), expected);
-    const WallSources sources = ReadWallSources(SourcesPath(WallPath(board.settings.wallFileName.view())));
+    const WallSources sources =
+        ReadWallSources(SourcesPath(WallPath(board.settings.wallFileName.view())));
     EXPECT_EQ(sources.rowSources.size(), 15U);
     EXPECT_EQ(sources.taken.size(), 20U);
 }
@@ -196,9 +202,9 @@ TEST_P(SharedWallBases, AStoredLineGoesOutAsAOnelinerWithAUniqueMsgid) {
     const std::string wallPath = WallPath(board.settings.wallFileName.view());
     ASSERT_FALSE(SendSharedLine(board.net, wallPath, entry));
     ASSERT_FALSE(SendSharedLine(board.net, wallPath, entry));
-    const mb::ScanResult scan =
-        GetParam() == BaseFormat::jam ? mb::ScanJam(board.net.area, 0, nullptr)
-                                      : mb::ScanStoredMessages(board.net.area, 0, nullptr);
+    const mb::ScanResult scan = GetParam() == BaseFormat::jam
+                                    ? mb::ScanJam(board.net.area, 0, nullptr)
+                                    : mb::ScanStoredMessages(board.net.area, 0, nullptr);
     ASSERT_EQ(scan.messages.size(), 2U);
     const mb::Message& message = scan.messages[0];
     EXPECT_EQ(message.from, "Zed");
