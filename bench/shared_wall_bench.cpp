@@ -126,7 +126,9 @@ void ImportCost(benchmark::State& state) {
     for (auto _ : state) {
         MarkBefore(dir, net, newCount);
         const auto start = Clock::now();
-        added = ImportSharedLines(net, settings).added;
+        added = ImportSharedLines(net, settings, [](const std::string& path) {
+                    return platform::dos::FileLock::TryNow(path);
+                }).added;
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
     if (added != newCount) {

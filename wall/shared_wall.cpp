@@ -4,6 +4,7 @@
 #include <chrono>
 #include <vector>
 
+#include "kit/input/watched_wait.h"
 #include "kit/text/text_functions.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/file_replace.h"
@@ -210,14 +211,19 @@ std::optional<WallEntry> EntryOfOneliner(const mb::Oneliner& oneliner,
     return entry;
 }
 
-ImportOutcome ImportSharedLines(const NetSettings& net, const WallSettings& settings) {
+ImportOutcome ImportSharedLines(const NetSettings& net, const WallSettings& settings,
+                                const WallLockTaker& takeLock) {
     ImportOutcome outcome;
     if (!net.takesIn()) {
         return outcome;
     }
     const std::string_view wallName = settings.wallFileName.view();
     const std::string path = WallPath(wallName);
-    const platform::dos::FileLock lock(path, wallName);
+    const std::optional<platform::dos::FileLock> lock = takeLock(path);
+    if (!lock) {
+        outcome.locked = true;
+        return outcome;
+    }
     const std::string sourcesPath = SourcesPath(path);
     WallSources sources = ReadWallSources(sourcesPath);
     if (sources.area != AreaKey(net)) {
@@ -284,9 +290,23 @@ ImportOutcome ImportSharedLines(const NetSettings& net, const WallSettings& sett
 }
 
 void TakeSharedLines(WallDialog& wall) {
-    if (wall.net) {
-        ImportSharedLines(*wall.net, wall.settings);
+    if (!wall.net) {
+        return;
     }
+    // Waited for as a prompt waits; a wall another node keeps locked is
+    // shown without the new lines, which the next display takes.
+    const std::string_view wallName = wall.settings.wallFileName.view();
+    ImportSharedLines(*wall.net, wall.settings, [&wall, wallName](const std::string& path) {
+        std::optional<platform::dos::FileLock> lock;
+        kit::input::DoorWaitWatched(
+            wall.door,
+            [&] {
+                lock = platform::dos::FileLock::TryNow(path, wallName);
+                return lock.has_value();
+            },
+            kImportLockPatience);
+        return lock;
+    });
 }
 
 std::optional<std::string> SendSharedLine(const NetSettings& net, const std::string& wallPath,

@@ -4,11 +4,14 @@
 // goes out as an InterBBS oneliner, and the oneliners that came in since the
 // last look are added to the wall as contributions are, under the wall's lock.
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/dos/file_lock.h"
 #include "wall/msgbase/oneliner.h"
 #include "wall/net_settings.h"
 #include "wall/wall_entry.h"
@@ -30,11 +33,21 @@ std::optional<WallEntry> EntryOfOneliner(const wall::msgbase::Oneliner& oneliner
 struct ImportOutcome {
     std::size_t added = 0;  // rows added to the wall
     bool damaged = false;   // the base had messages that could not be read
+    bool locked = false;    // the wall's lock could not be had: nothing was done
 };
 
+// Takes the wall's lock for the path, waiting as its caller may; nothing
+// when someone else keeps it.
+using WallLockTaker =
+    std::function<std::optional<platform::dos::FileLock>(const std::string& wallPath)>;
+
+// How long an import waits for another node's store or import.
+inline constexpr std::chrono::seconds kImportLockPatience{5};
+
 // Adds the oneliners that arrived since the high-water mark, oldest first,
-// each MSGID once, this board's own left out.
-ImportOutcome ImportSharedLines(const NetSettings& net, const WallSettings& settings);
+// each MSGID once, this board's own left out, under the lock takeLock takes.
+ImportOutcome ImportSharedLines(const NetSettings& net, const WallSettings& settings,
+                                const WallLockTaker& takeLock);
 
 // The door's hook before the wall is drawn: the import, when the wall is shared.
 void TakeSharedLines(WallDialog& wall);

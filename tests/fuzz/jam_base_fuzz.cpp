@@ -33,19 +33,28 @@ void Write(const std::string& path, std::span<const std::uint8_t> bytes) {
                static_cast<std::streamsize>(bytes.size()));
 }
 
-// A directory of its own, on a memory file system where there is one:
-// flushing costs nothing there.
-const std::string& Directory() {
-    static const std::string directory = [] {
+// A directory of its own, on a memory file system where there is one
+// (flushing costs nothing there), removed when the fuzzer ends.
+struct FuzzDirectory {
+    std::filesystem::path path;
+    FuzzDirectory() {
         const std::filesystem::path shm = "/dev/shm";
         const std::filesystem::path root =
             std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
-        const std::filesystem::path made =
-            root / ("jamfuzz" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(made / "msgs");
-        return made.string();
-    }();
-    return directory;
+        path = root / ("jamfuzz" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(path / "msgs");
+    }
+    ~FuzzDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    FuzzDirectory(const FuzzDirectory&) = delete;
+    FuzzDirectory& operator=(const FuzzDirectory&) = delete;
+};
+
+std::string Directory() {
+    static const FuzzDirectory directory;
+    return directory.path.string();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tools/wall/wall_shared.h"
 
+#include <chrono>
 #include <ostream>
 
 #include "platform/dos/cp437.h"
@@ -49,7 +50,18 @@ int ImportSharedLines(const wall::WallSettings& settings, const std::string& dir
         err << program << ": " << name << ": no such file; the wall is not shared\n";
         return 1;
     }
-    const wall::ImportOutcome outcome = wall::ImportSharedLines(*reading.settings, settings);
+    std::string reason;
+    const wall::ImportOutcome outcome =
+        wall::ImportSharedLines(*reading.settings, settings, [&reason](const std::string& path) {
+            return platform::dos::FileLock::TryFor(
+                path,
+                std::chrono::duration_cast<std::chrono::milliseconds>(wall::kImportLockPatience),
+                reason);
+        });
+    if (outcome.locked) {
+        err << program << ": " << settings.wallFileName.str() << ": " << reason << "\n";
+        return 1;
+    }
     out << outcome.added << (outcome.added == 1 ? " line" : " lines") << " added from "
         << reading.settings->area << (outcome.damaged ? " (some messages could not be read)" : "")
         << "\n";

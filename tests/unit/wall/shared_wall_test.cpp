@@ -57,6 +57,12 @@ struct SharedBoard {
         ASSERT_FALSE(failed) << *failed;
     }
 
+    ImportOutcome Import() const {
+        return ImportSharedLines(net, settings, [](const std::string& path) {
+            return platform::dos::FileLock::TryNow(path);
+        });
+    }
+
     [[nodiscard]] std::vector<std::string> Comments() const {
         std::vector<std::string> comments;
         for (const WallRecordBytes& record : WholeRecords(dir.ReadBytes("SKRIBLET.DAT"))) {
@@ -133,7 +139,7 @@ TEST(PipeColourOf, TextColourAndBackgroundWhenNotBlack) {
 
 TEST_P(SharedWallBases, NewOnelinersAreAddedOnceOldestFirstAndOwnOnesNever) {
     SharedBoard board(GetParam());
-    EXPECT_EQ(ImportSharedLines(board.net, board.settings).added, 0U);
+    EXPECT_EQ(board.Import().added, 0U);
     board.Arrive(Incoming("Ann", "first", "99:1/2 00000001"));
     board.Arrive(Incoming("Ben", "second", "99:1/2 00000002"));
     board.Arrive(Incoming("Me", "my own line", "99:1/1 00000001", "Home Board"));
@@ -141,12 +147,12 @@ TEST_P(SharedWallBases, NewOnelinersAreAddedOnceOldestFirstAndOwnOnesNever) {
     mb::NewMessage other = Incoming("Bot", "scores", "99:1/2 00000003");
     other.subject = "Game scores";
     board.Arrive(other);
-    EXPECT_EQ(ImportSharedLines(board.net, board.settings).added, 2U);
+    EXPECT_EQ(board.Import().added, 2U);
     EXPECT_EQ(board.Comments(), (std::vector<std::string>{"first", "second"}));
-    EXPECT_EQ(ImportSharedLines(board.net, board.settings).added, 0U);
+    EXPECT_EQ(board.Import().added, 0U);
 
     board.Arrive(Incoming("Cid", "third", "99:1/3 00000001"));
-    EXPECT_EQ(ImportSharedLines(board.net, board.settings).added, 1U);
+    EXPECT_EQ(board.Import().added, 1U);
     EXPECT_EQ(board.Comments(), (std::vector<std::string>{"first", "second", "third"}));
 
     const WallSources sources =
@@ -160,11 +166,11 @@ TEST_P(SharedWallBases, NewOnelinersAreAddedOnceOldestFirstAndOwnOnesNever) {
 
 TEST_P(SharedWallBases, OnlyWhatIsStillOnTheWallKeepsASource) {
     SharedBoard board(GetParam());
-    ImportSharedLines(board.net, board.settings);
+    board.Import();
     for (int k = 0; k < 20; ++k) {
         board.Arrive(Incoming("Ann", "line " + std::to_string(k), "99:1/2 " + std::to_string(k)));
     }
-    EXPECT_EQ(ImportSharedLines(board.net, board.settings).added, 20U);
+    EXPECT_EQ(board.Import().added, 20U);
     std::vector<std::string> expected;
     for (int k = 5; k < 20; ++k) {
         expected.push_back("line " + std::to_string(k));
@@ -178,7 +184,7 @@ TEST_P(SharedWallBases, OnlyWhatIsStillOnTheWallKeepsASource) {
 
 TEST_P(SharedWallBases, ADamagedBaseAddsNothingAndDoesNotStopTheImport) {
     SharedBoard board(GetParam());
-    ImportSharedLines(board.net, board.settings);
+    board.Import();
     board.Arrive(Incoming("Ann", "fine", "99:1/2 1"));
     if (GetParam() == BaseFormat::jam) {
         std::vector<std::uint8_t> jdx = board.dir.ReadBytes("fsxdat.jdx");
@@ -188,9 +194,25 @@ TEST_P(SharedWallBases, ADamagedBaseAddsNothingAndDoesNotStopTheImport) {
     } else {
         board.dir.Write("msgs/2.msg", "too short");
     }
-    const ImportOutcome outcome = ImportSharedLines(board.net, board.settings);
+    const ImportOutcome outcome = board.Import();
     EXPECT_TRUE(outcome.damaged);
     EXPECT_EQ(outcome.added, 0U);
+}
+
+TEST_P(SharedWallBases, AWallAnotherNodeKeepsLockedIsLeftAsItIs) {
+    SharedBoard board(GetParam());
+    board.Import();
+    board.Arrive(Incoming("Ann", "waiting", "99:1/2 1"));
+    {
+        const std::optional<platform::dos::FileLock> held =
+            platform::dos::FileLock::TryNow(WallPath(board.settings.wallFileName.view()));
+        ASSERT_TRUE(held);
+        const ImportOutcome outcome = board.Import();
+        EXPECT_TRUE(outcome.locked);
+        EXPECT_EQ(outcome.added, 0U);
+    }
+    EXPECT_EQ(board.Import().added, 1U);
+    EXPECT_EQ(board.Comments(), (std::vector<std::string>{"waiting"}));
 }
 
 TEST_P(SharedWallBases, AStoredLineGoesOutAsAOnelinerWithAUniqueMsgid) {
@@ -220,7 +242,7 @@ TEST_P(SharedWallBases, AStoredLineGoesOutAsAOnelinerWithAUniqueMsgid) {
         "Author: Zed\rSource: Home Board\rOneliner: |14hello out there\r--- skriblet "));
     EXPECT_TRUE(message.text.ends_with(" * Origin: Home Board (99:1/1)\r"));
     // This board's own line is not added back.
-    EXPECT_EQ(ImportSharedLines(board.net, board.settings).added, 0U);
+    EXPECT_EQ(board.Import().added, 0U);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SharedWallBases,
