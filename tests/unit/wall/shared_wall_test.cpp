@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,14 @@
 
 using namespace wall;
 namespace mb = wall::msgbase;
+
+namespace wall {
+
+void PrintTo(BaseFormat format, std::ostream* out) {
+    *out << (format == BaseFormat::jam ? "jam" : "msg");
+}
+
+}  // namespace wall
 
 namespace {
 
@@ -246,7 +255,10 @@ TEST_P(SharedWallBases, AStoredLineGoesOutAsAOnelinerWithAUniqueMsgid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SharedWallBases,
-                         ::testing::Values(BaseFormat::jam, BaseFormat::msg));
+                         ::testing::Values(BaseFormat::jam, BaseFormat::msg),
+                         [](const ::testing::TestParamInfo<BaseFormat>& format) {
+                             return std::string(format.param == BaseFormat::jam ? "jam" : "msg");
+                         });
 
 TEST(WallSources, TextRoundTripsAndDamageIsLeftOut) {
     WallSources sources;
