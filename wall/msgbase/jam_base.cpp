@@ -365,6 +365,8 @@ ScanResult ScanJam(const std::string& base, std::uint32_t after, const HeaderFil
     }
     const std::uint64_t highest = baseNumber + count - 1;
     if (highest <= after) {
+        // A base made anew or cut back numbers below the mark: the mark comes down.
+        result.highest = static_cast<std::uint32_t>(highest);
         return result;
     }
     std::uint64_t first = after < baseNumber ? 0 : std::uint64_t{after} + 1 - baseNumber;

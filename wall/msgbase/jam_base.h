@@ -54,7 +54,8 @@ bool ParseJamSubfields(std::span<const std::uint8_t> bytes, Message& message);
 using HeaderFilter = std::function<bool(const Message&)>;
 
 // The messages numbered above after, oldest first, at most kMostMessagesPerScan
-// of the newest. A missing base is an empty one.
+// of the newest. A missing base is an empty one; highest is below after when
+// the base now ends below it (made anew, or cut back).
 ScanResult ScanJam(const std::string& base, std::uint32_t after, const HeaderFilter& wanted);
 
 // The highest message number of the base; nothing when it has none.

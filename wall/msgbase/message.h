@@ -36,7 +36,7 @@ struct NewMessage {
 // What a scan of a base found: the messages after a number, oldest first.
 struct ScanResult {
     std::vector<Message> messages;
-    std::uint32_t highest = 0;  // the highest number in the base; after when there is none
+    std::uint32_t highest = 0;  // the highest number looked at; after when there is nothing new
     bool damaged = false;       // something could not be read and was left out
 };
 

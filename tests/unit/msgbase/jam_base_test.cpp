@@ -65,6 +65,8 @@ TEST(JamBase, WrittenMessagesReadBackInOrderWithTheirFields) {
     EXPECT_EQ(after2.messages[0].number, 3U);
     EXPECT_TRUE(ScanJam(base, 3, kAll).messages.empty());
     EXPECT_EQ(JamHighest(base), 3U);
+    // A mark past the base's end (a base made anew) comes down to it.
+    EXPECT_EQ(ScanJam(base, 9, kAll).highest, 3U);
 }
 
 TEST(JamBase, FixedHeaderCountsAndFlagsLocalEchomailForTheScan) {

@@ -22,7 +22,7 @@ TEST(NetSettings, AGoodFileIsRead) {
     ASSERT_FALSE(reading.problem) << *reading.problem;
     ASSERT_TRUE(reading.settings);
     EXPECT_EQ(reading.settings->area, "/var/spool/ftn/msgs/fsx_dat");
-    EXPECT_EQ(reading.settings->format, BaseFormat::jam);
+    EXPECT_TRUE(reading.settings->format == BaseFormat::jam);
     EXPECT_EQ(reading.settings->board, "The Board");
     EXPECT_EQ(reading.settings->address, "21:1/999");
     EXPECT_EQ(reading.settings->share, ShareMode::both);

@@ -18,6 +18,8 @@ namespace mb = wall::msgbase;
 
 namespace wall {
 
+// Only this file prints a BaseFormat: a second printer elsewhere would be
+// another definition of gtest's printer for it.
 void PrintTo(BaseFormat format, std::ostream* out) {
     *out << (format == BaseFormat::jam ? "jam" : "msg");
 }
