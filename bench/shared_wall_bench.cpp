@@ -2,7 +2,9 @@
 // that arrived since the last look, with 0, 10 and 1,000 new messages at the
 // end of an area of 100,000 (one in four a oneliner, the new ones all
 // oneliners), in a JAM base and in a *.msg directory. ImportCost times the
-// import alone, in this process; DoorStart times the built door from its
+// import alone, in this process, with the wall's files in memory (what the
+// reading costs) and on the disk (with the flushes of the two files it
+// replaces when lines came); DoorStart times the built door from its
 // exec to the first byte of the wall screen, beside the same start with no
 // SKRIBLET.NET. The bases are made once, on /dev/shm where there is one.
 // The door is build/skriblet beside this program's folder, or SKRIBLET.
@@ -118,7 +120,12 @@ void ImportCost(benchmark::State& state) {
     const bool jamFormat = state.range(0) == 1;
     const auto newCount = static_cast<std::uint32_t>(state.range(1));
     const NetSettings net = TheAreas().Net(jamFormat);
-    const fs::path dir = fs::path(TheAreas().root) / ("import" + std::to_string(state.range(0)));
+    // The wall's files on the memory file system, or (range 2) on the disk
+    // the door's directory is usually on, where each replacement is flushed.
+    const bool onDisk = state.range(2) == 1;
+    const fs::path dir =
+        (onDisk ? fs::temp_directory_path() / ("sharedbenchwall" + std::to_string(::getpid()))
+                : fs::path(TheAreas().root) / ("import" + std::to_string(state.range(0))));
     fs::create_directories(dir);
     WallSettings settings;
     settings.wallFileName = kit::Text((dir / "SKRIBLET.DAT").string());
@@ -131,11 +138,14 @@ void ImportCost(benchmark::State& state) {
                 }).added;
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
+    if (onDisk) {
+        fs::remove_all(dir);
+    }
     if (added != newCount) {
         state.SkipWithError(("took " + std::to_string(added) + " lines").c_str());
     }
     state.SetLabel(std::string(jamFormat ? "jam" : "msg") + ", " + std::to_string(newCount) +
-                   " new of 100,000");
+                   " new of 100,000, wall " + (onDisk ? "on disk" : "in memory"));
 }
 
 // The door's exec to the first byte of its wall screen; sharing: 0 for none,
@@ -193,7 +203,7 @@ void DoorStart(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(ImportCost)
-    ->ArgsProduct({{1, 2}, {0, 10, 1000}})
+    ->ArgsProduct({{1, 2}, {0, 10, 1000}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(DoorStart)
