@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/dos/base_file.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 using namespace wall::msgbase;
@@ -247,4 +251,40 @@ TEST(JamBase, OffsetsAndLengthsReadTheSameAsSignedBytes) {
     EXPECT_FALSE(scan.damaged);
     EXPECT_EQ(scan.messages.back().from, "caller219");
     EXPECT_TRUE(scan.messages.back().text.starts_with("Author: caller219\r"));
+}
+
+// A tosser changing the base holds a record lock on the .jhr's first byte:
+// the writer waits for it no longer than its patience, and writes once it goes.
+TEST(JamBase, AWriterWaitsForTheHeaderLockAnotherProgramHolds) {
+    const door_test::TempDir dir;
+    const std::string base = dir / "area";
+    ASSERT_FALSE(AppendJam(base, Oneliner("first", "99:1/1 1"), std::chrono::milliseconds(100)));
+    const std::string held = dir / "held";
+    door_test::ChildProcess tosser([&] {
+        std::optional<platform::dos::BaseFile> headers = platform::dos::BaseFile::Open(
+            base + ".jhr", platform::dos::BaseFile::Access::readWrite);
+        if (!headers || !headers->LockRange(0, 1, std::chrono::milliseconds(100))) {
+            door_test::ExitAtOnce(1);
+        }
+        std::ofstream(held) << "locked";
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        door_test::ExitAtOnce(0);  // the lock goes with the process
+    });
+    ASSERT_TRUE(tosser.started());
+    while (!std::filesystem::exists(held)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const std::optional<std::string> refused =
+        AppendJam(base, Oneliner("second", "99:1/1 2"), std::chrono::milliseconds(100));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->find("stays locked"), std::string::npos);
+    EXPECT_LT(waited, std::chrono::milliseconds(500));
+    EXPECT_EQ(ScanJam(base, 0, kAll).messages.size(), 1U);
+
+    EXPECT_FALSE(AppendJam(base, Oneliner("second", "99:1/1 2"), std::chrono::seconds(5)));
+    ASSERT_TRUE(tosser.Wait());
+    EXPECT_TRUE(tosser.EndedWithCodeZero());
+    EXPECT_EQ(ScanJam(base, 0, kAll).messages.size(), 2U);
 }
