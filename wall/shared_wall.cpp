@@ -8,6 +8,7 @@
 #include "kit/text/text_functions.h"
 #include "platform/dos/cp437.h"
 #include "platform/dos/file_replace.h"
+#include "platform/process/clock.h"
 #include "version/program_version.h"
 #include "wall/caller_text.h"
 #include "wall/contribution_filter.h"
@@ -157,6 +158,20 @@ std::uint32_t Now() {
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
     return static_cast<std::uint32_t>(std::max<std::int64_t>(seconds, 0));
+}
+
+// The board's local time as seconds since 1970, the form message dates take.
+std::uint32_t LocalNow() {
+    const platform::process::LocalTime now = platform::process::SystemClock().Now();
+    // Days from the civil date (Howard Hinnant's algorithm).
+    const std::int64_t year = now.year - (now.month <= 2 ? 1 : 0);
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const std::int64_t yoe = year - era * 400;
+    const std::int64_t doy = (153 * (now.month + (now.month > 2 ? -3 : 9)) + 2) / 5 + now.day - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const std::int64_t days = era * 146097 + doe - 719468;
+    const std::int64_t seconds = days * 86400 + now.hour * 3600 + now.minute * 60 + now.second;
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(seconds, 0, 0xFFFFFFFF));
 }
 
 }  // namespace
@@ -341,7 +356,7 @@ std::optional<std::string> SendSharedLine(const NetSettings& net, const std::str
     message.kludges = {"PID: " + tearLine, "CHRS: CP437 2"};
     message.text = mb::OnelinerText(handle, net.board, PipeColourOf(entry.CommentColour.view()),
                                     comment, tearLine, net.address);
-    message.writtenAt = Now();
+    message.writtenAt = LocalNow();
     return net.format == BaseFormat::jam ? mb::AppendJam(net.area, message, kBasePatience)
                                          : mb::AppendStoredMessage(net.area, message);
 }

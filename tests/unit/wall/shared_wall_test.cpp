@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -254,6 +255,27 @@ TEST_P(SharedWallBases, AStoredLineGoesOutAsAOnelinerWithAUniqueMsgid) {
     EXPECT_TRUE(message.text.ends_with(" * Origin: Home Board (99:1/1)\r"));
     // This board's own line is not added back.
     EXPECT_EQ(board.Import().added, 0U);
+}
+
+// A stored message's date is the board's local time, as FTN dates are.
+TEST(SendSharedLine, DatesTheMessageInLocalTime) {
+    SharedBoard board(BaseFormat::msg);
+    WallEntry entry;
+    entry.Handle = "Zed";
+    entry.Comment = "dated";
+    const std::time_t before = std::time(nullptr);
+    ASSERT_FALSE(SendSharedLine(board.net, WallPath(board.settings.wallFileName.view()), entry));
+    const std::time_t after = std::time(nullptr);
+    const std::vector<std::uint8_t> bytes = board.dir.ReadBytes("msgs/2.msg");
+    const std::string date(reinterpret_cast<const char*>(bytes.data() + 144));
+    std::vector<std::string> expected;
+    for (std::time_t t = before; t <= after; ++t) {
+        std::tm local{};
+        localtime_r(&t, &local);
+        const std::time_t asIfUtc = timegm(&local);
+        expected.push_back(mb::FidoDate(static_cast<std::uint32_t>(asIfUtc)));
+    }
+    EXPECT_NE(std::find(expected.begin(), expected.end(), date), expected.end()) << date;
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SharedWallBases,
