@@ -204,9 +204,9 @@ std::vector<std::uint8_t> FillerHeader(std::uint64_t size) {
 }
 
 // The header's subfields, each and all together of a length such tossers
-// read: the origin address goes when there is no room for it. Kludges after
-// the PID go at the head of text as Ctrl-A lines, where readers and tossers
-// take them as kludges too (tossers in use read no more subfields).
+// read (under 128 bytes): the origin address goes when there is no room for
+// it. Kludges after the PID go at the head of text as Ctrl-A lines, where
+// readers and tossers take them as kludges too.
 std::vector<std::uint8_t> MessageSubfields(const NewMessage& message, std::string& text) {
     const auto cut = [](std::string_view field) { return field.substr(0, kLongestSubfield); };
     std::vector<std::uint8_t> subfields;

@@ -29,10 +29,6 @@ NewMessage Oneliner(const std::string& from, const std::string& msgid) {
     return message;
 }
 
-std::vector<std::uint8_t> Bytes(std::string_view text) {
-    return {text.begin(), text.end()};
-}
-
 const HeaderFilter kAll = [](const Message&) { return true; };
 
 }  // namespace
@@ -173,30 +169,43 @@ TEST(JamSubfields, ALengthPastTheEndIsRefused) {
     EXPECT_FALSE(ParseJamSubfields(bad, message));
     const std::vector<std::uint8_t> shortHeader = {2, 0, 0};
     EXPECT_FALSE(ParseJamSubfields(shortHeader, message));
-    (void)Bytes;
 }
 
-// Tossers in use refuse to read a header of more than six subfields.
-TEST(JamBase, AWrittenHeaderHasAtMostSixSubfields) {
-    const door_test::TempDir dir;
-    NewMessage message = Oneliner("a", "99:1/1 1");
-    message.kludges = {"PID: skriblet 2.0.0", "CHRS: CP437 2", "TZUTC: 0000", "NOTE: x"};
-    ASSERT_FALSE(AppendJam(dir / "area", message, std::chrono::milliseconds(100)));
-    const std::vector<std::uint8_t> jhr = dir.ReadBytes("area.jhr");
-    const std::optional<JamMessageHeader> header =
-        ParseJamMessageHeader(std::span(jhr).subspan(kJamFixedHeaderSize, kJamMessageHeaderSize));
-    ASSERT_TRUE(header);
-    std::size_t at = kJamFixedHeaderSize + kJamMessageHeaderSize;
-    int subfields = 0;
-    while (at + 8 <= jhr.size()) {
-        at += 8 + static_cast<std::size_t>(jhr[at + 4] | (jhr[at + 5] << 8));
-        ++subfields;
+// Kludges after the PID lead the text, where they read back as kludges,
+// and the subfields stay under 128 bytes (readers that take their length
+// as a signed byte find them): the origin address goes when it would not fit.
+TEST(JamBase, KludgesLeadTheTextAndSubfieldsStayUnder128Bytes) {
+    struct Case {
+        std::string from;
+        std::string address;
+        bool addressKept;
+    };
+    for (const Case& c :
+         {Case{"a", "99:1/1", true}, Case{"A Long Handle 15", "21:1/123.4", false}}) {
+        const door_test::TempDir dir;
+        NewMessage message = Oneliner(c.from, c.address + " 6b2f821c");
+        message.originAddress = c.address;
+        message.kludges = {"PID: skriblet 2.0.0", "CHRS: CP437 2", "TZUTC: 0000"};
+        ASSERT_FALSE(AppendJam(dir / "area", message, std::chrono::milliseconds(100)));
+        const std::vector<std::uint8_t> jhr = dir.ReadBytes("area.jhr");
+        const std::optional<JamMessageHeader> header = ParseJamMessageHeader(
+            std::span(jhr).subspan(kJamFixedHeaderSize, kJamMessageHeaderSize));
+        ASSERT_TRUE(header);
+        EXPECT_LT(header->subfieldLength, 128U) << c.from;
+        // The origin address, when kept, is the first subfield (ID 0).
+        const std::size_t first = kJamFixedHeaderSize + kJamMessageHeaderSize;
+        EXPECT_EQ(jhr[first] == 0 && jhr[first + 1] == 0, c.addressKept) << c.from;
+        const std::string text(dir.Read("area.jdt"));
+        EXPECT_TRUE(
+            text.starts_with("\x01"
+                             "CHRS: CP437 2\r\x01TZUTC: 0000\rAuthor: "))
+            << text;
+        const ScanResult scan = ScanJam(dir / "area", 0, kAll);
+        ASSERT_EQ(scan.messages.size(), 1U);
+        EXPECT_EQ(scan.messages[0].kludges, message.kludges);
+        EXPECT_EQ(scan.messages[0].text, message.text);
+        EXPECT_EQ(scan.messages[0].from, c.from);
     }
-    EXPECT_LE(subfields, 6);
-    const ScanResult scan = ScanJam(dir / "area", 0, kAll);
-    ASSERT_EQ(scan.messages.size(), 1U);
-    EXPECT_EQ(scan.messages[0].kludges, message.kludges);
-    EXPECT_EQ(scan.messages[0].text, message.text);
 }
 
 namespace {
