@@ -14,8 +14,10 @@ bool IsQuick(std::string_view word) {
     return UpperCase(Text(word)) == "QUICK";
 }
 
+// A minus and a letter; "-1" is a (bad) node word of the board's own command line.
 bool IsOption(std::string_view word) {
-    return word.size() >= 2 && word[0] == '-';
+    return word.size() >= 2 && word[0] == '-' &&
+           std::isdigit(static_cast<unsigned char>(word[1])) == 0;
 }
 
 std::optional<int> Number(std::string_view text, int low, int high) {

@@ -82,7 +82,8 @@ def test_empty_desire_gives_the_environment_message(desire):
     assert err == closing_lines(BULLET + "Set enviromentstring (e.g. SET DESIRE=C:\\DESIRE)")
 
 
-@pytest.mark.parametrize("args", [[], [""], ["0"], ["226"], ["256"], ["abc"], ["", "QUICK"]])
+@pytest.mark.parametrize("args", [[], [""], ["0"], ["226"], ["256"], ["abc"], ["", "QUICK"],
+                                  ["-1"], ["-3", "QUICK"]])
 def test_bad_node_word_gives_the_node_message(board, args):
     board(3, drop={})
     code, err = run_headless(args, str(board.root), DOOR)

@@ -27,6 +27,8 @@ TEST(DropFileCommandLine, WhichCommandLineIsWhich) {
     EXPECT_FALSE(IsDropFileCommandLine(Words{"3", "QUICK"}));
     EXPECT_FALSE(IsDropFileCommandLine(Words{"QUICK"}));
     EXPECT_FALSE(IsDropFileCommandLine(Words{"-"}));
+    EXPECT_FALSE(IsDropFileCommandLine(Words{"-1"}));
+    EXPECT_FALSE(IsDropFileCommandLine(Words{"-3", "QUICK"}));
     EXPECT_FALSE(IsDropFileCommandLine(Words{}));
 }
 
