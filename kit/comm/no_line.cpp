@@ -5,6 +5,7 @@
 #include "kit/session/closing_lines.h"
 #include "platform/process/program_exit.h"
 #include "platform/screen/text_screen.h"
+#include "platform/serial/caller_wait.h"
 
 namespace kit::comm {
 
@@ -24,6 +25,11 @@ void EndForNoLine(std::string_view driverLine, std::string_view why) {
     platform::screen::LocalScreen().SetMode(25, false);
     session::WriteClosingLine(CreditLine());
     session::WriteClosingLine(session::RuleLine());
+    // The sysop who stops the wait for a caller has broken nothing.
+    if (why == platform::serial::kStoppedWaiting) {
+        session::WriteClosingLine(session::BulletLine(why));
+        platform::process::EndProgram(kNoLineExitCode);
+    }
     session::WriteClosingLine(session::BulletLine("BBS closed with errors."));
     if (!driverLine.empty()) {
         session::WriteClosingLine(session::BulletLine(driverLine));

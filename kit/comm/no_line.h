@@ -3,6 +3,7 @@
 // How start-up ends when the serial line is not there: the credit line, a
 // rule, "BBS closed with errors.", what the driver says, and the sysop's
 // line naming the port's setting and why it did not open; exit code 1.
+// A wait for a caller that the sysop stopped says only that, after the rule.
 
 #include <string_view>
 

@@ -83,11 +83,14 @@ std::vector<std::string> CallerWaitNotice(std::string_view awaited) {
     return lines;
 }
 
-CallerWaitEnd WaitForCaller(int descriptor, std::string_view awaited) {
+CallerWaitEnd WaitForCaller(std::span<const int> descriptors, std::string_view awaited) {
     screen::LocalConsole& console = screen::Console();
     screen::TextScreen& screen = screen::LocalScreen();
-    const process::WakeSource caller = process::WakeSource::OfDescriptor(descriptor);
-    std::vector<process::WakeSource> watched = {caller};
+    std::vector<process::WakeSource> callers;
+    for (const int descriptor : descriptors) {
+        callers.push_back(process::WakeSource::OfDescriptor(descriptor));
+    }
+    std::vector<process::WakeSource> watched = callers;
     if (const process::WakeSource endSignal = process::EndSignalWakes(); endSignal.Exists()) {
         watched.push_back(endSignal);
     }
@@ -107,7 +110,7 @@ CallerWaitEnd WaitForCaller(int descriptor, std::string_view awaited) {
             if (stop) {
                 break;
             }
-            if (std::ranges::find(wake.ready, caller) != wake.ready.end()) {
+            if (std::ranges::find_first_of(wake.ready, callers) != wake.ready.end()) {
                 end = CallerWaitEnd::kCallerArrived;
                 break;
             }

@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "platform/dos/environment.h"
 #include "platform/screen/console_tty.h"
@@ -85,23 +87,75 @@ bool ClaimStdioForTheCaller() {
     return false;
 }
 
-// The caller knocking on listener, taken in while the sysop's console shows
-// what the door waits for; -1 with failure set when the sysop stops the wait.
-int AcceptWhileTheSysopWaits(int listener, std::string_view awaited, std::string& failure) {
-    ::fcntl(listener, F_SETFL, ::fcntl(listener, F_GETFL) | O_NONBLOCK);
+// The listening sockets of one wait, closed when it is over.
+class Listeners {
+  public:
+    Listeners() = default;
+    Listeners(const Listeners&) = delete;
+    Listeners& operator=(const Listeners&) = delete;
+    ~Listeners() {
+        for (const int fd : descriptors_) {
+            ::close(fd);
+        }
+    }
+    void Add(int fd) { descriptors_.push_back(fd); }
+    [[nodiscard]] std::span<const int> Descriptors() const { return descriptors_; }
+
+  private:
+    std::vector<int> descriptors_;
+};
+
+// A listening socket on address, or the system's error number.
+struct Listening {
+    int fd = -1;
+    int error = 0;
+};
+
+Listening ListenOn(const addrinfo& address) {
+    const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
+                            address.ai_protocol);
+    if (fd < 0) {
+        return {-1, errno};
+    }
+    int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    // The IPv6 socket of a name takes only its IPv6 address; the IPv4 one has its own socket.
+    if (address.ai_family == AF_INET6) {
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+    }
+    if (::bind(fd, address.ai_addr, address.ai_addrlen) != 0 || ::listen(fd, 1) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return {-1, error};
+    }
+    return {fd, 0};
+}
+
+bool SameAddress(const addrinfo& one, const addrinfo& other) {
+    return one.ai_family == other.ai_family && one.ai_addrlen == other.ai_addrlen &&
+           std::memcmp(one.ai_addr, other.ai_addr, one.ai_addrlen) == 0;
+}
+
+// The caller knocking on one of listeners, taken in while the sysop's console
+// shows what the door waits for; -1 with failure set when the sysop stops the wait.
+int AcceptWhileTheSysopWaits(const Listeners& listeners, std::string_view awaited,
+                             std::string& failure) {
     for (;;) {
-        if (WaitForCaller(listener, awaited) == CallerWaitEnd::kStopped) {
-            failure = "stopped before a caller came";
+        if (WaitForCaller(listeners.Descriptors(), awaited) == CallerWaitEnd::kStopped) {
+            failure = kStoppedWaiting;
             return -1;
         }
-        const int caller = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (caller >= 0) {
-            return caller;
-        }
-        // A caller who left before being taken in leaves nothing to accept.
-        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED) {
-            failure = std::strerror(errno);
-            return -1;
+        for (const int listener : listeners.Descriptors()) {
+            const int caller = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (caller >= 0) {
+                return caller;
+            }
+            // A caller who left before being taken in leaves nothing to accept.
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR &&
+                errno != ECONNABORTED) {
+                failure = std::strerror(errno);
+                return -1;
+            }
         }
     }
 }
@@ -259,29 +313,36 @@ int AcceptOneCaller(const std::string& address, std::uint16_t port, std::string&
     if (!Resolve(address, port, true, found, failure)) {
         return -1;
     }
-    int listener = -1;
-    failure = "no address to listen on";
-    for (const addrinfo* at = found.first; at != nullptr && listener < 0; at = at->ai_next) {
-        listener = ::socket(at->ai_family, at->ai_socktype | SOCK_CLOEXEC, at->ai_protocol);
-        if (listener < 0) {
-            failure = std::strerror(errno);
+    // A name listens on every address it stands for (localhost: 127.0.0.1
+    // and ::1), so that a caller reaches the door by any of them. An address
+    // this machine lacks is passed over; one in use by another program fails
+    // the wait, or its callers would reach that program instead.
+    Listeners listeners;
+    std::string why = "no address to listen on";
+    bool inUse = false;
+    for (const addrinfo* at = found.first; at != nullptr && !inUse; at = at->ai_next) {
+        bool seen = false;
+        for (const addrinfo* before = found.first; before != at && !seen;
+             before = before->ai_next) {
+            seen = SameAddress(*before, *at);
+        }
+        if (seen) {
             continue;
         }
-        int on = 1;
-        ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        if (::bind(listener, at->ai_addr, at->ai_addrlen) != 0 || ::listen(listener, 1) != 0) {
-            failure = std::strerror(errno);
-            ::close(listener);
-            listener = -1;
+        const Listening listening = ListenOn(*at);
+        if (listening.fd >= 0) {
+            listeners.Add(listening.fd);
+        } else {
+            why = std::strerror(listening.error);
+            inUse = listening.error == EADDRINUSE;
         }
     }
-    if (listener < 0) {
+    if (inUse || listeners.Descriptors().empty()) {
+        failure = why;
         return -1;
     }
-    const int caller = AcceptWhileTheSysopWaits(
-        listener, "a telnet caller on " + address + " port " + std::to_string(port), failure);
-    ::close(listener);
-    return caller;
+    return AcceptWhileTheSysopWaits(
+        listeners, "a telnet caller on " + address + " port " + std::to_string(port), failure);
 }
 
 int ConnectToBoard(const std::string& address, std::uint16_t port, std::string& failure) {
@@ -393,7 +454,9 @@ std::unique_ptr<Transport> OpenPortTransport(int portNumber, std::string* failur
     const std::optional<TransportSpec> spec = ParseTransportSpec(text, &why);
     std::unique_ptr<Transport> line = spec ? OpenTransport(*spec, &why) : nullptr;
     if (!line && failure != nullptr) {
-        *failure = "DESIRE_COM" + std::to_string(portNumber) + "=" + text + ": " + why;
+        *failure = why == kStoppedWaiting
+                       ? why
+                       : "DESIRE_COM" + std::to_string(portNumber) + "=" + text + ": " + why;
     }
     return line;
 }

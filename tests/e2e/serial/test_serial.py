@@ -25,10 +25,10 @@ WILL, WONT, DO, DONT = 0xFB, 0xFC, 0xFD, 0xFE
 ECHO, SGA, BINARY = 1, 3, 0
 
 
-def start(driver, com1, pass_fds=(), **kwargs):
+def start(driver, com1, pass_fds=(), wrapper=(), **kwargs):
     env = dict(os.environ, DESIRE_COM1=com1, DESIRE_CONSOLE="none")
-    return subprocess.Popen([PROBE, str(driver), "1", "38400"], env=env, pass_fds=pass_fds,
-                            stderr=subprocess.PIPE, **kwargs)
+    return subprocess.Popen([*wrapper, PROBE, str(driver), "1", "38400"], env=env,
+                            pass_fds=pass_fds, stderr=subprocess.PIPE, **kwargs)
 
 
 def read_until(read, want, timeout=5.0):
@@ -331,3 +331,57 @@ def test_listen_takes_host_names_and_ipv6():
         read_until(sock_reader(caller), b"BYE")
         assert ended(proc, 5)[0] == 0
         caller.close()
+
+
+@pytest.fixture
+def localhost_on_both(tmp_path):
+    """A command prefix under which localhost stands for 127.0.0.1 and ::1, as
+    stock Debian's /etc/hosts has it: the probe runs in a mount namespace of its
+    own with such a hosts file over /etc/hosts."""
+    if os.geteuid() != 0:
+        pytest.skip("a mount namespace needs root")
+    hosts = tmp_path / "hosts"
+    hosts.write_text("127.0.0.1 localhost\n::1 localhost\n")
+    wrapper = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+               'mount --bind "$0" /etc/hosts && exec "$@"', str(hosts)]
+    seen = subprocess.run([*wrapper, "getent", "ahostsv6", "localhost"], capture_output=True,
+                          text=True)
+    if seen.returncode != 0 or "::1" not in seen.stdout:
+        pytest.skip(f"no mount namespace here: {seen.stderr.strip()}")
+    return wrapper
+
+
+def port_free_on_both():
+    while True:
+        port = free_port()
+        with socket.socket(socket.AF_INET6) as probe:
+            try:
+                probe.bind(("::1", port))
+                return port
+            except OSError:
+                continue
+
+
+@pytest.mark.parametrize("driver", [FOSSIL, UART])
+@pytest.mark.parametrize("family,address", [(socket.AF_INET, "127.0.0.1"),
+                                            (socket.AF_INET6, "::1")], ids=["ipv4", "ipv6"])
+def test_listen_on_a_name_takes_a_caller_on_each_of_its_addresses(localhost_on_both, driver,
+                                                                  family, address):
+    port = port_free_on_both()
+    proc = start(driver, f"telnet-listen:localhost:{port}", wrapper=localhost_on_both)
+    deadline = time.monotonic() + 5
+    while True:
+        caller = socket.socket(family)
+        try:
+            caller.connect((address, port))
+            break
+        except OSError:
+            caller.close()
+            assert proc.poll() is None, ended(proc, 1)
+            assert time.monotonic() < deadline, f"nobody listened on {address}"
+            time.sleep(0.05)
+    read_until(sock_reader(caller), b"READY")
+    caller.sendall(b"q")
+    read_until(sock_reader(caller), b"BYE")
+    assert ended(proc, 5)[0] == 0
+    caller.close()

@@ -93,6 +93,8 @@ def test_the_wait_stops_at_once_and_nobody_can_call_in_after(waiting, stop):
     with pytest.raises(ConnectionRefusedError):
         socket.create_connection(("127.0.0.1", port), timeout=2).close()
     after = door.console_raw[door.console_raw.rindex(b"\x1b[?1049l"):]
-    assert b"BBS closed with errors." in after, "the closing lines on the ordinary screen"
-    reason = f"DESIRE_COM1=telnet-listen:127.0.0.1:{port}: stopped before a caller came"
-    assert reason.encode() in after
+    # On the ordinary screen, after the credit line and the rule: what happened, no fault.
+    text = after.decode("utf-8", "replace").replace("\r", "")
+    assert text.endswith("\u2500" * 76 + "\n\u25a0 Stopped waiting for a caller.\n"), repr(text)
+    for fault in ("BBS closed with errors", "Fossil driver", "DESIRE_COM1="):
+        assert fault not in text

@@ -21,6 +21,7 @@ class CallerWaitTest : public ::testing::Test {
     void SetUp() override {
         ::setenv("DESIRE_CONSOLE", "none", 1);
         ASSERT_EQ(::pipe(knock_.data()), 0);
+        ASSERT_EQ(::pipe(other_.data()), 0);
         while (screen::Console().KeyWaiting()) {
             screen::Console().ReadKey();
         }
@@ -35,15 +36,18 @@ class CallerWaitTest : public ::testing::Test {
         screen.SetCursorVisible(false);
     }
     void TearDown() override {
-        ::close(knock_[0]);
-        ::close(knock_[1]);
+        for (const int fd : {knock_[0], knock_[1], other_[0], other_[1]}) {
+            ::close(fd);
+        }
     }
 
     void Knock() { ASSERT_EQ(::write(knock_[1], "x", 1), 1); }
-    [[nodiscard]] int Listener() const { return knock_[0]; }
+    // The listener the caller knocks on, and another (a name's second address) after it.
+    [[nodiscard]] std::array<int, 2> Listeners() const { return {other_[0], knock_[0]}; }
 
   private:
     std::array<int, 2> knock_{-1, -1};
+    std::array<int, 2> other_{-1, -1};
 };
 
 std::vector<std::uint8_t> Cells() {
@@ -56,7 +60,7 @@ TEST_F(CallerWaitTest, AltXOrCtrlCStopsAndOtherKeysAreDropped) {
     for (const std::string& keys :
          {std::string{'\0', 45}, std::string{'\x03'}, std::string{'q', '\r', '\0', 59, '\x03'}}) {
         screen::Console().FeedKeys(keys);
-        EXPECT_EQ(WaitForCaller(Listener(), "a test caller"), CallerWaitEnd::kStopped);
+        EXPECT_EQ(WaitForCaller(Listeners(), "a test caller"), CallerWaitEnd::kStopped);
         EXPECT_FALSE(screen::Console().KeyWaiting()) << "the stop key is taken";
     }
 }
@@ -67,7 +71,7 @@ TEST_F(CallerWaitTest, TheCallerEndsTheWaitAndTheScreenIsAsItWas) {
     const screen::TextWindow window = screen.Window();
     screen::Console().FeedKeys("y");  // a key before the caller: not the caller's, not a stop
     Knock();
-    EXPECT_EQ(WaitForCaller(Listener(), "a test caller"), CallerWaitEnd::kCallerArrived);
+    EXPECT_EQ(WaitForCaller(Listeners(), "a test caller"), CallerWaitEnd::kCallerArrived);
     EXPECT_FALSE(screen::Console().KeyWaiting());
     EXPECT_EQ(Cells(), before);
     EXPECT_EQ(screen.Window(), window);
