@@ -4,8 +4,32 @@ add_library(door_options INTERFACE)
 target_compile_options(door_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
   -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual -Wimplicit-fallthrough)
+# g++ 12 at -O3 warns falsely of overlapping copies inside the standard
+# library whenever a string literal is put before a std::string ("\"" + name):
+# GCC bug 105329, mended in g++ 13. Only that compiler loses the warning.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(door_options INTERFACE -Wno-restrict)
+endif()
 if(DOOR_WERROR)
   target_compile_options(door_options INTERFACE -Werror)
+endif()
+# Debian's build flags for a package (hardening: fortify, stack protector,
+# full RELRO and BIND_NOW, PIE), as dpkg-buildflags gives them.
+if(SKRIBLET_DEBIAN_BUILDFLAGS)
+  find_program(DOOR_DPKG_BUILDFLAGS dpkg-buildflags REQUIRED)
+  foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+                            ${DOOR_DPKG_BUILDFLAGS} --get ${kind}
+                    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                    OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    separate_arguments(flags UNIX_COMMAND "${flags}")
+    if(kind STREQUAL "LDFLAGS")
+      target_link_options(door_options INTERFACE ${flags})
+    else()
+      target_compile_options(door_options INTERFACE ${flags})
+    endif()
+  endforeach()
 endif()
 if(DOOR_SANITIZE)
   target_compile_options(door_options INTERFACE
