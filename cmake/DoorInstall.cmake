@@ -2,16 +2,38 @@
 #   bin/                        skriblet, skriblet-board (the board tool), skriblet-wall
 #   share/man/man1/             their man pages
 #   share/skriblet/             the default string table (STRS1.DAT), screens and settings
-#   share/doc/skriblet/         the README and the sample board's sources
+#   share/doc/skriblet/         the README, copyright, changelog.gz, the sample
+#                               board's sources and examples/door32-launcher
 
 include(GNUInstallDirs)
 
 install(TARGETS skriblet boardfile skriblet-wall RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# Man pages and the changelog go in compressed, as Debian keeps them; gzip -n
+# leaves the time out, so that the same sources give the same package.
+find_program(DOOR_GZIP gzip REQUIRED)
+set(compressed_docs "")
+function(door_gzip source output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${DOOR_GZIP} -9nc ${source} > ${output}
+    DEPENDS ${source}
+    VERBATIM)
+  set(compressed_docs ${compressed_docs} ${output} PARENT_SCOPE)
+endfunction()
 foreach(page skriblet skriblet-board skriblet-wall)
   configure_file(${PROJECT_SOURCE_DIR}/man/${page}.1.in ${PROJECT_BINARY_DIR}/man/${page}.1 @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/man/${page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  door_gzip(${PROJECT_BINARY_DIR}/man/${page}.1 ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
+  install(FILES ${PROJECT_BINARY_DIR}/man/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
+# A native package's changelog.gz is in Debian's form, made from CHANGELOG.md.
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/share/changelog
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/CHANGELOG.md
+          -DOUTPUT=${PROJECT_BINARY_DIR}/share/changelog -DPACKAGE=${PROJECT_NAME}
+          -DMAINTAINER=${SKRIBLET_MAINTAINER} -P ${PROJECT_SOURCE_DIR}/cmake/DebianChangelog.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/DebianChangelog.cmake
+  VERBATIM)
+door_gzip(${PROJECT_BINARY_DIR}/share/changelog ${PROJECT_BINARY_DIR}/share/changelog.gz)
+add_custom_target(compressed_docs ALL DEPENDS ${compressed_docs})
 
 # The string table of language 1, written from its text form by the board tool.
 # Ninja makes an output's directory itself; Makefiles do not.
@@ -26,14 +48,21 @@ install(FILES ${default_strings} ${PROJECT_SOURCE_DIR}/sample/SKRIBLET.INI
         DESTINATION ${CMAKE_INSTALL_DATADIR}/skriblet)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/sample/text/ DESTINATION ${CMAKE_INSTALL_DATADIR}/skriblet/text)
 
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/copyright
+              ${PROJECT_BINARY_DIR}/share/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The launcher a board that writes DOOR32.SYS would be, for trying the door
+# by hand, and what makes a sample board or door directory of ../sample.
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/door32-launcher
+                 ${PROJECT_SOURCE_DIR}/scripts/make-sample-board
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # sample/board and sample/door32 are made from these sources by scripts/run-sample-door.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/sample/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/sample
         PATTERN board EXCLUDE PATTERN door32 EXCLUDE)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME skriblet)
-set(CPACK_PACKAGE_CONTACT "skriblet sysops <skriblet@localhost>")
+set(CPACK_PACKAGE_CONTACT "${SKRIBLET_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "wall of one-line contributions: a door for the dESiRE BBS")
 # The extended description, one string: CPack puts the summary above it and
 # indents its lines (separate arguments would join with ";").

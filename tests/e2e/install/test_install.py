@@ -21,12 +21,14 @@ pytestmark = pytest.mark.skipif(not (BUILD / "CMakeCache.txt").exists(),
 PROGRAMS = ["skriblet", "skriblet-board", "skriblet-wall"]
 INSTALLED = [
     *(f"bin/{p}" for p in PROGRAMS),
-    *(f"share/man/man1/{p}.1" for p in PROGRAMS),
+    *(f"share/man/man1/{p}.1.gz" for p in PROGRAMS),
     "share/skriblet/STRS1.DAT", "share/skriblet/SKRIBLET.INI",
     "share/skriblet/text/CHATSTAR.PCB", "share/skriblet/text/NOTIME.PCB",
     "share/doc/skriblet/README.md", "share/doc/skriblet/sample/CONFIG.1.txt",
     "share/doc/skriblet/sample/STRS1.txt", "share/doc/skriblet/sample/DOOR32.SYS",
-    "share/doc/skriblet/sample/CONFIG.TXT",
+    "share/doc/skriblet/sample/CONFIG.TXT", "share/doc/skriblet/copyright",
+    "share/doc/skriblet/changelog.gz", "share/doc/skriblet/examples/door32-launcher",
+    "share/doc/skriblet/examples/make-sample-board",
     "share/doc/skriblet/examples/SKRIBLET.NET", "share/doc/skriblet/examples/crashmail.prefs",
     "share/doc/skriblet/examples/binkd.cfg",
 ]
@@ -65,7 +67,7 @@ def test_every_installed_program_answers_help_and_version(prefix, program):
 
 @pytest.mark.parametrize("program", PROGRAMS)
 def test_the_man_pages_pass_the_lint_and_name_their_program(prefix, program):
-    page = prefix / "share/man/man1" / f"{program}.1"
+    page = prefix / "share/man/man1" / f"{program}.1.gz"
     linted = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", str(page)],
                             capture_output=True, env=dict(os.environ, MANWIDTH="80"))
     assert linted.returncode == 0
@@ -77,7 +79,7 @@ def test_the_man_pages_pass_the_lint_and_name_their_program(prefix, program):
 
 
 def test_the_door_man_page_has_the_sysop_keys_and_the_doors_files(prefix):
-    text = subprocess.run(["man", "-E", "UTF-8", "-l", str(prefix / "share/man/man1/skriblet.1")],
+    text = subprocess.run(["man", "-E", "UTF-8", "-l", str(prefix / "share/man/man1/skriblet.1.gz")],
                           capture_output=True, check=True).stdout.decode()
     for item in ("SYSOP KEYS", "Alt-X", "PgUp, PgDn", "SKRIBLET.INI", "SKRIBLET.DAT", "DESIRE_COMn"):
         assert item in text, item
@@ -104,6 +106,28 @@ def test_the_installed_door_runs_on_a_board_made_from_the_installed_files(prefix
         if door:
             door.close()
         board.remove()
+
+
+@pytest.mark.parametrize("form,made", [
+    ("local", ["CONFIG.1", "nodes/DESDOOR.1", "system/STRS1.1", "doors/skriblet/SKRIBLET.INI"]),
+    ("door32", ["DOOR32.SYS", "CONFIG.TXT", "SKRIBLET.INI"]),
+])
+def test_the_installed_example_makes_a_board_from_the_installed_sources(prefix, tmp_path, form,
+                                                                          made):
+    script = prefix / "share/doc/skriblet/examples/make-sample-board"
+    env = dict(os.environ, PATH=f"{prefix / 'bin'}:/usr/bin:/bin")
+    env.pop("BOARDFILE", None)
+    refused = subprocess.run([str(script)], capture_output=True, env=env)
+    assert refused.returncode == 2, "no place under the prefix is taken for the board"
+    subprocess.run([str(script), str(tmp_path / "board"), form], check=True, env=env,
+                   stdout=subprocess.DEVNULL)
+    for name in made:
+        assert (tmp_path / "board" / name).is_file(), name
+    if form == "local":
+        config = subprocess.run([str(prefix / "bin/skriblet-board"), "show",
+                                 str(tmp_path / "board/CONFIG.1")], capture_output=True,
+                                check=True, text=True).stdout
+        assert f"nodeDir = \"{tmp_path / 'board'}/nodes\"" in config, config
 
 
 @pytest.fixture(scope="module")
@@ -136,6 +160,23 @@ def test_the_debian_package_holds_the_install_and_depends_on_its_libraries(packa
     assert subprocess.run(["dpkg-deb", "-f", str(package), "Package", "Version"],
                           capture_output=True, check=True).stdout.decode() == \
         f"Package: skriblet\nVersion: {VERSION}\n"
+
+
+def test_the_debian_package_has_its_maintainer_changelog_and_compressed_pages(package):
+    cache = (BUILD / "CMakeCache.txt").read_text()
+    maintainer = next(line.split("=", 1)[1] for line in cache.splitlines()
+                      if line.startswith("SKRIBLET_MAINTAINER:"))
+    assert control_field(package, "Maintainer").strip() == maintainer
+    with tempfile.TemporaryDirectory(prefix="skriblet-deb-files-") as root:
+        subprocess.run(["dpkg-deb", "-x", str(package), root], check=True)
+        doc = pathlib.Path(root) / "usr/share/doc/skriblet"
+        changelog = subprocess.run(["gzip", "-dc", str(doc / "changelog.gz")], capture_output=True,
+                                   check=True).stdout.decode()
+        assert changelog.startswith(f"skriblet ({VERSION}) unstable; urgency=medium\n"), changelog
+        assert f"\n -- {maintainer}  " in changelog
+        assert (doc / "copyright").read_text().startswith("Format: https://www.debian.org/")
+        pages = sorted(p.name for p in (pathlib.Path(root) / "usr/share/man/man1").iterdir())
+        assert pages == [f"{p}.1.gz" for p in sorted(PROGRAMS)]
 
 
 def test_the_debian_package_description_is_its_summary_over_indented_prose(package):
