@@ -475,3 +475,40 @@ def test_tty_handed_over_as_a_descriptor(setup, case):
             process.kill()
         caller.close()
         console.close()
+
+
+def launcher(address, *command):
+    return subprocess.Popen([sys.executable, str(LAUNCHER), address, *command],
+                            stderr=subprocess.PIPE, text=True,
+                            preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+
+
+def waiting_port(process):
+    line = process.stderr.readline()
+    match = re.match(r"waiting for a caller on (\S+):(\d+) ", line)
+    assert match, line
+    return match.group(1), int(match.group(2))
+
+
+def test_the_launcher_takes_an_ipv6_address_in_brackets():
+    process = launcher("[::1]:0", "true")
+    shown, port = waiting_port(process)
+    assert shown == "[::1]"
+    with socket.create_connection(("::1", port), timeout=10):
+        assert process.wait(timeout=10) == 0
+    assert process.stderr.read() == ""
+
+
+@pytest.mark.parametrize("address,stop,said", [
+    ("127.0.0.1:0", signal.SIGINT, "door32-launcher: stopped waiting for a caller"),
+    ("no-such-host.invalid:2323", None, "door32-launcher: no-such-host.invalid:2323: "),
+    ("127.0.0.1:port", None, "door32-launcher: 127.0.0.1:port: bad port"),
+])
+def test_the_launcher_stopped_or_refused_ends_with_one_line(address, stop, said):
+    process = launcher(address, "true")
+    if stop:
+        waiting_port(process)
+        process.send_signal(stop)
+    assert process.wait(timeout=10) == 1
+    rest = process.stderr.read().splitlines()
+    assert len(rest) == 1 and rest[0].startswith(said), rest
