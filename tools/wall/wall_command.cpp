@@ -33,21 +33,26 @@ constexpr std::string_view kUsageDetails =
     "  import             adds the oneliners that came in through the area SKRIBLET.NET\n"
     "                     names, as the door does before it shows the wall\n"
     "\n"
-    "The wall is the file SKRIBLET.INI in the current directory names (the door's\n"
-    "directory; SKRIBLET.DAT without it), or FILE, whose colours come from the\n"
-    "SKRIBLET.INI beside it.\n"
+    "The wall is FILE, or else the wall file that SKRIBLET.INI in the current\n"
+    "directory (the door's directory) names, SKRIBLET.DAT when there is none;\n"
+    "its colours come from the SKRIBLET.INI beside the wall.\n"
     "\n"
     "exit codes: 0 done; 1 no wall file, a row that is not on the wall, or the\n"
     "wall locked for longer than 5 seconds; 2 wrong arguments; the\n"
     "door's run-time error numbers when a file cannot be read or written.\n";
 
-std::string UsageText(std::string_view program) {
+// The usage lines alone, as an argument error shows them.
+std::string UsageLines(std::string_view program) {
     const std::string name(program);
     return "usage: " + name + " [--wall FILE] list\n" +  //
            "       " + name + " [--wall FILE] remove N... [--dry-run]\n" + "       " + name +
            " [--wall FILE] export text|html\n" +           //
            "       " + name + " [--wall FILE] import\n" +  //
-           "       " + name + " --help | --version\n" + std::string(kUsageDetails);
+           "       " + name + " --help | --version\n";
+}
+
+std::string UsageText(std::string_view program) {
+    return UsageLines(program) + std::string(kUsageDetails);
 }
 
 class WallCommand {
@@ -134,7 +139,7 @@ class WallCommand {
 
   private:
     int Usage(const std::string& problem) {
-        err_ << program_ << ": " << problem << "\n" << UsageText(program_);
+        err_ << program_ << ": " << problem << "\n" << UsageLines(program_);
         return kExitUsage;
     }
 

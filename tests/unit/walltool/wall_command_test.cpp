@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <ostream>
 
 #include <chrono>
@@ -240,6 +242,8 @@ TEST_F(WallTool, ArgumentsItCannotUseGiveTheUsage) {
         const Outcome outcome = Run(args);
         EXPECT_EQ(outcome.exitCode, wall_tool::kExitUsage) << args.size();
         EXPECT_NE(outcome.err.find("usage: skriblet-wall [--wall FILE] list"), std::string::npos);
+        EXPECT_EQ(outcome.err.find("exit codes:"), std::string::npos) << "the usage, not the help";
+        EXPECT_EQ(outcome.err.find("Looks after the wall"), std::string::npos);
     }
     const Outcome help = Run({"--help"});
     EXPECT_EQ(help.exitCode, wall_tool::kExitOk);
