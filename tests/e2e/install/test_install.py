@@ -108,12 +108,21 @@ def test_the_installed_door_runs_on_a_board_made_from_the_installed_files(prefix
         board.remove()
 
 
+@pytest.fixture
+def short_dir():
+    """A fresh directory of a short path: the board's records hold paths of up to 60."""
+    where = pathlib.Path(tempfile.mkdtemp(prefix="sb", dir="/tmp"))
+    yield where
+    shutil.rmtree(where, ignore_errors=True)
+
+
 @pytest.mark.parametrize("form,made", [
     ("local", ["CONFIG.1", "nodes/DESDOOR.1", "system/STRS1.1", "doors/skriblet/SKRIBLET.INI"]),
     ("door32", ["DOOR32.SYS", "CONFIG.TXT", "SKRIBLET.INI"]),
 ])
-def test_the_installed_example_makes_a_board_from_the_installed_sources(prefix, tmp_path, form,
+def test_the_installed_example_makes_a_board_from_the_installed_sources(prefix, short_dir, form,
                                                                           made):
+    tmp_path = short_dir
     script = prefix / "share/doc/skriblet/examples/make-sample-board"
     env = dict(os.environ, PATH=f"{prefix / 'bin'}:/usr/bin:/bin")
     env.pop("BOARDFILE", None)
@@ -176,7 +185,7 @@ def test_the_debian_package_has_its_maintainer_changelog_and_compressed_pages(pa
         assert f"\n -- {maintainer}  " in changelog
         assert (doc / "copyright").read_text().startswith("Format: https://www.debian.org/")
         pages = sorted(p.name for p in (pathlib.Path(root) / "usr/share/man/man1").iterdir())
-        assert pages == [f"{p}.1.gz" for p in sorted(PROGRAMS)]
+        assert pages == sorted(f"{p}.1.gz" for p in PROGRAMS)
 
 
 def test_the_debian_package_description_is_its_summary_over_indented_prose(package):
