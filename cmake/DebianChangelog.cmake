@@ -4,7 +4,8 @@
 # changelog.gz: each "## VERSION (YYYY-MM-DD)" section of CHANGELOG.md becomes
 # an entry, each "- " item of it a "  * " line, its continuation lines kept.
 
-file(STRINGS ${SOURCE} lines)
+# UTF-8: without it, file(STRINGS) cuts a line at its first byte of 80h or more.
+file(STRINGS ${SOURCE} lines ENCODING UTF-8)
 set(text "")
 set(version "")
 set(date "")

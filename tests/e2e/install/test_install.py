@@ -12,6 +12,7 @@ import pytest
 
 BUILD = pathlib.Path(os.environ.get("BUILD_DIR", ""))
 VERSION = os.environ.get("VERSION", "")
+SOURCE = pathlib.Path(__file__).resolve().parents[3]
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "wall"))
 import wall_door  # noqa: E402
 
@@ -183,6 +184,12 @@ def test_the_debian_package_has_its_maintainer_changelog_and_compressed_pages(pa
                                    check=True).stdout.decode()
         assert changelog.startswith(f"skriblet ({VERSION}) unstable; urgency=medium\n"), changelog
         assert f"\n -- {maintainer}  " in changelog
+        # Every word of CHANGELOG.md's items arrives, those after a non-ASCII letter too.
+        items = [line.strip() for line in (SOURCE / "CHANGELOG.md").read_text().splitlines()
+                 if line.startswith(("- ", "  ")) and line.strip()]
+        carried = " ".join(changelog.split())
+        for item in items:
+            assert item.removeprefix("- ") in carried, item
         assert (doc / "copyright").read_text().startswith("Format: https://www.debian.org/")
         pages = sorted(p.name for p in (pathlib.Path(root) / "usr/share/man/man1").iterdir())
         assert pages == sorted(f"{p}.1.gz" for p in PROGRAMS)
