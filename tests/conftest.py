@@ -84,13 +84,17 @@ def pytest_configure(config):
 
 def running_descendants():
     parents = {}
-    for stat in pathlib.Path("/proc").glob("[0-9]*/stat"):
+    # A process may end between the listing and the read (ESRCH, not only
+    # ENOENT): listing the names alone and reading each in a try takes that.
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
         try:
-            fields = stat.read_text().rsplit(")", 1)[1].split()
+            fields = pathlib.Path("/proc", name, "stat").read_text().rsplit(")", 1)[1].split()
         except (OSError, IndexError):
             continue
         if fields[0] != "Z":
-            parents.setdefault(int(fields[1]), []).append(int(stat.parent.name))
+            parents.setdefault(int(fields[1]), []).append(int(name))
     found, waiting = [], [os.getpid()]
     while waiting:
         children = parents.get(waiting.pop(), [])
