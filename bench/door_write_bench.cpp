@@ -60,7 +60,7 @@ void SetUpSession(Door& door, DiscardingPort& port) {
     door.session.drop.timeLeft = 1800;
     door.session.drop.calls = 1234;
     door.line.UseDriver(&port);
-    platform::screen::LocalScreen().SetMode(25);
+    door.session.screen.SetMode(25);
     SetLocalTextWindow(door.session);
 }
 
@@ -110,7 +110,7 @@ void DoorWriteLnRendered(benchmark::State& state) {
             DoorWriteLn(door, line);
             if (++lines == kLinesPerScreen) {
                 lines = 0;
-                const platform::screen::ScreenFrame next = platform::screen::LocalScreen().Frame();
+                const platform::screen::ScreenFrame next = door.session.screen.Frame();
                 out.clear();
                 platform::screen::AppendFrameUpdate(out, drawn ? &*drawn : nullptr, next, target);
                 rendered += out.size();

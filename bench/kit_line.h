@@ -142,7 +142,7 @@ inline void SetUpSession(Door& door, std::uint8_t driver, std::uint8_t port) {
     door.session.drop.userName = "JOHN DOE";
     door.session.drop.calls = 1234;
     door.line.UseFossilService(ResidentFossil());
-    platform::screen::LocalScreen().SetMode(25);
+    door.session.screen.SetMode(25);
     SetLocalTextWindow(door.session);
 }
 

@@ -42,7 +42,7 @@ void SetUpSession(Door& door) {
     door.session.config.screen25 = 1;
     door.session.drop.screenLines = 24;
     door.session.drop.statusLineOn = 1;
-    platform::screen::LocalScreen().SetMode(25);
+    door.session.screen.SetMode(25);
     SetLocalTextWindow(door.session);
 }
 
@@ -54,7 +54,7 @@ void BM_TerminalPutScreenful(benchmark::State& state) {
         for (const char c : text) {
             TerminalPut(door, c);
         }
-        benchmark::DoNotOptimize(platform::screen::LocalScreen().Revision());
+        benchmark::DoNotOptimize(door.session.screen.Revision());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(text.size()));

@@ -38,7 +38,7 @@ platform::serial::Registers& Call(FossilDriver& driver, std::uint8_t function, s
 void FossilPort::Open() {
     // The driver is loaded for the board's line, at the board's speed.
     FossilLockSpeed(driver_, Port(), Speed());
-    FossilStart(driver_, Port());
+    FossilStart(driver_, Port(), session_.screen);
     const session::BoardConfig& config = session_.config;
     FossilSetLine(driver_, Port(), Speed(), config.dataBits, config.parity, config.stopBits);
 }
@@ -90,14 +90,16 @@ void FossilLockSpeed(FossilDriver& driver, std::uint8_t port, std::uint32_t spee
 }
 
 platform::process::WakeSource FossilWakes(const FossilDriver& driver, std::uint8_t port) {
-    return driver.Service().Wakes(PortDx(port));
+    const platform::serial::Int14Service* service = driver.ServiceInUse();
+    return service != nullptr ? service->Wakes(PortDx(port)) : platform::process::WakeSource();
 }
 
-void FossilStart(FossilDriver& driver, std::uint8_t port) {
+void FossilStart(FossilDriver& driver, std::uint8_t port, platform::screen::TextScreen& screen) {
     if (Call(driver, kInitialise, 0, port).ax == kSignature) {
         return;
     }
-    EndForNoLine("Fossil driver is not loaded.", driver.Service().OpenFailure(PortDx(port)));
+    EndForNoLine(screen, "Fossil driver is not loaded.",
+                 driver.Service().OpenFailure(PortDx(port)));
 }
 
 std::uint8_t FossilLineCode(std::uint32_t speed, std::uint8_t dataBits, char parity,

@@ -14,6 +14,11 @@
 #include "platform/serial/fossil_service.h"
 #include "platform/serial/virtual_fossil.h"
 
+namespace platform::screen {
+class LocalConsole;
+class TextScreen;
+}  // namespace platform::screen
+
 namespace kit::session {
 struct Session;
 }  // namespace kit::session
@@ -25,9 +30,9 @@ namespace kit::comm {
 // reuses what the last call left.
 class FossilDriver {
   public:
-    // Calls a virtual FOSSIL driver of its own.
-    FossilDriver()
-        : own_(std::make_unique<platform::serial::VirtualFossil>()), service_(own_.get()) {}
+    // Calls a virtual FOSSIL driver of its own, made on the first call, whose
+    // waits for a caller show on console (nullptr: none).
+    explicit FossilDriver(platform::screen::LocalConsole* console = nullptr) : console_(console) {}
     // Calls service, which must outlive the driver object.
     explicit FossilDriver(platform::serial::Int14Service& service) : service_(&service) {}
     FossilDriver(const FossilDriver&) = delete;
@@ -39,14 +44,22 @@ class FossilDriver {
         service_ = &service;
         own_.reset();
     }
-    [[nodiscard]] platform::serial::Int14Service& Service() { return *service_; }
-    [[nodiscard]] const platform::serial::Int14Service& Service() const { return *service_; }
+    [[nodiscard]] platform::serial::Int14Service& Service() {
+        if (service_ == nullptr) {
+            own_ = std::make_unique<platform::serial::VirtualFossil>(console_);
+            service_ = own_.get();
+        }
+        return *service_;
+    }
+    // The service called so far; nullptr before the first call to a driver of its own.
+    [[nodiscard]] const platform::serial::Int14Service* ServiceInUse() const { return service_; }
 
     platform::serial::Registers registers;
 
   private:
+    platform::screen::LocalConsole* console_ = nullptr;
     std::unique_ptr<platform::serial::VirtualFossil> own_;
-    platform::serial::Int14Service* service_;
+    platform::serial::Int14Service* service_ = nullptr;
 };
 
 // The register block of the last call, as the driver left it.
@@ -59,7 +72,7 @@ void FossilLockSpeed(FossilDriver& driver, std::uint8_t port, std::uint32_t spee
                                                         std::uint8_t port);
 // Initialises the port; without a driver answering 1954h the program ends
 // with exit code 1 after four lines on the local screen.
-void FossilStart(FossilDriver& driver, std::uint8_t port);
+void FossilStart(FossilDriver& driver, std::uint8_t port, platform::screen::TextScreen& screen);
 // The line code of function 00h: speed, data bits, parity and stop bits
 // from their tables, each value outside its table adding 0.
 [[nodiscard]] std::uint8_t FossilLineCode(std::uint32_t speed, std::uint8_t dataBits, char parity,
@@ -85,7 +98,9 @@ void FossilHangup(FossilDriver& driver, std::uint8_t port, platform::process::Cl
 // configured port and speed.
 class FossilPort final : public ComPort {
   public:
-    explicit FossilPort(const session::Session& session) : session_(session) {}
+    explicit FossilPort(session::Session& session,
+                        platform::screen::LocalConsole* console = nullptr)
+        : session_(session), driver_(console) {}
     // Calls service instead of the virtual driver of its own (tests).
     void UseService(platform::serial::Int14Service& service) { driver_.Use(service); }
     void Open() override;
@@ -103,7 +118,7 @@ class FossilPort final : public ComPort {
   private:
     [[nodiscard]] std::uint8_t Port() const;
     [[nodiscard]] std::uint32_t Speed() const;
-    const session::Session& session_;
+    session::Session& session_;
     FossilDriver driver_;
 };
 

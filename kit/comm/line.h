@@ -13,7 +13,9 @@ namespace kit::comm {
 
 class Line {
   public:
-    explicit Line(session::Session& owner) : session(owner), fossil(owner), uart(owner) {}
+    // console: where a wait for the caller shows (nullptr: nowhere).
+    explicit Line(session::Session& owner, platform::screen::LocalConsole* console = nullptr)
+        : session(owner), fossil(owner, console), uart(owner, console) {}
     Line(const Line&) = delete;
     Line& operator=(const Line&) = delete;
 

@@ -21,21 +21,22 @@ std::string CreditLine() {
 
 }  // namespace
 
-void EndForNoLine(std::string_view driverLine, std::string_view why) {
-    platform::screen::LocalScreen().SetMode(25, false);
-    session::WriteClosingLine(CreditLine());
-    session::WriteClosingLine(session::RuleLine());
+void EndForNoLine(platform::screen::TextScreen& screen, std::string_view driverLine,
+                  std::string_view why) {
+    screen.SetMode(25, false);
+    session::WriteClosingLine(screen, CreditLine());
+    session::WriteClosingLine(screen, session::RuleLine());
     // The sysop who stops the wait for a caller has broken nothing.
     if (why == platform::serial::kStoppedWaiting) {
-        session::WriteClosingLine(session::BulletLine(why));
+        session::WriteClosingLine(screen, session::BulletLine(why));
         platform::process::EndProgram(kNoLineExitCode);
     }
-    session::WriteClosingLine(session::BulletLine("BBS closed with errors."));
+    session::WriteClosingLine(screen, session::BulletLine("BBS closed with errors."));
     if (!driverLine.empty()) {
-        session::WriteClosingLine(session::BulletLine(driverLine));
+        session::WriteClosingLine(screen, session::BulletLine(driverLine));
     }
     if (!why.empty()) {
-        session::WriteClosingLine(why);
+        session::WriteClosingLine(screen, why);
     }
     platform::process::EndProgram(kNoLineExitCode);
 }

@@ -7,9 +7,12 @@
 
 #include <string_view>
 
+#include "platform/screen/text_screen.h"
+
 namespace kit::comm {
 
 // driverLine: empty when the driver has nothing of its own to say.
-[[noreturn]] void EndForNoLine(std::string_view driverLine, std::string_view why);
+[[noreturn]] void EndForNoLine(platform::screen::TextScreen& screen, std::string_view driverLine,
+                               std::string_view why);
 
 }  // namespace kit::comm

@@ -63,7 +63,7 @@ void UartPort::Open() {
     // A chip with no line behind it would show a caller who never types.
     if (const std::string why = platform::serial::ComLineFailure(Uart().base); !why.empty()) {
         UartClose();
-        EndForNoLine({}, why);
+        EndForNoLine(session_.screen, {}, why);
     }
 }
 

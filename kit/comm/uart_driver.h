@@ -13,6 +13,11 @@
 #include "platform/serial/uart_registers.h"
 #include "platform/serial/virtual_pc.h"
 
+namespace platform::screen {
+class LocalConsole;
+class TextScreen;
+}  // namespace platform::screen
+
 namespace kit::session {
 struct Session;
 }  // namespace kit::session
@@ -77,7 +82,8 @@ void UartReceiveInterrupt();
 // configured port, chip and format.
 class UartPort final : public ComPort {
   public:
-    explicit UartPort(const session::Session& session) : session_(session) {}
+    explicit UartPort(session::Session& session, platform::screen::LocalConsole* console = nullptr)
+        : session_(session), console_(console) {}
     void Open() override;
     void Close() override;
     void SendText(const Text& text) override;
@@ -91,7 +97,8 @@ class UartPort final : public ComPort {
     [[nodiscard]] platform::process::WakeSource Wakes() const override;
 
   private:
-    const session::Session& session_;
+    session::Session& session_;
+    platform::screen::LocalConsole* console_;
 };
 
 }  // namespace kit::comm

@@ -36,13 +36,13 @@ namespace {
 constexpr int kStartupFailureCode = 1;
 constexpr std::uint16_t kNoClockMinute = 65535;
 
-[[noreturn]] void FailStartup(std::string_view message) {
-    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
+[[noreturn]] void FailStartup(output::Door& door, std::string_view message) {
+    platform::screen::TextScreen& screen = door.session.screen;
     screen.SetAttribute(platform::screen::kNormalAttribute);
     screen.ClearWindow(platform::screen::kNormalAttribute);
-    session::WriteClosingLine(session::kCreditLine);
-    session::WriteClosingLine(session::RuleLine());
-    session::WriteClosingLine(session::BulletLine(message));
+    session::WriteClosingLine(door.session.screen, session::kCreditLine);
+    session::WriteClosingLine(door.session.screen, session::RuleLine());
+    session::WriteClosingLine(door.session.screen, session::BulletLine(message));
     platform::process::EndProgram(kStartupFailureCode);
 }
 
@@ -104,20 +104,20 @@ void DoorStartup(output::Door& door, std::span<const std::string_view> words) {
 
     const std::string desire = platform::dos::EnvironmentValue("DESIRE");
     if (desire.empty()) {
-        FailStartup(kNoEnvironmentMessage);
+        FailStartup(door, kNoEnvironmentMessage);
     }
 
     const std::string_view nodeWord = words.empty() ? std::string_view() : words[0];
     // The value is held in 8 bits: 257 passes as node 1.
     const auto node = static_cast<std::uint8_t>(TextToInt(Text(nodeWord)));
     if (nodeWord.empty() || node < 1 || node > 225) {
-        FailStartup(kNoNodeNumberMessage);
+        FailStartup(door, kNoNodeNumberMessage);
     }
 
     // The configuration is looked for under the node word exactly as typed.
     if (!platform::dos::FileExists(desire + "\\CONFIG." + std::string(nodeWord))) {
-        FailStartup(WithoutTrailingBackslash(desire) + "\\CONFIG." + std::string(nodeWord) +
-                    " does not exist!");
+        FailStartup(door, WithoutTrailingBackslash(desire) + "\\CONFIG." + std::string(nodeWord) +
+                              " does not exist!");
     }
 
     door.session.nodeNumber = node;
@@ -138,7 +138,7 @@ void OpenDoorSession(output::Door& door, const std::function<void()>& readRecord
     // session is there ends it quietly, before the sysop's terminal is taken.
     platform::process::CatchEndSignals();
     input::DoorEndIfSignalledEarly();
-    platform::screen::Console();
+    door.localConsole.Attach(platform::screen::OpenProcessConsole());
     AllocateSession(door);
     input::InstallKeyInput(door);
 
@@ -153,10 +153,10 @@ void OpenDoorSession(output::Door& door, const std::function<void()>& readRecord
 
     // The board leaves the local screen in the mode its configuration names.
     SetScreenMode(door);
-    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
+    platform::screen::TextScreen& screen = door.session.screen;
     // A 50-row layout that the sysop's terminal (or, without one, the screen)
     // cannot show runs in 25 rows, the screen too.
-    const int shownRows = platform::screen::Console().TerminalRows().value_or(screen.Rows());
+    const int shownRows = door.localConsole.TerminalRows().value_or(screen.Rows());
     if (door.session.record->state->localRows > shownRows + 1) {
         door.session.record->state->localRows = 25;
         door.session.config.screen25 = 1;

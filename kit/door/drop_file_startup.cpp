@@ -28,26 +28,28 @@ constexpr int kStartupFailureCode = 1;
 // Far more than any drop file or template holds; a bigger file is none.
 constexpr std::size_t kLongestFile = 64 * 1024;
 
-[[noreturn]] void EndBeforeStart(const std::vector<std::string>& lines) {
+[[noreturn]] void EndBeforeStart(platform::screen::TextScreen& screen,
+                                 const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
-        session::WriteClosingLine(line);
+        session::WriteClosingLine(screen, line);
     }
     platform::process::EndProgram(kStartupFailureCode);
 }
 
 // The whole file, or the one line that says why it cannot be had.
-std::string ReadWholeFile(const std::string& name) {
+std::string ReadWholeFile(platform::screen::TextScreen& screen, const std::string& name) {
     platform::dos::DosError error = platform::dos::DosError::none;
     std::optional<platform::dos::ByteFileReader> file =
         platform::dos::ByteFileReader::Open(name, error);
     if (!file) {
-        EndBeforeStart({name + ": cannot be read (" +
-                        std::string(platform::dos::DosErrorMeaning(error)) + ")"});
+        EndBeforeStart(screen, {name + ": cannot be read (" +
+                                std::string(platform::dos::DosErrorMeaning(error)) + ")"});
     }
     std::string bytes;
     while (const std::optional<std::uint8_t> byte = file->Next()) {
         if (bytes.size() == kLongestFile) {
-            EndBeforeStart({name + ": is longer than " + std::to_string(kLongestFile) + " bytes"});
+            EndBeforeStart(screen,
+                           {name + ": is longer than " + std::to_string(kLongestFile) + " bytes"});
         }
         bytes.push_back(static_cast<char>(*byte));
     }
@@ -70,31 +72,32 @@ void LoadStrings(output::Door& door) {
 }
 
 // The descriptor the caller is on, -H's or else the drop file's, must be open.
-void CheckHandle(std::optional<int> commandLine, int dropFiles, const std::string& path) {
+void CheckHandle(platform::screen::TextScreen& screen, std::optional<int> commandLine,
+                 int dropFiles, const std::string& path) {
     const int handle = commandLine.value_or(dropFiles);
     if (platform::serial::DescriptorIsOpen(handle)) {
         return;
     }
     if (commandLine) {
-        EndBeforeStart({"-H " + std::to_string(handle) + ": no open descriptor"});
+        EndBeforeStart(screen, {"-H " + std::to_string(handle) + ": no open descriptor"});
     }
     const std::string what = handle < 0 ? " is no descriptor" : " is no open descriptor";
     EndBeforeStart(
-        {session::ProblemLine(path, {2, "comm handle " + std::to_string(handle) + what})});
+        screen, {session::ProblemLine(path, {2, "comm handle " + std::to_string(handle) + what})});
 }
 
 }  // namespace
 
-session::BoardConfig DoorDefaults() {
+session::BoardConfig DoorDefaults(platform::screen::TextScreen& screen) {
     const std::string name =
         std::string(session::kDoorDirectory) + "/" + std::string(session::kConfigTemplateName);
     if (!platform::dos::FileExists(name)) {
         return session::BuiltInBoardConfig();
     }
     const session::ConfigTemplate configTemplate =
-        session::ReadConfigTemplate(name, ReadWholeFile(name));
+        session::ReadConfigTemplate(name, ReadWholeFile(screen, name));
     if (configTemplate.problem) {
-        EndBeforeStart({*configTemplate.problem});
+        EndBeforeStart(screen, {*configTemplate.problem});
     }
     return configTemplate.config;
 }
@@ -104,22 +107,23 @@ void DoorStartupFromDropFile(output::Door& door, std::span<const std::string_vie
     if (command.problem) {
         std::vector<std::string> lines{"skriblet: " + *command.problem};
         lines.insert(lines.end(), std::begin(kDropFileUsage), std::end(kDropFileUsage));
-        EndBeforeStart(lines);
+        EndBeforeStart(door.session.screen, lines);
     }
     const std::string& path = command.command.dropFile;
-    const session::ForeignDropFile file = session::ReadForeignDropFile(path, ReadWholeFile(path));
+    const session::ForeignDropFile file =
+        session::ReadForeignDropFile(path, ReadWholeFile(door.session.screen, path));
     if (file.reading.problem) {
-        EndBeforeStart({session::ProblemLine(path, *file.reading.problem)});
+        EndBeforeStart(door.session.screen, {session::ProblemLine(path, *file.reading.problem)});
     }
     if (!command.command.nodeNumber) {
         const std::optional<std::int32_t> node = file.reading.caller.nodeNumber;
         if (node && (*node < 1 || *node > 225)) {
-            EndBeforeStart({path + ": node number " + std::to_string(*node) +
-                            " is not 1 to 225 (-N gives another)"});
+            EndBeforeStart(door.session.screen, {path + ": node number " + std::to_string(*node) +
+                                                 " is not 1 to 225 (-N gives another)"});
         }
     }
 
-    const session::BoardConfig defaults = DoorDefaults();
+    const session::BoardConfig defaults = DoorDefaults(door.session.screen);
     session::DropFileOverrides overrides;
     overrides.nodeNumber = command.command.nodeNumber;
     overrides.lineHandle = command.command.lineHandle;
@@ -136,7 +140,8 @@ void DoorStartupFromDropFile(output::Door& door, std::span<const std::string_vie
         // Only the handle the door uses is checked, before the door opens
         // anything, which could take the number.
         if (overrides.connectTo.empty()) {
-            CheckHandle(overrides.lineHandle, file.reading.caller.lineHandle, path);
+            CheckHandle(door.session.screen, overrides.lineHandle, file.reading.caller.lineHandle,
+                        path);
         }
         platform::dos::SetEnvironmentDefault(variable, session.portTransport);
     }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "kit/session/board_records.h"
+#include "platform/screen/text_screen.h"
 
 namespace kit::output {
 struct Door;
@@ -20,8 +21,8 @@ namespace kit::door {
 // The configuration a drop-file start builds on: CONFIG.TXT in the door's
 // directory over the built-in values when it is there, else those alone. A
 // template that cannot be read or has a bad line ends the program as a bad
-// drop file does.
-session::BoardConfig DoorDefaults();
+// drop file does, its lines written on screen.
+session::BoardConfig DoorDefaults(platform::screen::TextScreen& screen);
 
 void DoorStartupFromDropFile(output::Door& door, std::span<const std::string_view> words);
 

@@ -76,7 +76,7 @@ std::optional<std::uint8_t> TakeCallerKey(output::Door& door) {
         return CallerChatKey(door, key);
     }
     if (key == 0) {
-        platform::screen::Console().ReadKey();  // the scan code of the extended key
+        door.localConsole.ReadKey();  // the scan code of the extended key
     }
     return std::nullopt;
 }

@@ -125,12 +125,12 @@ void DoorErrorExit(output::Door& door, std::uint8_t code, const Text& reason,
     }
     // File errors are never left pending here: each one was reported where it happened.
 
-    platform::screen::LocalScreen().SetMode(25, false);
-    session::WriteClosingLine(session::kCreditLine);
-    session::WriteClosingLine(session::RuleLine());
-    session::WriteClosingLine(session::BulletLine("Closing Comport."));
+    door.session.screen.SetMode(25, false);
+    session::WriteClosingLine(door.session.screen, session::kCreditLine);
+    session::WriteClosingLine(door.session.screen, session::RuleLine());
+    session::WriteClosingLine(door.session.screen, session::BulletLine("Closing Comport."));
     if (nodeRecordFailure) {
-        session::WriteClosingLine(session::BulletLine(*nodeRecordFailure));
+        session::WriteClosingLine(door.session.screen, session::BulletLine(*nodeRecordFailure));
     }
 
     PortFlush(door.line);
@@ -140,19 +140,19 @@ void DoorErrorExit(output::Door& door, std::uint8_t code, const Text& reason,
         CloseCaptureFile(door.session);
     }
     ReleaseSession(door);
-    RestoreBreakHandlers();
+    RestoreBreakHandlers(door);
 
     if (!reason.empty()) {
-        session::WriteClosingLine(session::BulletLine(reason.view()));
+        session::WriteClosingLine(door.session.screen, session::BulletLine(reason.view()));
     }
     if (working != 0) {
-        session::WriteClosingLine(ErrorCodeMessage(working));
+        session::WriteClosingLine(door.session.screen, ErrorCodeMessage(working));
     }
     platform::process::EndProgram(exitCode);
 }
 
-void RestoreBreakHandlers() {
-    platform::screen::Console().Close();
+void RestoreBreakHandlers(output::Door& door) {
+    door.localConsole.Close();
     platform::process::ReleaseEndSignals();
 }
 
@@ -167,7 +167,7 @@ void DoorCheckEndSignal(output::Door& door) {
         // sysop's console is gone, the caller's session goes on without it.
         // The terminal is given back now, not when the door ends.
         platform::process::DismissEndSignal(platform::process::kHangupSignal);
-        platform::screen::Console().Close();
+        door.localConsole.Close();
         return;
     }
     DoorErrorExit(door, kEndedBySignal,

@@ -34,7 +34,7 @@ std::string ErrorCodeMessage(std::uint8_t code);
 
 // Gives the sysop's terminal back as it was found (modes, screen, signal
 // dispositions), so that breaks after the door are the system's again.
-void RestoreBreakHandlers();
+void RestoreBreakHandlers(output::Door& door);
 
 // Ends the session through DoorErrorExit when an end signal came: SIGHUP (the
 // caller's line is gone) as "Lost carrier", SIGTERM, SIGINT and SIGQUIT (the

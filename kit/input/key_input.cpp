@@ -28,7 +28,7 @@ std::uint8_t LastKeySource(output::Door& door) {
 void SwallowKey(output::Door& door, std::uint8_t& key) {
     key = WaitKey(door);
     if (key == 0 && LastKeySource(door) == session::kKeyFromKeyboard) {
-        platform::screen::Console().ReadKey();
+        door.localConsole.ReadKey();
     }
 }
 
@@ -54,7 +54,7 @@ std::uint8_t DoorGetKey(output::Door& door) {
             }
             key = 0;
         } else if (LastKeySource(door) == session::kKeyFromKeyboard && key == 0) {
-            const std::uint8_t scanCode = platform::screen::Console().ReadKey();
+            const std::uint8_t scanCode = door.localConsole.ReadKey();
             after = ServeSysopKey(door, scanCode);
             DrawStatusLine(door.session);
             if (after == AfterSysopKey::giveEnter) {
@@ -78,7 +78,7 @@ std::uint8_t ChatGetKey(output::Door& door) {
     if (LastKeySource(door) == session::kKeyFromPort || key != 0) {
         return key;
     }
-    const bool endsChat = ServeChatSysopKey(door, platform::screen::Console().ReadKey());
+    const bool endsChat = ServeChatSysopKey(door, door.localConsole.ReadKey());
     DrawStatusLine(door.session);
     return endsChat ? kEscape : 0;
 }

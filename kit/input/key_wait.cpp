@@ -51,7 +51,7 @@ void WaitForInputOrTimeout(output::Door& door) {
     } else if (PortInUse(door.line)) {
         timeout = std::min(timeout, kPortPollInterval);
     }
-    platform::screen::Console().WaitForInput(timeout, wakes);
+    door.localConsole.WaitForInput(timeout, wakes);
 }
 
 std::uint8_t WaitKey(output::Door& door) {
@@ -73,7 +73,7 @@ std::uint8_t WaitKey(output::Door& door) {
             return key;
         }
         if (DoorPoll(door)) {
-            const std::uint8_t key = platform::screen::Console().ReadKey();
+            const std::uint8_t key = door.localConsole.ReadKey();
             SetKeySource(door, session::kKeyFromKeyboard);
             return key;
         }

@@ -22,8 +22,8 @@ std::int64_t MillisecondOfDay(output::Door& door) {
 
 }  // namespace
 
-void SetBorderColour(std::uint8_t colour) {
-    platform::screen::LocalScreen().SetBorderColour(colour);
+void SetBorderColour(output::Door& door, std::uint8_t colour) {
+    door.session.screen.SetBorderColour(colour);
 }
 
 void SetLockLight(output::Door& door, LockLight light, bool on) {
@@ -41,12 +41,12 @@ void SetKeyboardFlags(output::Door& door, std::uint8_t flags) {
     door.console.devices.keyboardFlags = flags;
 }
 
-void ScreenOff() {
-    platform::screen::LocalScreen().SetScreenOn(false);
+void ScreenOff(output::Door& door) {
+    door.session.screen.SetScreenOn(false);
 }
 
-void ScreenOn() {
-    platform::screen::LocalScreen().SetScreenOn(true);
+void ScreenOn(output::Door& door) {
+    door.session.screen.SetScreenOn(true);
 }
 
 void StartTone(output::Door& door, int hertz) {
@@ -62,7 +62,7 @@ void StartTone(output::Door& door, int hertz) {
         return;
     }
     door.console.devices.lastBellMs = now;
-    platform::screen::LocalScreen().ConsoleWrite(kBell);
+    door.session.screen.ConsoleWrite(kBell);
 }
 
 void StopTone(output::Door& door) {

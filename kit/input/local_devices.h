@@ -17,7 +17,7 @@ namespace kit::input {
 // The bits of the keyboard flag byte that hold the three lock states.
 enum class LockLight : std::uint8_t { scroll = 0x10, num = 0x20, caps = 0x40 };
 
-void SetBorderColour(std::uint8_t colour);
+void SetBorderColour(output::Door& door, std::uint8_t colour);
 
 // Sets or clears that lock state's bit; no other bit changes.
 void SetLockLight(output::Door& door, LockLight light, bool on);
@@ -26,8 +26,8 @@ void SetLockLight(output::Door& door, LockLight light, bool on);
 void SetKeyboardFlags(output::Door& door, std::uint8_t flags);
 
 // Stop and restart the local display's refresh: dark, its contents kept.
-void ScreenOff();
-void ScreenOn();
+void ScreenOff(output::Door& door);
+void ScreenOn(output::Door& door);
 
 // A tone of hertz until StopTone. With no speaker, a tone starting rings the
 // terminal's bell, but not again within 100 ms of the last ring, so a tone

@@ -26,7 +26,7 @@ void LocalFileView(output::Door& door) {
     DoorWriteLn(door, GetString(door.session, kBeforeNameString));
     SaveScreen(door, door.console.screenSave);
     LocalWrite(door, Text("@X07Enter local filename to view:"));
-    const std::string name = platform::screen::Console().ReadLine(kLongestName);
+    const std::string name = door.localConsole.ReadLine(kLongestName);
     RestoreScreen(door, door.console.screenSave);
     DoorWriteLn(door, GetString(door.session, kAfterNameString));
     if (door.session.record && door.session.record->state) {

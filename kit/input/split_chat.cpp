@@ -47,12 +47,12 @@ struct Pass {
 // The sysop's keys, straight from the keyboard: Escape and F1 end the chat,
 // Alt-V, Alt-R and Alt-Q act, other extended keys do nothing.
 void ReadSysopKey(output::Door& door, Pass& pass) {
-    const std::uint8_t key = platform::screen::Console().ReadKey();
+    const std::uint8_t key = door.localConsole.ReadKey();
     pass.side = ChatSide::sysop;
     if (key == kEscape) {
         pass.ends = true;
     } else if (key == 0) {
-        switch (platform::screen::Console().ReadKey()) {
+        switch (door.localConsole.ReadKey()) {
             case scan::kF1:
                 pass.ends = true;
                 break;

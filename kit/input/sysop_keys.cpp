@@ -145,7 +145,7 @@ bool ServeChatSysopKey(output::Door& door, std::uint8_t scanCode) {
 }
 
 void ToggleStatusRows(output::Door& door) {
-    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
+    platform::screen::TextScreen& screen = door.session.screen;
     const int column = screen.CursorColumn();
     const int row = screen.CursorRow();
     // A position outside the new window is not applied.

@@ -71,7 +71,7 @@ void RunEventWhenDue(output::Door& door, session::SessionState& state, const Tex
 // key makes the current pass the last.
 void FlashForCall(output::Door& door) {
     for (int pass = 1; pass <= kAlarmPasses; ++pass) {
-        SetBorderColour(pass % 2 == 0 ? kBorderBright : 0);
+        SetBorderColour(door, pass % 2 == 0 ? kBorderBright : 0);
         if (door.session.config.callSound != 0) {
             StartTone(door, kAlarmToneHertz);
         }
@@ -89,7 +89,7 @@ void FlashForCall(output::Door& door) {
                 SetLockLight(door, LockLight::scroll, false);
                 break;
         }
-        const bool keyWaiting = platform::screen::Console().KeyWaiting();
+        const bool keyWaiting = door.localConsole.KeyWaiting();
         StopTone(door);
         if (keyWaiting) {
             break;
@@ -103,7 +103,7 @@ void SoundCallAlarm(output::Door& door, session::SessionState& state) {
     if (door.session.config.callFlashLeds != 0) {
         FlashForCall(door);
     }
-    SetBorderColour(0);
+    SetBorderColour(door, 0);
     SetLockLight(door, LockLight::caps, false);
     SetLockLight(door, LockLight::scroll, false);
     SetLockLight(door, LockLight::num, false);
@@ -113,7 +113,7 @@ void SoundCallAlarm(output::Door& door, session::SessionState& state) {
 
 bool DoorPoll(output::Door& door) {
     session::SessionState& state = *door.session.record->state;
-    const bool waiting = platform::screen::Console().KeyWaiting();
+    const bool waiting = door.localConsole.KeyWaiting();
 
     if (door.session.config.baudRate != 0 && !PortCarrier(door.line) &&
         door.session.drop.localMode == 0) {
@@ -130,7 +130,7 @@ bool DoorPoll(output::Door& door) {
         text::SecondsUntil(state.lastActivity, text::TimeText(ReadClock(door))) >
             door.session.config.blankerDelay) {
         state.screenBlanked = 1;
-        ScreenOff();
+        ScreenOff(door);
     }
 
     if (door.session.drop.localMode != 0 && PortRing(door.line) &&
@@ -141,7 +141,7 @@ bool DoorPoll(output::Door& door) {
     if (waiting) {
         state.lastActivity = text::TimeText(ReadClock(door));
         if (state.screenBlanked != 0) {
-            ScreenOn();
+            ScreenOn(door);
             state.screenBlanked = 0;
         }
     }
@@ -174,7 +174,7 @@ void CheckTimeLeft(output::Door& door) {
 
 void RunEventAction(output::Door& door) {
     session::SessionState& state = *door.session.record->state;
-    SetBorderColour(kBorderRed);
+    SetBorderColour(door, kBorderRed);
     state.lastEvent = state.nextEvent;
     const session::EventRecord& event = state.lastEvent;
     const std::uint8_t flags = event.flags;
@@ -198,7 +198,7 @@ void RunEventAction(output::Door& door) {
                (flags & kOffline) == 0) {
         ShowDisplayFile(door, LanguageFile(door, event.argument.view()));
     } else if ((flags & kTypeFourToSevenBit) == 0) {
-        SetBorderColour(0);
+        SetBorderColour(door, 0);
     }
 }
 

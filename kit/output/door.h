@@ -7,6 +7,7 @@
 #include "kit/comm/line.h"
 #include "kit/output/console.h"
 #include "kit/session/session.h"
+#include "platform/screen/local_console.h"
 
 namespace kit::output {
 
@@ -16,7 +17,10 @@ struct Door {
     Door& operator=(const Door&) = delete;
 
     session::Session session;
-    comm::Line line{session};
+    // The sysop's terminal showing the session's screen; headless until
+    // start-up attaches the terminal.
+    platform::screen::LocalConsole localConsole{session.screen};
+    comm::Line line{session, &localConsole};
     Console console;
 };
 

@@ -22,8 +22,8 @@ constexpr std::string_view kCommandLetters = "ABCDHJKfmsu";
 // ANSI colour n is PC colour kPcColour[n]: blue and red change places.
 constexpr std::array<std::uint8_t, 8> kPcColour{0, 4, 2, 6, 1, 5, 3, 7};
 
-platform::screen::TextScreen& Screen() {
-    return platform::screen::LocalScreen();
+platform::screen::TextScreen& Screen(Door& door) {
+    return door.session.screen;
 }
 
 bool IsDigit(char ch) {
@@ -51,7 +51,7 @@ void ShowAsText(Door& door, const EscapeBuffer& text) {
 }
 
 void Backspace(Door& door) {
-    platform::screen::TextScreen& screen = Screen();
+    platform::screen::TextScreen& screen = Screen(door);
     const std::uint8_t attribute = DisplayedAttribute(door.console.terminal);
     if (screen.CursorColumn() > 1) {
         screen.CursorLeft();
@@ -65,8 +65,8 @@ void Backspace(Door& door) {
     }
 }
 
-void Tab() {
-    platform::screen::TextScreen& screen = Screen();
+void Tab(Door& door) {
+    platform::screen::TextScreen& screen = Screen(door);
     const int column = screen.CursorColumn();
     const int stop = (column / 8 + 1) * 8;
     if (column >= screen.WindowWidth() || stop >= screen.WindowWidth()) {
@@ -78,7 +78,7 @@ void Tab() {
 }
 
 void DrawCharacter(Door& door, char ch) {
-    platform::screen::TextScreen& screen = Screen();
+    platform::screen::TextScreen& screen = Screen(door);
     switch (ch) {
         case '\x07':  // the local screen stays silent
             break;
@@ -86,7 +86,7 @@ void DrawCharacter(Door& door, char ch) {
             Backspace(door);
             break;
         case '\x09':
-            Tab();
+            Tab(door);
             break;
         case '\x0A':
             screen.SetBlackBackground();
@@ -178,11 +178,11 @@ void GoTo(Door& door, const Params& params) {
     if (column > platform::screen::kScreenColumns || row > door.session.drop.screenLines) {
         return;
     }
-    Screen().MoveCursor(column, row);
+    Screen(door).MoveCursor(column, row);
 }
 
 void EraseInDisplay(Door& door, const Params& params) {
-    platform::screen::TextScreen& screen = Screen();
+    platform::screen::TextScreen& screen = Screen(door);
     if (params.count == 0) {
         return;
     }
@@ -226,7 +226,7 @@ void Command(Door& door, const EscapeBuffer& buffer, char letter) {
         ShowAsText(door, buffer, letter);
         return;
     }
-    platform::screen::TextScreen& screen = Screen();
+    platform::screen::TextScreen& screen = Screen(door);
     const int column = screen.CursorColumn();
     const int row = screen.CursorRow();
     const int n = CountOrOne(params);
@@ -375,11 +375,11 @@ void ClearLocalScreen(Door& door) {
     if (door.session.drop.statusLineOn != 0) {
         DrawStatusLine(door.session);
     }
-    platform::screen::LocalScreen().MoveCursor(1, 1);
+    door.session.screen.MoveCursor(1, 1);
 }
 
 void LocalWrite(Door& door, const Text& text) {
-    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
+    platform::screen::TextScreen& screen = door.session.screen;
     const std::string_view all = text.view();
     const std::size_t end = std::min<std::size_t>(all.size(), 254);
     std::size_t i = 0;

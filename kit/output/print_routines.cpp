@@ -46,15 +46,15 @@ void ShowPieces(Door& door, const ExpandedPieces& pieces) {
 
 // The console's own writing: control characters act as the PC console's
 // do, ESC and everything else is drawn as its glyph.
-void ConsoleText(const Text& text) {
-    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
+void ConsoleText(Door& door, const Text& text) {
+    platform::screen::TextScreen& screen = door.session.screen;
     for (const char c : text) {
         screen.ConsoleWrite(static_cast<std::uint8_t>(c));
     }
 }
 
-void ConsoleLineEnd() {
-    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
+void ConsoleLineEnd(Door& door) {
+    platform::screen::TextScreen& screen = door.session.screen;
     screen.ConsoleWrite('\r');
     screen.ConsoleWrite('\n');
 }
@@ -100,7 +100,7 @@ void DoorWriteLn(Door& door, const Text& text) {
     // The terminal's carriage return turns the background black, so the
     // console's line feed scrolls in a black row.
     TerminalPut(door, '\r');
-    ConsoleLineEnd();
+    ConsoleLineEnd(door);
     if (door.session.drop.captureOn) {
         CapturePieces(door, text);
         CaptureWriteLn(door, Text());
@@ -122,7 +122,7 @@ void RawWrite(Door& door, const Text& text) {
     if (door.session.drop.captureOn) {
         CaptureWrite(door, text);
     }
-    ConsoleText(text);
+    ConsoleText(door, text);
     if (!door.session.drop.localMode) {
         PortSendText(door.line, text);
     }
@@ -132,8 +132,8 @@ void RawWriteLn(Door& door, const Text& text) {
     if (door.session.drop.captureOn) {
         CaptureWriteLn(door, text);
     }
-    ConsoleText(text);
-    ConsoleLineEnd();
+    ConsoleText(door, text);
+    ConsoleLineEnd(door);
     CountLine(door);
     if (!door.session.drop.localMode) {
         PortSendLine(door.line, text);

@@ -13,7 +13,7 @@
 namespace kit::output {
 
 void SetScreenMode(Door& door) {
-    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
+    platform::screen::TextScreen& screen = door.session.screen;
     // Each flag that is set switches in turn, so the last one set decides; with
     // none set the screen is still cleared, in the row count it has.
     const std::array<std::pair<session::Flag, int>, 6> modes{{{door.session.config.screen25, 25},
@@ -32,7 +32,7 @@ void SetScreenMode(Door& door) {
 }
 
 void ToggleScreenLines(Door& door) {
-    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
+    platform::screen::TextScreen& screen = door.session.screen;
     DrawStatusLine(door.session);
     const int column = screen.CursorColumn();
     const int row = screen.CursorRow();
@@ -54,7 +54,7 @@ void ToggleScreenLines(Door& door) {
     const bool keepsRow = toFifty || (statusLineOn && row <= 23) || (!statusLineOn && row <= 25);
     // A position outside the window is not applied.
     screen.MoveCursor(column, keepsRow ? row : row - 25);
-    session::ShowCursor();
+    session::ShowCursor(door.session.screen);
 }
 
 }  // namespace kit::output

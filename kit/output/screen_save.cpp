@@ -26,11 +26,11 @@ std::size_t ScreenSaveSize(Door& door) {
             return lines * bytesPerLine;
         }
     }
-    return std::min(platform::screen::LocalScreen().CellBytes(), ScreenSaveBlock::cellBytes);
+    return std::min(door.session.screen.CellBytes(), ScreenSaveBlock::cellBytes);
 }
 
 void SaveScreen(Door& door, ScreenSaveSlot& slot) {
-    const platform::screen::TextScreen& screen = platform::screen::LocalScreen();
+    const platform::screen::TextScreen& screen = door.session.screen;
     auto block = std::make_unique<ScreenSaveBlock>();
     // Rows the save does not cover come back as blanks rather than as
     // whatever the block held before.
@@ -48,7 +48,7 @@ void RestoreScreen(Door& door, ScreenSaveSlot& slot) {
     if (!slot) {
         return;
     }
-    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
+    platform::screen::TextScreen& screen = door.session.screen;
     const std::span<const std::uint8_t> saved(slot->bytes);
     screen.WriteCellBytes(saved.first(ScreenSaveSize(door)));
     screen.MoveCursor(slot->bytes[ScreenSaveBlock::columnByte],

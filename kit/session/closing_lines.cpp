@@ -15,8 +15,7 @@ std::string BulletLine(std::string_view text) {
     return line;
 }
 
-void WriteClosingLine(std::string_view line) {
-    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
+void WriteClosingLine(platform::screen::TextScreen& screen, std::string_view line) {
     for (const char ch : line) {
         screen.ConsoleWrite(static_cast<std::uint8_t>(ch));
     }

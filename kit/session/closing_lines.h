@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/screen/text_screen.h"
+
 namespace kit::session {
 
 // The credit line that heads every closing message: the kit's name and version.
@@ -20,6 +22,6 @@ std::string BulletLine(std::string_view text);
 
 // Writes line (code page 437) on the local screen at the cursor, with CR LF,
 // and keeps it as a closing line.
-void WriteClosingLine(std::string_view line);
+void WriteClosingLine(platform::screen::TextScreen& screen, std::string_view line);
 
 }  // namespace kit::session

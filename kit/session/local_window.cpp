@@ -10,7 +10,7 @@ int LocalRows(Session& session) {
     if (session.record && session.record->state && session.record->state->localRows != 0) {
         return session.record->state->localRows;
     }
-    return platform::screen::LocalScreen().Rows();
+    return session.screen.Rows();
 }
 
 int FirstWindowRow(Session& session) {
@@ -18,8 +18,8 @@ int FirstWindowRow(Session& session) {
 }
 
 void SetLocalTextWindow(Session& session) {
-    platform::screen::LocalScreen().SetWindow(1, FirstWindowRow(session),
-                                              platform::screen::kScreenColumns, LocalRows(session));
+    session.screen.SetWindow(1, FirstWindowRow(session), platform::screen::kScreenColumns,
+                             LocalRows(session));
 }
 
 }  // namespace kit::session

@@ -15,6 +15,7 @@
 #include "platform/dos/dos_file.h"
 #include "platform/dos/memory.h"
 #include "platform/process/clock.h"
+#include "platform/screen/text_screen.h"
 
 namespace kit::session {
 
@@ -37,6 +38,9 @@ struct Session {
     platform::process::Clock* clock = &platform::process::SystemClock();
     // The free memory in bytes the status row shows.
     std::uint64_t (*freeMemory)() = platform::dos::FreeMemoryBytes;
+    // The local text screen the session is shown on: the status rows, the
+    // local window and every mirrored print draw here.
+    platform::screen::TextScreen screen{25};
 };
 
 }  // namespace kit::session

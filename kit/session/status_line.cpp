@@ -103,8 +103,8 @@ Text SecondRow(Session& session, std::uint8_t page) {
 }
 
 // A row shows exactly its 80 columns: what lies beyond is cut, a short row filled.
-void WriteRow(std::uint8_t attribute, const Text& row) {
-    WriteAttrText(attribute, FitText(row, kRowWidth, true));
+void WriteRow(platform::screen::TextScreen& screen, std::uint8_t attribute, const Text& row) {
+    WriteAttrText(screen, attribute, FitText(row, kRowWidth, true));
 }
 
 std::uint8_t StatusPage(Session& session) {
@@ -114,38 +114,38 @@ std::uint8_t StatusPage(Session& session) {
 }  // namespace
 
 void DrawStatusLine(Session& session) {
-    HideCursor();
+    platform::screen::TextScreen& screen = session.screen;
+    HideCursor(screen);
     if (session.drop.statusLineOn == 0) {
-        ShowCursor();
+        ShowCursor(screen);
         return;
     }
-    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
     const std::uint8_t colour = screen.Attribute();
     const int column = screen.CursorColumn();
     const int row = screen.CursorRow();
 
     screen.SetWindow(1, 1, platform::screen::kScreenColumns, LocalRows(session));
-    SetBlinkMode(false);
+    SetBlinkMode(screen, false);
     screen.MoveCursor(1, 1);
-    WriteRow(RowAttribute(session), FirstRow(session));
+    WriteRow(screen, RowAttribute(session), FirstRow(session));
 
     const std::uint8_t page = StatusPage(session);
     screen.MoveCursor(1, 2);
-    WriteRow(RowAttribute(session), SecondRow(session, page));
+    WriteRow(screen, RowAttribute(session), SecondRow(session, page));
     if (page == kIncomingCallPage) {
         screen.MoveCursor(1, 2);
-        WriteAttrText(AlarmAttribute(session), " INCOMMING CALL!");
-        SetBlinkMode(false);
+        WriteAttrText(screen, AlarmAttribute(session), " INCOMMING CALL!");
+        SetBlinkMode(screen, false);
     }
 
     screen.MoveCursor(7, 1);
     if (session.drop.chatRequest != 0) {
-        WriteAttrText(AlarmAttribute(session), FittedName(session));
-        SetBlinkMode(false);
+        WriteAttrText(screen, AlarmAttribute(session), FittedName(session));
+        SetBlinkMode(screen, false);
     }
 
     screen.SetWindow(1, 3, platform::screen::kScreenColumns, LocalRows(session));
-    ShowCursor();
+    ShowCursor(screen);
     screen.MoveCursor(column, row);
     screen.SetAttribute(colour);
 }
@@ -153,7 +153,7 @@ void DrawStatusLine(Session& session) {
 void ClearStatusLines(Session& session) {
     // The same as printing "@X00" and 80 blanks twice with LocalWrite, which
     // lives above this layer: both rows black on black.
-    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
+    platform::screen::TextScreen& screen = session.screen;
     const std::uint8_t colour = screen.Attribute();
     screen.SetWindow(1, 1, platform::screen::kScreenColumns, LocalRows(session));
     screen.SetAttribute(0x00);
@@ -166,24 +166,23 @@ void ClearStatusLines(Session& session) {
     screen.SetAttribute(colour);
 }
 
-void WriteAttrText(std::uint8_t attribute, const Text& text) {
-    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
+void WriteAttrText(platform::screen::TextScreen& screen, std::uint8_t attribute, const Text& text) {
     for (const char c : text) {
         screen.WriteAtCursor(static_cast<std::uint8_t>(c), attribute);
         screen.MoveCursor(screen.CursorColumn() + 1, screen.CursorRow());
     }
 }
 
-void ShowCursor() {
-    platform::screen::LocalScreen().SetCursorVisible(true);
+void ShowCursor(platform::screen::TextScreen& screen) {
+    screen.SetCursorVisible(true);
 }
 
-void HideCursor() {
-    platform::screen::LocalScreen().SetCursorVisible(false);
+void HideCursor(platform::screen::TextScreen& screen) {
+    screen.SetCursorVisible(false);
 }
 
-void SetBlinkMode(bool brightBackground) {
-    platform::screen::LocalScreen().SetBrightBackground(brightBackground);
+void SetBlinkMode(platform::screen::TextScreen& screen, bool brightBackground) {
+    screen.SetBrightBackground(brightBackground);
 }
 
 }  // namespace kit::session

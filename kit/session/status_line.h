@@ -27,12 +27,12 @@ void ClearStatusLines(Session& session);
 // Writes text at the cursor, each character in attribute, moving one column
 // right after each; at the window's right edge the cursor stays, so further
 // characters overwrite that column.
-void WriteAttrText(std::uint8_t attribute, const Text& text);
+void WriteAttrText(platform::screen::TextScreen& screen, std::uint8_t attribute, const Text& text);
 
-void ShowCursor();
-void HideCursor();
+void ShowCursor(platform::screen::TextScreen& screen);
+void HideCursor(platform::screen::TextScreen& screen);
 
 // false: attribute bit 7 makes characters blink; true: it gives a bright background.
-void SetBlinkMode(bool brightBackground);
+void SetBlinkMode(platform::screen::TextScreen& screen, bool brightBackground);
 
 }  // namespace kit::session

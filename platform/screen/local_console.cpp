@@ -31,10 +31,17 @@ RenderTarget TargetFor(const ConsoleTty& tty) {
 }  // namespace
 
 LocalConsole::LocalConsole(TextScreen& screen, std::unique_ptr<ConsoleTty> tty)
-    : screen_(screen), tty_(std::move(tty)), bellsRung_(screen.Bells()) {
+    : screen_(screen), bellsRung_(screen.Bells()) {
+    Attach(std::move(tty));
+}
+
+void LocalConsole::Attach(std::unique_ptr<ConsoleTty> tty) {
+    Close();
+    tty_ = std::move(tty);
     if (tty_) {
         decoder_.emplace(tty_->Description().keys, tty_->Utf8Input());
         target_ = TargetFor(*tty_);
+        drawAtEnd_ = process::EndAction([this] { Flush(); });
     }
 }
 
@@ -49,6 +56,7 @@ void LocalConsole::Close() {
 }
 
 void LocalConsole::DropTerminal() {
+    drawAtEnd_ = process::EndAction();
     tty_->GiveBack();
     tty_.reset();
     if (decoder_) {
@@ -208,14 +216,8 @@ std::string LocalConsole::ReadLine(std::size_t maxLength) {
     return line;
 }
 
-LocalConsole& Console() {
-    static LocalConsole console(LocalScreen(), ConsoleTty::Open(ChooseConsoleForProcess()));
-    static const bool flushAtEnd = [] {
-        process::AtProgramEnd([] { console.Flush(); });
-        return true;
-    }();
-    (void)flushAtEnd;
-    return console;
+std::unique_ptr<ConsoleTty> OpenProcessConsole() {
+    return ConsoleTty::Open(ChooseConsoleForProcess());
 }
 
 }  // namespace platform::screen

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/process/program_exit.h"
 #include "platform/process/wake_source.h"
 #include "platform/screen/console_tty.h"
 #include "platform/screen/display_renderer.h"
@@ -34,12 +35,18 @@ class LocalConsole {
   public:
     // screen: the model shown; tty: the sysop's terminal, nullptr for none
     // (headless: the model still works, keys come only from FeedKeys).
-    LocalConsole(TextScreen& screen, std::unique_ptr<ConsoleTty> tty);
+    explicit LocalConsole(TextScreen& screen, std::unique_ptr<ConsoleTty> tty = nullptr);
     ~LocalConsole();
     LocalConsole(const LocalConsole&) = delete;
     LocalConsole& operator=(const LocalConsole&) = delete;
 
+    // Shows the screen on tty from now on (a terminal already shown is given
+    // back first); nullptr leaves the console headless. While a terminal is
+    // shown, the end of the program draws on it once more.
+    void Attach(std::unique_ptr<ConsoleTty> tty);
+
     [[nodiscard]] bool Headless() const { return tty_ == nullptr; }
+    [[nodiscard]] TextScreen& Screen() { return screen_; }
 
     // Draws what changed on the model since the last flush. On a terminal with
     // fewer rows than the screen, the rows around the cursor (and a closing
@@ -95,10 +102,11 @@ class LocalConsole {
     int viewTop_ = 0;  // the first screen row the terminal shows
     bool toldSmaller_ = false;
     std::string output_;
+    process::EndAction drawAtEnd_;
 };
 
-// The program's one console, showing LocalScreen(); opened on first use as
-// DESIRE_CONSOLE and the descriptors say. It draws once more as the program ends.
-LocalConsole& Console();
+// The sysop's terminal for this process as DESIRE_CONSOLE and the
+// descriptors choose it; nullptr when there is none.
+std::unique_ptr<ConsoleTty> OpenProcessConsole();
 
 }  // namespace platform::screen

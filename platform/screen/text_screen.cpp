@@ -217,9 +217,4 @@ ScreenFrame TextScreen::Frame() const {
     return frame;
 }
 
-TextScreen& LocalScreen() {
-    static TextScreen screen;
-    return screen;
-}
-
 }  // namespace platform::screen

@@ -145,7 +145,4 @@ class TextScreen {
     std::uint64_t bells_ = 0;
 };
 
-// The program's one local screen.
-TextScreen& LocalScreen();
-
 }  // namespace platform::screen

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "platform/process/end_signals.h"
 #include "platform/screen/local_console.h"
@@ -83,9 +84,17 @@ std::vector<std::string> CallerWaitNotice(std::string_view awaited) {
     return lines;
 }
 
-CallerWaitEnd WaitForCaller(std::span<const int> descriptors, std::string_view awaited) {
-    screen::LocalConsole& console = screen::Console();
-    screen::TextScreen& screen = screen::LocalScreen();
+CallerWaitEnd WaitForCaller(screen::LocalConsole* shownOn, std::span<const int> descriptors,
+                            std::string_view awaited) {
+    // Without a console the wait is the same, unseen: on a screen of its own
+    // that no terminal shows.
+    std::optional<screen::TextScreen> unseenScreen;
+    std::optional<screen::LocalConsole> unseen;
+    if (shownOn == nullptr) {
+        unseen.emplace(unseenScreen.emplace());
+    }
+    screen::LocalConsole& console = shownOn != nullptr ? *shownOn : *unseen;
+    screen::TextScreen& screen = console.Screen();
     std::vector<process::WakeSource> callers;
     for (const int descriptor : descriptors) {
         callers.push_back(process::WakeSource::OfDescriptor(descriptor));

@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+namespace platform::screen {
+class LocalConsole;
+}  // namespace platform::screen
+
 namespace platform::serial {
 
 enum class CallerWaitEnd { kCallerArrived, kStopped };
@@ -23,9 +27,11 @@ inline constexpr std::string_view kStoppedWaiting = "Stopped waiting for a calle
 // 127.0.0.1 port 2323"), each cut to the screen's width.
 std::vector<std::string> CallerWaitNotice(std::string_view awaited);
 
-// Shows the notice and waits until one of descriptors becomes readable (the
-// caller is there), the sysop presses Alt-X or Ctrl-C, or an end signal
-// comes. Other keys are dropped. Uses no CPU meanwhile.
-CallerWaitEnd WaitForCaller(std::span<const int> descriptors, std::string_view awaited);
+// Shows the notice on console and waits until one of descriptors becomes
+// readable (the caller is there), the sysop presses Alt-X or Ctrl-C, or an
+// end signal comes. Other keys are dropped. Uses no CPU meanwhile. Without a
+// console (nullptr) only a caller or an end signal ends the wait.
+CallerWaitEnd WaitForCaller(screen::LocalConsole* console, std::span<const int> descriptors,
+                            std::string_view awaited);
 
 }  // namespace platform::serial

@@ -139,9 +139,9 @@ bool SameAddress(const addrinfo& one, const addrinfo& other) {
 // The caller knocking on one of listeners, taken in while the sysop's console
 // shows what the door waits for; -1 with failure set when the sysop stops the wait.
 int AcceptWhileTheSysopWaits(const Listeners& listeners, std::string_view awaited,
-                             std::string& failure) {
+                             std::string& failure, screen::LocalConsole* console) {
     for (;;) {
-        if (WaitForCaller(listeners.Descriptors(), awaited) == CallerWaitEnd::kStopped) {
+        if (WaitForCaller(console, listeners.Descriptors(), awaited) == CallerWaitEnd::kStopped) {
             failure = kStoppedWaiting;
             return -1;
         }
@@ -308,7 +308,8 @@ std::string TransportTextForPort(int portNumber) {
     return "/dev/ttyS" + std::to_string(portNumber - 1);
 }
 
-int AcceptOneCaller(const std::string& address, std::uint16_t port, std::string& failure) {
+int AcceptOneCaller(const std::string& address, std::uint16_t port, std::string& failure,
+                    screen::LocalConsole* console) {
     AddressList found;
     if (!Resolve(address, port, true, found, failure)) {
         return -1;
@@ -342,7 +343,8 @@ int AcceptOneCaller(const std::string& address, std::uint16_t port, std::string&
         return -1;
     }
     return AcceptWhileTheSysopWaits(
-        listeners, "a telnet caller on " + address + " port " + std::to_string(port), failure);
+        listeners, "a telnet caller on " + address + " port " + std::to_string(port), failure,
+        console);
 }
 
 int ConnectToBoard(const std::string& address, std::uint16_t port, std::string& failure) {
@@ -359,7 +361,8 @@ int ConnectToBoard(const std::string& address, std::uint16_t port, std::string& 
     return -1;
 }
 
-std::unique_ptr<Transport> OpenTransport(const TransportSpec& spec, std::string* failure) {
+std::unique_ptr<Transport> OpenTransport(const TransportSpec& spec, std::string* failure,
+                                         screen::LocalConsole* console) {
     std::string ignored;
     std::string& why = failure != nullptr ? *failure : ignored;
     std::unique_ptr<Transport> line;
@@ -407,7 +410,7 @@ std::unique_ptr<Transport> OpenTransport(const TransportSpec& spec, std::string*
             }
             break;
         case TransportKind::kTelnetListen: {
-            const int fd = AcceptOneCaller(spec.address, spec.port, why);
+            const int fd = AcceptOneCaller(spec.address, spec.port, why, console);
             if (fd < 0) {
                 return nullptr;
             }
@@ -442,7 +445,8 @@ void AsPcKeys(std::span<std::uint8_t> received) {
     std::replace(received.begin(), received.end(), kDelete, kBackspace);
 }
 
-std::unique_ptr<Transport> OpenPortTransport(int portNumber, std::string* failure) {
+std::unique_ptr<Transport> OpenPortTransport(int portNumber, std::string* failure,
+                                             screen::LocalConsole* console) {
     if (portNumber < 1 || portNumber > 8) {
         if (failure != nullptr) {
             *failure = "COM" + std::to_string(portNumber) + ": no such serial port";
@@ -452,7 +456,7 @@ std::unique_ptr<Transport> OpenPortTransport(int portNumber, std::string* failur
     const std::string text = TransportTextForPort(portNumber);
     std::string why;
     const std::optional<TransportSpec> spec = ParseTransportSpec(text, &why);
-    std::unique_ptr<Transport> line = spec ? OpenTransport(*spec, &why) : nullptr;
+    std::unique_ptr<Transport> line = spec ? OpenTransport(*spec, &why, console) : nullptr;
     if (!line && failure != nullptr) {
         *failure = why == kStoppedWaiting
                        ? why

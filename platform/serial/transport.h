@@ -13,6 +13,10 @@
 #include <string>
 #include <string_view>
 
+namespace platform::screen {
+class LocalConsole;
+}  // namespace platform::screen
+
 namespace platform::serial {
 
 // The modem lines as a device reports them.
@@ -103,12 +107,15 @@ std::string TransportTextForPort(int portNumber);
 // Opens the transport it describes; nullptr when it does not open, and then
 // failure (when given) holds the system's reason. A regular file or a device
 // that is not a terminal is no line.
-std::unique_ptr<Transport> OpenTransport(const TransportSpec& spec, std::string* failure = nullptr);
+// A wait for a caller shows on console (nullptr: the door waits unseen).
+std::unique_ptr<Transport> OpenTransport(const TransportSpec& spec, std::string* failure = nullptr,
+                                         screen::LocalConsole* console = nullptr);
 
 // Opens the transport of serial port n (1 to 8); nullptr when it does not
 // open, and then failure (when given) is one line for the sysop naming the
 // variable, its value and the reason ("DESIRE_COM1=fd:9: Bad file descriptor").
-std::unique_ptr<Transport> OpenPortTransport(int portNumber, std::string* failure = nullptr);
+std::unique_ptr<Transport> OpenPortTransport(int portNumber, std::string* failure = nullptr,
+                                             screen::LocalConsole* console = nullptr);
 
 // True when descriptor fd is open.
 bool DescriptorIsOpen(int fd);
@@ -123,7 +130,8 @@ int ConnectToBoard(const std::string& address, std::uint16_t port, std::string& 
 
 // Waits for one telnet caller on address (a name, an IPv4 or an IPv6
 // address) and port; the connected socket, or -1 with failure set.
-int AcceptOneCaller(const std::string& address, std::uint16_t port, std::string& failure);
+int AcceptOneCaller(const std::string& address, std::uint16_t port, std::string& failure,
+                    screen::LocalConsole* console = nullptr);
 
 // The same, as UTF-8 toward the caller: bytes 80h-FFh go out as their code
 // page 437 glyphs, and UTF-8 that comes in arrives as code page 437 bytes

@@ -149,7 +149,8 @@ struct VirtualFossil::Ports {
     }
 };
 
-VirtualFossil::VirtualFossil() : ports_(std::make_unique<Ports>()) {}
+VirtualFossil::VirtualFossil(screen::LocalConsole* console)
+    : console_(console), ports_(std::make_unique<Ports>()) {}
 
 VirtualFossil::~VirtualFossil() {
     ports_->SendAll();
@@ -164,7 +165,7 @@ void VirtualFossil::Call(Registers& r) {
         }
         Line& line = ports_->lines[r.dx];
         if (!line.transport) {
-            line.transport = OpenPortTransport(r.dx + 1, &line.failure);
+            line.transport = OpenPortTransport(r.dx + 1, &line.failure, console_);
             if (!line.transport) {
                 return;
             }

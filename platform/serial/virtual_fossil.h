@@ -13,11 +13,16 @@
 #include "platform/process/wake_source.h"
 #include "platform/serial/fossil_service.h"
 
+namespace platform::screen {
+class LocalConsole;
+}  // namespace platform::screen
+
 namespace platform::serial {
 
 class VirtualFossil final : public Int14Service {
   public:
-    VirtualFossil();
+    // console: where a wait for a caller shows; nullptr: nowhere.
+    explicit VirtualFossil(screen::LocalConsole* console = nullptr);
     ~VirtualFossil() override;
     VirtualFossil(const VirtualFossil&) = delete;
     VirtualFossil& operator=(const VirtualFossil&) = delete;
@@ -29,6 +34,7 @@ class VirtualFossil final : public Int14Service {
 
   private:
     struct Ports;
+    screen::LocalConsole* console_;
     std::unique_ptr<Ports> ports_;
     // Registered when the first port opens; goes before the ports do.
     process::HeldOutput heldOutput_;

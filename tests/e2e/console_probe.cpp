@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string mode = argv[1];
-    platform::screen::LocalConsole& console = platform::screen::Console();
-    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
+    platform::screen::TextScreen screen;
+    platform::screen::LocalConsole console(screen, platform::screen::OpenProcessConsole());
     platform::process::AddClosingLine("Probe closing.");
     if (mode == "screen") {
         DrawTestScreen(screen);

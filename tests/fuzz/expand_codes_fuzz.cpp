@@ -98,7 +98,7 @@ FuzzRun::FuzzRun() {
     session.config.accessDir = (board.path() / "ACCESS").string();
     session.drop.confAccess = "GRP";
     door.console.codeActions = CodeActions{CountPause, IgnoreCursorMove, IgnoreHangup, IgnoreDelay};
-    platform::screen::LocalScreen().SetMode(25);
+    door.session.screen.SetMode(25);
     SetLocalTextWindow(session);
 }
 

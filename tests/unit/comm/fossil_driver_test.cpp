@@ -56,6 +56,7 @@ class FossilFixture : public testing::Test {
     comm_test::RecordingInt14 fossil;
     door_test::FakeClock clock;
     FossilDriver driver{fossil};
+    platform::screen::TextScreen screen;
     std::deque<std::uint8_t> waiting;
     std::function<bool()> carrier = [] { return true; };
 };
@@ -64,7 +65,7 @@ TEST_F(FossilFixture, PortNumberGoesInDxLessOne) {
     for (const int number : {1, 2, 4, 8}) {
         const auto port = static_cast<std::uint8_t>(number);
         fossil.calls.clear();
-        FossilStart(driver, port);
+        FossilStart(driver, port, screen);
         (void)FossilCarrier(driver, port);
         (void)FossilRing(driver, port);
         FossilSendChar(driver, port, 'x');
@@ -76,7 +77,7 @@ TEST_F(FossilFixture, PortNumberGoesInDxLessOne) {
 }
 
 TEST_F(FossilFixture, EachCallClearsTheBlockAndSetsFunctionAndInputs) {
-    FossilStart(driver, 4);
+    FossilStart(driver, 4, screen);
     FossilSetDtr(driver, 4, true);
     FossilSendChar(driver, 4, 0xB3);
     const std::vector<platform::serial::Registers>& calls = fossil.calls;
@@ -242,7 +243,8 @@ TEST(FossilStart, WithoutADriverEndsWithFourLinesAndCodeOne) {
             ::setenv("DESIRE_CONSOLE", "none", 1);
             comm_test::RecordingInt14 nobody;  // AX comes back as it went in
             FossilDriver driver{nobody};
-            FossilStart(driver, 1);
+            platform::screen::TextScreen screen;
+            FossilStart(driver, 1, screen);
         }(),
         testing::ExitedWithCode(1), lines);
 }
@@ -252,7 +254,8 @@ TEST(FossilStart, TheVirtualDriverAnswersWhenTheTransportOpens) {
     ASSERT_TRUE(terminal.ok());
     ::setenv("DESIRE_COM7", terminal.DeviceName().c_str(), 1);
     FossilDriver driver;
-    FossilStart(driver, 7);
+    platform::screen::TextScreen screen;
+    FossilStart(driver, 7, screen);
     EXPECT_EQ(FossilRegisters(driver).ax, platform::serial::fossil::kSignature);
     ::unsetenv("DESIRE_COM7");
 }
@@ -263,7 +266,8 @@ TEST(FossilStart, TheVirtualDriverIsMissingWhenTheTransportDoesNotOpen) {
             ::setenv("DESIRE_CONSOLE", "none", 1);
             ::setenv("DESIRE_COM6", "/nonexistent/serial", 1);
             FossilDriver driver;
-            FossilStart(driver, 6);
+            platform::screen::TextScreen screen;
+            FossilStart(driver, 6, screen);
         }(),
         testing::ExitedWithCode(1),
         "Fossil driver is not loaded.*DESIRE_COM6=/nonexistent/serial: No such file or directory");
@@ -382,7 +386,8 @@ TEST(FossilHangupOnALine, EachDelaySendsWhatIsHeldBeforeItWaits) {
         platform::serial::VirtualFossil line;
         ModemOnTheLine modem(line);
         FossilDriver driver{modem};
-        FossilStart(driver, 1);
+        platform::screen::TextScreen screen;
+        FossilStart(driver, 1, screen);
         LineWatchingClock clock(ends[1]);
         FossilHangup(driver, 1, clock);
         const std::vector<std::string> expected = {"",         "+++", "ATH0\r\n", "+++",

@@ -59,7 +59,7 @@ class DoorStartupTest : public testing::Test {
     void SetUp() override {
         ::setenv("DESIRE_CONSOLE", "none", 1);
         ::setenv("DESIRE", dir.path().c_str(), 1);
-        platform::screen::LocalScreen().SetMode(25);
+        door.session.screen.SetMode(25);
         config.nodeDir = dir.path().string() + "\\NODES";
         config.logDir = dir.path().string() + "\\LOGS";
         config.systemDir = dir.path().string();
@@ -75,7 +75,7 @@ class DoorStartupTest : public testing::Test {
     }
     void TearDown() override {
         platform::process::ReleaseEndSignals();
-        platform::screen::LocalScreen().SetMode(25);
+        door.session.screen.SetMode(25);
         ::unsetenv("DESIRE");
         ::unsetenv("DESIRE_CONSOLE");
     }
@@ -139,7 +139,7 @@ TEST_F(DoorStartupTest, ModemNodeKeepsTheDropRecordsModeAndOpensThePort) {
 TEST_F(DoorStartupTest, StatusRowsAboveAndTheTextWindowBelow) {
     WriteBoard();
     Start({"3"});
-    const platform::screen::TextScreen& screen = platform::screen::LocalScreen();
+    const platform::screen::TextScreen& screen = door.session.screen;
     EXPECT_EQ(screen.Window(), (platform::screen::TextWindow{1, 3, 80, 25}));
     EXPECT_EQ(screen.CursorColumn(), 1);
     EXPECT_EQ(screen.CursorRow(), 1);
@@ -154,8 +154,7 @@ TEST_F(DoorStartupTest, WithoutStatusRowsTheWindowIsTheWholeScreen) {
     drop.statusLineOn = 0;
     WriteBoard();
     Start({"3"});
-    EXPECT_EQ(platform::screen::LocalScreen().Window(),
-              (platform::screen::TextWindow{1, 1, 80, 25}));
+    EXPECT_EQ(door.session.screen.Window(), (platform::screen::TextWindow{1, 1, 80, 25}));
 }
 
 TEST_F(DoorStartupTest, FiftyRowConfigurationFindsAFiftyRowScreen) {
@@ -163,10 +162,9 @@ TEST_F(DoorStartupTest, FiftyRowConfigurationFindsAFiftyRowScreen) {
     config.screen50 = 1;
     WriteBoard();
     Start({"3"});
-    EXPECT_EQ(platform::screen::LocalScreen().Rows(), 50);
+    EXPECT_EQ(door.session.screen.Rows(), 50);
     EXPECT_EQ(door.session.record->state->localRows, 50);
-    EXPECT_EQ(platform::screen::LocalScreen().Window(),
-              (platform::screen::TextWindow{1, 3, 80, 50}));
+    EXPECT_EQ(door.session.screen.Window(), (platform::screen::TextWindow{1, 3, 80, 50}));
 }
 
 TEST_F(DoorStartupTest, FiftyRowsOnA25RowScreenFallBackTo25) {
@@ -178,8 +176,7 @@ TEST_F(DoorStartupTest, FiftyRowsOnA25RowScreenFallBackTo25) {
     EXPECT_EQ(door.session.record->state->localRows, 25);
     EXPECT_EQ(door.session.config.screen25, 1);
     EXPECT_EQ(door.session.config.screen50, 0);
-    EXPECT_EQ(platform::screen::LocalScreen().Window(),
-              (platform::screen::TextWindow{1, 3, 80, 25}));
+    EXPECT_EQ(door.session.screen.Window(), (platform::screen::TextWindow{1, 3, 80, 25}));
 }
 
 TEST_F(DoorStartupTest, QuickInAnyCaseSkipsTheStringTable) {

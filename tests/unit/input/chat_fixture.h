@@ -61,7 +61,7 @@ class CallerPort final : public ComPort {
     void SendLine(const Text& text) override { sent += text.str() + "\r\n"; }
     bool CharReady() override {
         return !incoming.empty() &&
-               !(arrivesAfterSysopKey && platform::screen::Console().KeyWaiting());
+               !(arrivesAfterSysopKey && console != nullptr && console->KeyWaiting());
     }
     std::uint8_t ReadChar() override {
         if (incoming.empty()) {
@@ -83,6 +83,8 @@ class CallerPort final : public ComPort {
     std::deque<char> incoming;
     std::string sent;
     bool arrivesAfterSysopKey = false;
+    // The console whose key the byte waits for.
+    platform::screen::LocalConsole* console = nullptr;
     bool carrier = true;
 };
 
@@ -95,7 +97,8 @@ class ChatTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ::setenv("DESIRE_CONSOLE", "none", 1);
-        input_test::DrainKeyboard();
+        input_test::DrainKeyboard(door);
+        port.console = &door.localConsole;
         door.session.record = std::make_unique<DoorSession>();
         door.session.record->state = std::make_unique<SessionState>();
         door.session.record->stringBlock1 = std::make_unique<StringTableBlock<50>>();
@@ -140,8 +143,8 @@ class ChatTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        input_test::DrainKeyboard();
-        platform::screen::LocalScreen().SetMode(25);
+        input_test::DrainKeyboard(door);
+        door.session.screen.SetMode(25);
     }
 
     SessionState& State() { return *door.session.record->state; }
@@ -159,7 +162,7 @@ class ChatTest : public ::testing::Test {
     }
 
     // The sysop's keys as the PC keyboard's bytes, queued now.
-    static void Press(std::string_view keys) { platform::screen::Console().FeedKeys(keys); }
+    void Press(std::string_view keys) { door.localConsole.FeedKeys(keys); }
 
     // What one idle pass brings: keys of the sysop, of the caller, or both.
     void Step(std::string sysopKeys, std::string callerKeys = {}) {
@@ -181,20 +184,20 @@ class ChatTest : public ::testing::Test {
     }
 
     // Screen row (1-based) of the local screen as text, trailing blanks dropped.
-    static std::string Row(int row) {
-        const platform::screen::ScreenFrame frame = platform::screen::LocalScreen().Frame();
+    std::string Row(int row) {
+        const platform::screen::ScreenFrame frame = door.session.screen.Frame();
         std::string text;
         for (int column = 0; column < platform::screen::kScreenColumns; ++column) {
             text += static_cast<char>(frame.At(row - 1, column).character);
         }
         return text.substr(0, text.find_last_not_of(' ') + 1);
     }
-    static std::uint8_t AttributeAt(int column, int row) {
-        return platform::screen::LocalScreen().Frame().At(row - 1, column - 1).attribute;
+    std::uint8_t AttributeAt(int column, int row) {
+        return door.session.screen.Frame().At(row - 1, column - 1).attribute;
     }
     // The cursor as (column, row), 1-based on the whole screen.
-    static std::pair<int, int> Cursor() {
-        const platform::screen::ScreenFrame frame = platform::screen::LocalScreen().Frame();
+    std::pair<int, int> Cursor() {
+        const platform::screen::ScreenFrame frame = door.session.screen.Frame();
         return {frame.cursorColumn + 1, frame.cursorRow + 1};
     }
 

@@ -224,11 +224,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ExitFixture, ScreenIsBack25RowsAndShowsTheThreeLines) {
     door.session.config.baudRate = 0;
-    platform::screen::LocalScreen().SetMode(50);
+    door.session.screen.SetMode(50);
     const auto end = [this] {
         // The child checks the screen as the exit leaves it, just before the program ends.
-        platform::process::AtProgramEnd([] {
-            const platform::screen::TextScreen& screen = platform::screen::LocalScreen();
+        platform::process::AtProgramEnd([this] {
+            const platform::screen::TextScreen& screen = door.session.screen;
             const bool ok = screen.Rows() == 25 && screen.Frame().cells[0].character == 'S' &&
                             screen.Frame().cells[80].character == 0xC4 &&
                             screen.Frame().cells[160].character == 0xFE;

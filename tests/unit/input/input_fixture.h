@@ -100,7 +100,7 @@ class InputTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ::setenv("DESIRE_CONSOLE", "none", 1);
-        DrainKeyboard();
+        DrainKeyboard(door);
         door.session.record = std::make_unique<DoorSession>();
         door.session.record->state = std::make_unique<SessionState>();
         door.session.record->stringBlock2 = std::make_unique<StringTableBlock<49>>();
@@ -137,15 +137,15 @@ class InputTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        DrainKeyboard();
-        platform::screen::LocalScreen().SetScreenOn(true);
-        platform::screen::LocalScreen().SetMode(25);
+        DrainKeyboard(door);
+        door.session.screen.SetScreenOn(true);
+        door.session.screen.SetMode(25);
     }
 
     SessionState& State() { return *door.session.record->state; }
 
     // The sysop's keys, as the PC keyboard's bytes (an extended key is 0 and its scan code).
-    static void Press(std::string_view keys) { platform::screen::Console().FeedKeys(keys); }
+    void Press(std::string_view keys) { door.localConsole.FeedKeys(keys); }
     static std::string Extended(std::uint8_t scanCode) {
         return std::string{'\0', static_cast<char>(scanCode)};
     }

@@ -97,7 +97,7 @@ TEST_F(KeyInputTest, AKeyOfEitherSideCompletesTheCallersSequence) {
     port.Type("\x1B");
     Press("s");
     EXPECT_EQ(DoorGetKey(door), 0);
-    EXPECT_FALSE(platform::screen::Console().KeyWaiting()) << "the sysop's key completed it";
+    EXPECT_FALSE(door.localConsole.KeyWaiting()) << "the sysop's key completed it";
 }
 
 TEST_F(KeyInputTest, ALocalExtendedKeyCompletingTheSequenceIsTakenWhole) {
@@ -289,7 +289,7 @@ TEST_F(KeyInputTest, AltQCreatesAMissingCaptureFile) {
 }
 
 TEST_F(KeyInputTest, F10TwiceKeepsTheCursorOnItsScreenCell) {
-    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
+    platform::screen::TextScreen& screen = door.session.screen;
     door.session.drop.statusLineOn = 1;
     SetLocalTextWindow(door.session);
     DrawStatusLine(door.session);
@@ -321,12 +321,12 @@ TEST_F(KeyInputTest, AltMSwitchesBetween25And50Lines) {
     Press(Extended(kAltM));
     Press("k");
     EXPECT_EQ(DoorGetKey(door), 'k');
-    EXPECT_EQ(platform::screen::LocalScreen().Rows(), 50);
+    EXPECT_EQ(door.session.screen.Rows(), 50);
     EXPECT_EQ(State().localRows, 50);
     Press(Extended(kAltM));
     Press("k");
     EXPECT_EQ(DoorGetKey(door), 'k');
-    EXPECT_EQ(platform::screen::LocalScreen().Rows(), 25);
+    EXPECT_EQ(door.session.screen.Rows(), 25);
 }
 
 // ---- Time, macros, ends ----
@@ -452,7 +452,7 @@ TEST_F(KeyInputTest, InsideAChatAltSFlipsSAndTheDoorOnlyKeysDoNothing) {
     }
     EXPECT_EQ(State().statusPage, 1);
     EXPECT_EQ(State().displayStop, 0);
-    EXPECT_EQ(platform::screen::LocalScreen().Rows(), 25);
+    EXPECT_EQ(door.session.screen.Rows(), 25);
     // ...and the keys both share act: a page, the time.
     Press(Extended(122));
     EXPECT_EQ(ChatGetKey(door), 0);

@@ -39,14 +39,14 @@ inline void ConnectDoor(kit::output::Door& door, door_test::FakeClock& clock,
     door.line.UseDriver(&port);
     kit::input::InstallKeyInput(door);
     door.console.idleWait = std::move(idlePass);
-    platform::screen::LocalScreen().SetMode(25);
-    platform::screen::LocalScreen().SetScreenOn(true);
+    door.session.screen.SetMode(25);
+    door.session.screen.SetScreenOn(true);
     kit::session::SetLocalTextWindow(door.session);
 }
 
 // Takes every key the headless console still holds from an earlier test.
-inline void DrainKeyboard() {
-    platform::screen::LocalConsole& console = platform::screen::Console();
+inline void DrainKeyboard(kit::output::Door& door) {
+    platform::screen::LocalConsole& console = door.localConsole;
     while (console.KeyWaiting()) {
         console.ReadKey();
     }

@@ -84,7 +84,7 @@ TEST_F(LineInputTest, ReadLineLnEndsTheLineEvenWhenEmpty) {
 }
 
 TEST_F(LineInputTest, TheEchoReachesTheLocalScreenAsPlainCharacters) {
-    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
+    platform::screen::TextScreen& screen = door.session.screen;
     screen.MoveCursor(1, 1);
     port.Type("a\x1B[Cb\r");  // the caller's cursor key is consumed, not shown
     EXPECT_EQ(DoorReadLine(door, 10).str(), "ab");
@@ -108,7 +108,7 @@ TEST_F(LineInputTest, AChatEndsThePendingLineWithWhatWasTyped) {
     // After the caller's two letters the sysop presses F1; the chat's end gives Enter.
     passLimit = 100;
     // F1 starts the chat; F1 inside it ends it.
-    When(input_test::At(12, 0, 1), [] { Press(std::string{'\0', 59, '\0', 59}); });
+    When(input_test::At(12, 0, 1), [this] { Press(std::string{'\0', 59, '\0', 59}); });
     EXPECT_EQ(DoorReadLine(door, 10).str(), "ab");
 }
 

@@ -40,8 +40,8 @@ class LocalFileViewTest : public InputTest {
 
     std::string Folder() const { return dir.path().string() + "\\SHOW\\"; }
 
-    static std::string ScreenText() {
-        const platform::screen::TextScreen& screen = platform::screen::LocalScreen();
+    std::string ScreenText() {
+        const platform::screen::TextScreen& screen = door.session.screen;
         std::string text;
         for (int row = 0; row < screen.Rows(); ++row) {
             for (int column = 0; column < platform::screen::kScreenColumns; ++column) {
@@ -102,7 +102,7 @@ TEST_F(LocalFileViewTest, TheCallerNeverSeesThePromptOrTheName) {
 }
 
 TEST_F(LocalFileViewTest, TheLocalScreenIsPutBackAfterTheNameIsTyped) {
-    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
+    platform::screen::TextScreen& screen = door.session.screen;
     DoorWriteLn(door, Text("what the screen showed"));
     Press(Folder() + "news\r");
     port.Type("x");
@@ -123,7 +123,7 @@ TEST_F(LocalFileViewTest, AltVAtAPromptShowsTheFileAndGivesZero) {
     Press(std::string{'\0', 47});
     Press(Folder() + "news\r" + "x");
     EXPECT_EQ(DoorGetKey(door), 0);
-    EXPECT_FALSE(platform::screen::Console().KeyWaiting());
+    EXPECT_FALSE(door.localConsole.KeyWaiting());
     EXPECT_THAT(port.sent, HasSubstr("plain news"));
 }
 

@@ -39,7 +39,7 @@ class SplitChatTest : public chat_test::ChatTest {
     // The last step: look at the screen while the chat still shows it, then
     // the sysop's F1 ends the chat (whose end clears the screen).
     void LookThenEnd(std::function<void()> look) {
-        steps.push_back([look] {
+        steps.push_back([this, look] {
             look();
             Press(kF1);
         });
@@ -48,7 +48,7 @@ class SplitChatTest : public chat_test::ChatTest {
     // Screen rows first to last as they were when looked at.
     std::vector<std::string> LookAtRows(int first, int last) {
         std::vector<std::string> rows;
-        LookThenEnd([&rows, first, last] {
+        LookThenEnd([this, &rows, first, last] {
             for (int row = first; row <= last; ++row) {
                 rows.push_back(Row(row));
             }

@@ -116,17 +116,17 @@ TEST_F(InputTest, WarnsOnceBelowThreeMinutesAndNotAgainAfterPgUp) {
     EXPECT_EQ(port.sent, "\r\n" + std::string(input_test::kWarning) + "\r\n ") << "shown once";
 }
 
-std::string StatusRow() {
+std::string StatusRow(kit::output::Door& door) {
     std::string row;
     for (int column = 0; column < platform::screen::kScreenColumns; ++column) {
-        row.push_back(static_cast<char>(platform::screen::LocalScreen().At(0, column).character));
+        row.push_back(static_cast<char>(door.session.screen.At(0, column).character));
     }
     return row;
 }
 
 // The minutes of the status row's "Time:" field.
-std::string StatusMinutes() {
-    const std::string row = StatusRow();
+std::string StatusMinutes(kit::output::Door& door) {
+    const std::string row = StatusRow(door);
     return row.substr(row.find("Time:") + 5, 10);
 }
 
@@ -136,16 +136,16 @@ TEST_F(InputTest, TheStatusRowIsRedrawnWhenItsMinutesChange) {
     door.session.drop.timeLeft = 600;
     clock.SetTime(12, 1, 30);
     CheckTimeLeft(door);
-    EXPECT_EQ(StatusMinutes(), "         9");
+    EXPECT_EQ(StatusMinutes(door), "         9");
     // Within the same minute the rows are left alone.
     door.session.drop.userName = "Someone Else";
     clock.SetTime(12, 1, 50);
     CheckTimeLeft(door);
-    EXPECT_EQ(StatusRow().find("Someone Else"), std::string::npos);
+    EXPECT_EQ(StatusRow(door).find("Someone Else"), std::string::npos);
     clock.SetTime(12, 2, 30);
     CheckTimeLeft(door);
-    EXPECT_EQ(StatusMinutes(), "         8");
-    EXPECT_NE(StatusRow().find("Someone Else"), std::string::npos);
+    EXPECT_EQ(StatusMinutes(door), "         8");
+    EXPECT_NE(StatusRow(door).find("Someone Else"), std::string::npos);
 }
 
 TEST_F(InputTest, AWarningThatFillsThePageDoesNotWarnAgainInsideThePagePause) {
@@ -235,7 +235,7 @@ TEST_F(InputTest, ACallersKeyIsNotReadWithoutCarrier) {
     door.session.drop.localMode = 1;  // no carrier test, so the wait goes on
     port.carrier = false;
     port.Type("c");
-    When(At(12, 0, 5), [] { Press("s"); });
+    When(At(12, 0, 5), [this] { Press("s"); });
     EXPECT_EQ(WaitKey(door), 's');
     EXPECT_EQ(State().lastKeySource, 1);
     EXPECT_EQ(port.incoming.size(), 1u) << "the caller's key stays in the port's buffer";
@@ -336,7 +336,7 @@ TEST_P(EventActionTest, FlagsDecideWhatRuns) {
     EXPECT_EQ(State().forceLogoff != 0, c.forceLogoff);
     EXPECT_EQ(ToneStarts(door) - tonesBefore, c.beeps);
     EXPECT_EQ((clock.delayed() - delayedBefore).count(), static_cast<long>(c.beeps) * 150);
-    EXPECT_EQ(platform::screen::LocalScreen().BorderColour(), c.border);
+    EXPECT_EQ(door.session.screen.BorderColour(), c.border);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -380,11 +380,9 @@ TEST_F(InputTest, BlankerDarkensThreeMinutesPastTheLastLocalKey) {
     door.session.config.blankerOn = 1;
     door.session.config.blankerDelay = 120;
     std::map<std::string, bool> lit;
-    const auto look = [&] {
-        lit[input_test::ClockNow(clock)] = platform::screen::LocalScreen().ScreenOn();
-    };
+    const auto look = [&] { lit[input_test::ClockNow(clock)] = door.session.screen.ScreenOn(); };
     clock.SetTime(12, 0, 50);
-    When(At(12, 0, 59), [] { Press("a"); });
+    When(At(12, 0, 59), [this] { Press("a"); });
     EXPECT_EQ(WaitKey(door), 'a');
     EXPECT_EQ(State().lastActivity, "12:00:59");
 
@@ -398,12 +396,12 @@ TEST_F(InputTest, BlankerDarkensThreeMinutesPastTheLastLocalKey) {
     EXPECT_EQ(WaitKey(door), 'c');
     EXPECT_TRUE(lit["12:03:00"]) << "still lit at 12:02:59";
     EXPECT_FALSE(lit["12:03:01"]) << "dark at 12:03:00";
-    EXPECT_FALSE(platform::screen::LocalScreen().ScreenOn());
+    EXPECT_FALSE(door.session.screen.ScreenOn());
     EXPECT_EQ(State().screenBlanked, 1);
 
-    When(At(12, 4, 0), [] { Press("d"); });
+    When(At(12, 4, 0), [this] { Press("d"); });
     EXPECT_EQ(WaitKey(door), 'd');
-    EXPECT_TRUE(platform::screen::LocalScreen().ScreenOn()) << "a local key ends it";
+    EXPECT_TRUE(door.session.screen.ScreenOn()) << "a local key ends it";
     EXPECT_EQ(State().screenBlanked, 0);
     EXPECT_EQ(State().lastActivity, "12:04:00");
 }
@@ -413,7 +411,7 @@ TEST_F(InputTest, BlankerOffNeverDarkens) {
     door.session.config.blankerDelay = 0;
     clock.SetTime(13, 0, 0);
     DoorPoll(door);
-    EXPECT_TRUE(platform::screen::LocalScreen().ScreenOn());
+    EXPECT_TRUE(door.session.screen.ScreenOn());
 }
 
 // ---- The incoming-call alarm ----
@@ -442,23 +440,22 @@ TEST_P(CallAlarmTest, FlashesWhileItRingsAndLeavesTheLocksOff) {
     door.session.config.callSound = c.sound ? 1 : 0;
     port.ring = true;
     SetKeyboardFlags(door, 0x70 | 0x03);  // all three locks on, and two other bits
-    SetBorderColour(9);
+    SetBorderColour(door, 9);
     if (c.keyWaiting) {
         Press("k");
     }
     const std::uint64_t tonesBefore = ToneStarts(door);
-    const std::uint64_t bellsBefore = platform::screen::LocalScreen().Bells();
+    const std::uint64_t bellsBefore = door.session.screen.Bells();
     EXPECT_EQ(DoorPoll(door), c.keyWaiting);
     EXPECT_EQ(State().statusPage, c.page);
     EXPECT_EQ(ToneStarts(door) - tonesBefore, c.tones);
-    EXPECT_LE(platform::screen::LocalScreen().Bells() - bellsBefore, 1u)
-        << "one bell a poll at most";
+    EXPECT_LE(door.session.screen.Bells() - bellsBefore, 1u) << "one bell a poll at most";
     if (c.localMode) {
         EXPECT_EQ(KeyboardFlags(door), 0x03) << "locks off, nothing else touched";
-        EXPECT_EQ(platform::screen::LocalScreen().BorderColour(), 0);
+        EXPECT_EQ(door.session.screen.BorderColour(), 0);
     } else {
         EXPECT_EQ(KeyboardFlags(door), 0x73);
-        EXPECT_EQ(platform::screen::LocalScreen().BorderColour(), 9);
+        EXPECT_EQ(door.session.screen.BorderColour(), 9);
     }
 }
 

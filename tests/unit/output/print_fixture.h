@@ -123,7 +123,7 @@ class PrintTest : public ::testing::Test {
         door.line.UseDriver(&port);
         Keys() = ScriptedKeys{};
         door.console.keySource = KeySource{ScriptedKey, ScriptedLine};
-        platform::screen::LocalScreen().SetMode(25);
+        door.session.screen.SetMode(25);
         SetLocalTextWindow(door.session);
     }
 
@@ -144,11 +144,10 @@ class PrintTest : public ::testing::Test {
     }
 
     // The characters of a 1-based screen row, blanks on the right taken off.
-    static std::string ScreenRow(int row) {
+    std::string ScreenRow(int row) {
         std::string text;
         for (int column = 0; column < platform::screen::kScreenColumns; ++column) {
-            text.push_back(
-                static_cast<char>(platform::screen::LocalScreen().At(row - 1, column).character));
+            text.push_back(static_cast<char>(door.session.screen.At(row - 1, column).character));
         }
         return text.substr(0, text.find_last_not_of(' ') + 1);
     }

@@ -129,13 +129,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PrintTest, DoorWriteDrawsTheColourLocallyAndRawWriteDrawsTheCodes) {
     DoorWrite(door, Text("@X0CR"));
-    const platform::screen::Cell drawn = platform::screen::LocalScreen().At(0, 0);
+    const platform::screen::Cell drawn = door.session.screen.At(0, 0);
     EXPECT_EQ(drawn.character, 'R');
     EXPECT_EQ(drawn.attribute, 0x0C);
     RawWriteLn(door, Text(std::string(1, kEsc) + "[2J"));
     // The raw text is not interpreted: ESC is drawn as its glyph and nothing is cleared.
-    EXPECT_EQ(platform::screen::LocalScreen().At(0, 0).character, 'R');
-    EXPECT_EQ(platform::screen::LocalScreen().At(0, 1).character, 0x1B);
+    EXPECT_EQ(door.session.screen.At(0, 0).character, 'R');
+    EXPECT_EQ(door.session.screen.At(0, 1).character, 0x1B);
 }
 
 TEST_F(PrintTest, LineEndsMoveTheLocalCursorToTheNextRow) {
@@ -152,13 +152,13 @@ TEST_F(PrintTest, EmptyTexts) {
     DoorWrite(door, Text());
     EXPECT_TRUE(port.sent.empty());
     EXPECT_EQ(Captured(), "");
-    EXPECT_EQ(platform::screen::LocalScreen().CursorColumn(), 1);
-    EXPECT_EQ(platform::screen::LocalScreen().CursorRow(), 1);
+    EXPECT_EQ(door.session.screen.CursorColumn(), 1);
+    EXPECT_EQ(door.session.screen.CursorRow(), 1);
 
     DoorWriteLn(door, Text());
     EXPECT_EQ(port.sent, std::vector<std::string>{"line:"});
     EXPECT_EQ(Captured(), "\r\n");
-    EXPECT_EQ(platform::screen::LocalScreen().CursorRow(), 2);
+    EXPECT_EQ(door.session.screen.CursorRow(), 2);
     EXPECT_EQ(State().linesSincePause, 2);
 }
 
@@ -202,8 +202,8 @@ TEST_F(PrintTest, APauseCodeInTheKeyPromptIsNotFollowed) {
 TEST_F(PrintTest, GotoXyPlacesTheCursorBeforeTheText) {
     DoorWrite(door, Text("ab@GOTOXY:10,12@X"));
     EXPECT_EQ(port.Stream(), std::string(1, kEsc) + "[12;10H" + "abX");
-    EXPECT_EQ(platform::screen::LocalScreen().CursorRow(), 12);
-    EXPECT_EQ(platform::screen::LocalScreen().CursorColumn(), 13);
+    EXPECT_EQ(door.session.screen.CursorRow(), 12);
+    EXPECT_EQ(door.session.screen.CursorColumn(), 13);
 }
 
 TEST_F(PrintTest, HangupCodeHangsUpThePort) {

@@ -44,12 +44,12 @@ class ScreenTest : public ::testing::Test {
         door.session.drop.userName = "Sam Caller";
         door.session.drop.emulation = "ANS";
         door.session.freeMemory = FixedMemory;
-        platform::screen::LocalScreen().SetMode(25);
-        platform::screen::LocalScreen().SetScreenOn(true);
+        door.session.screen.SetMode(25);
+        door.session.screen.SetScreenOn(true);
         SetLocalTextWindow(door.session);
     }
 
-    static platform::screen::TextScreen& Screen() { return platform::screen::LocalScreen(); }
+    platform::screen::TextScreen& Screen() { return door.session.screen; }
 
     void Feed(std::string_view bytes) {
         for (const char c : bytes) {
@@ -58,7 +58,7 @@ class ScreenTest : public ::testing::Test {
     }
 
     // The characters of a 1-based screen row (not window-relative).
-    static std::string ScreenRow(int row) {
+    std::string ScreenRow(int row) {
         std::string text;
         for (int column = 0; column < platform::screen::kScreenColumns; ++column) {
             text.push_back(static_cast<char>(Screen().At(row - 1, column).character));
@@ -67,7 +67,7 @@ class ScreenTest : public ::testing::Test {
     }
 
     // Every cell of the screen written with ch in attribute, cursor back home.
-    static void Fill(char ch, std::uint8_t attribute) {
+    void Fill(char ch, std::uint8_t attribute) {
         platform::screen::TextScreen& screen = Screen();
         const platform::screen::TextWindow window = screen.Window();
         screen.SetWindow(1, 1, platform::screen::kScreenColumns, screen.Rows());

@@ -19,8 +19,7 @@ namespace {
 using output_test::ScreenTest;
 
 // Row r (1-based) written with the letter 'a' + r - 1 across the whole screen.
-void Letters() {
-    platform::screen::TextScreen& screen = platform::screen::LocalScreen();
+void Letters(platform::screen::TextScreen& screen) {
     screen.SetWindow(1, 1, 80, screen.Rows());
     for (int row = 1; row <= screen.Rows(); ++row) {
         for (int column = 1; column <= 80; ++column) {
@@ -32,7 +31,7 @@ void Letters() {
 }
 
 TEST_F(ScreenTest, SaveAndRestoreGiveBackCellsAndCursor) {
-    Letters();
+    Letters(door.session.screen);
     SetLocalTextWindow(door.session);
     Screen().MoveCursor(17, 9);
     const platform::screen::ScreenFrame before = Screen().Frame();
@@ -54,7 +53,7 @@ TEST_F(ScreenTest, SaveAndRestoreGiveBackCellsAndCursor) {
 }
 
 TEST_F(ScreenTest, RestoringAnEmptySlotChangesNothing) {
-    Letters();
+    Letters(door.session.screen);
     const platform::screen::ScreenFrame before = Screen().Frame();
     ScreenSaveSlot slot;
     RestoreScreen(door, slot);
@@ -83,13 +82,13 @@ TEST_F(ScreenTest, ScreenModeTakesTheLastFlagSet) {
     door.session.config.screen25 = 1;
     door.session.config.screen43 = 1;
     door.session.config.monochrome = 1;
-    Letters();
+    Letters(door.session.screen);
     SetScreenMode(door);
     EXPECT_EQ(Screen().Rows(), 43);
     EXPECT_TRUE(Screen().Monochrome());
     EXPECT_EQ(ScreenRow(1), std::string(80, ' '));
     door.session.config = BoardConfig{};
-    Letters();
+    Letters(door.session.screen);
     SetScreenMode(door);  // no flag: cleared in the rows it has
     EXPECT_EQ(Screen().Rows(), 43);
     EXPECT_EQ(ScreenRow(1), std::string(80, ' '));
@@ -97,7 +96,7 @@ TEST_F(ScreenTest, ScreenModeTakesTheLastFlagSet) {
 
 TEST_F(ScreenTest, ToggleTo50LinesKeepsTheScreenAndTheCursor) {
     door.session.drop.statusLineOn = 1;
-    Letters();
+    Letters(door.session.screen);
     SetLocalTextWindow(door.session);
     Screen().MoveCursor(30, 20);
     ToggleScreenLines(door);
@@ -129,7 +128,7 @@ TEST_F(ScreenTest, ToggleTo25LinesKeepsTheTopAndFoldsALowCursor) {
         door.session.record->state->localRows = 50;
         door.session.drop.statusLineOn = c.statusLineOn ? 1 : 0;
         Screen().SetMode(50);
-        Letters();
+        Letters(door.session.screen);
         SetLocalTextWindow(door.session);
         Screen().MoveCursor(11, c.row);
         ToggleScreenLines(door);

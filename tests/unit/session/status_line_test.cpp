@@ -51,9 +51,9 @@ class StatusLineTest : public ::testing::Test {
         SetLocalTextWindow(session);
     }
 
-    static platform::screen::TextScreen& Screen() { return platform::screen::LocalScreen(); }
+    platform::screen::TextScreen& Screen() { return session.screen; }
 
-    static std::string ScreenRow(int row) {
+    std::string ScreenRow(int row) {
         std::string text;
         for (int column = 0; column < platform::screen::kScreenColumns; ++column) {
             text.push_back(static_cast<char>(Screen().At(row - 1, column).character));
@@ -276,7 +276,7 @@ TEST_F(StatusLineTest, ClearStatusLinesBlanksBothRowsBlackOnBlack) {
 TEST_F(StatusLineTest, WriteAttrTextStopsAtTheRightEdge) {
     Screen().SetWindow(1, 1, 80, 25);
     Screen().MoveCursor(78, 5);
-    WriteAttrText(0x3F, "abcd");
+    WriteAttrText(Screen(), 0x3F, "abcd");
     EXPECT_EQ(ScreenRow(5).substr(77), "abd");
     EXPECT_EQ(Screen().At(4, 79).attribute, 0x3F);
     EXPECT_EQ(Screen().CursorColumn(), 80);
@@ -285,13 +285,13 @@ TEST_F(StatusLineTest, WriteAttrTextStopsAtTheRightEdge) {
 }
 
 TEST_F(StatusLineTest, CursorAndBlinkSwitches) {
-    HideCursor();
+    HideCursor(Screen());
     EXPECT_FALSE(Screen().Frame().cursorVisible);
-    ShowCursor();
+    ShowCursor(Screen());
     EXPECT_TRUE(Screen().Frame().cursorVisible);
-    SetBlinkMode(true);
+    SetBlinkMode(Screen(), true);
     EXPECT_TRUE(Screen().Frame().brightBackground);
-    SetBlinkMode(false);
+    SetBlinkMode(Screen(), false);
     EXPECT_FALSE(Screen().Frame().brightBackground);
 }
 

@@ -22,10 +22,7 @@ class CallerWaitTest : public ::testing::Test {
         ::setenv("DESIRE_CONSOLE", "none", 1);
         ASSERT_EQ(::pipe(knock_.data()), 0);
         ASSERT_EQ(::pipe(other_.data()), 0);
-        while (screen::Console().KeyWaiting()) {
-            screen::Console().ReadKey();
-        }
-        screen::TextScreen& screen = screen::LocalScreen();
+        screen::TextScreen& screen = screen_;
         screen.SetMode(25);
         for (const char c : std::string("the board's last words")) {
             screen.PutGlyph(static_cast<std::uint8_t>(c));
@@ -45,40 +42,51 @@ class CallerWaitTest : public ::testing::Test {
     // The listener the caller knocks on, and another (a name's second address) after it.
     [[nodiscard]] std::array<int, 2> Listeners() const { return {other_[0], knock_[0]}; }
 
+    std::vector<std::uint8_t> Cells() const {
+        std::vector<std::uint8_t> cells(screen_.CellBytes());
+        screen_.ReadCellBytes(cells);
+        return cells;
+    }
+
+    screen::TextScreen screen_;
+    screen::LocalConsole console_{screen_};
+
   private:
     std::array<int, 2> knock_{-1, -1};
     std::array<int, 2> other_{-1, -1};
 };
 
-std::vector<std::uint8_t> Cells() {
-    std::vector<std::uint8_t> cells(screen::LocalScreen().CellBytes());
-    screen::LocalScreen().ReadCellBytes(cells);
-    return cells;
-}
-
 TEST_F(CallerWaitTest, AltXOrCtrlCStopsAndOtherKeysAreDropped) {
     for (const std::string& keys :
          {std::string{'\0', 45}, std::string{'\x03'}, std::string{'q', '\r', '\0', 59, '\x03'}}) {
-        screen::Console().FeedKeys(keys);
-        EXPECT_EQ(WaitForCaller(Listeners(), "a test caller"), CallerWaitEnd::kStopped);
-        EXPECT_FALSE(screen::Console().KeyWaiting()) << "the stop key is taken";
+        console_.FeedKeys(keys);
+        EXPECT_EQ(WaitForCaller(&console_, Listeners(), "a test caller"), CallerWaitEnd::kStopped);
+        EXPECT_FALSE(console_.KeyWaiting()) << "the stop key is taken";
     }
 }
 
 TEST_F(CallerWaitTest, TheCallerEndsTheWaitAndTheScreenIsAsItWas) {
     const std::vector<std::uint8_t> before = Cells();
-    const screen::TextScreen& screen = screen::LocalScreen();
+    const screen::TextScreen& screen = screen_;
     const screen::TextWindow window = screen.Window();
-    screen::Console().FeedKeys("y");  // a key before the caller: not the caller's, not a stop
+    console_.FeedKeys("y");  // a key before the caller: not the caller's, not a stop
     Knock();
-    EXPECT_EQ(WaitForCaller(Listeners(), "a test caller"), CallerWaitEnd::kCallerArrived);
-    EXPECT_FALSE(screen::Console().KeyWaiting());
+    EXPECT_EQ(WaitForCaller(&console_, Listeners(), "a test caller"),
+              CallerWaitEnd::kCallerArrived);
+    EXPECT_FALSE(console_.KeyWaiting());
     EXPECT_EQ(Cells(), before);
     EXPECT_EQ(screen.Window(), window);
     EXPECT_EQ(screen.CursorColumn(), 7);
     EXPECT_EQ(screen.CursorRow(), 4);
     EXPECT_EQ(screen.Attribute(), 0x1E);
     EXPECT_FALSE(screen.CursorVisible());
+}
+
+TEST_F(CallerWaitTest, WithoutAConsoleTheCallerStillEndsTheWait) {
+    const std::vector<std::uint8_t> before = Cells();
+    Knock();
+    EXPECT_EQ(WaitForCaller(nullptr, Listeners(), "a test caller"), CallerWaitEnd::kCallerArrived);
+    EXPECT_EQ(Cells(), before) << "nothing is drawn on a screen the wait was not given";
 }
 
 TEST(CallerWaitNotice, SaysWhatAndHowToStopWithinTheScreensWidth) {
