@@ -72,9 +72,9 @@ void UartPort::Close() {
 }
 
 void UartPort::SendText(const Text& text) {
-    for (const char ch : text.view()) {
-        UartSendChar(static_cast<std::uint8_t>(ch), *session_.clock);
-    }
+    const std::string_view bytes = text.view();
+    UartSendBytes(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                  *session_.clock);
 }
 
 void UartPort::SendLine(const Text& text) {
@@ -203,6 +203,10 @@ void UartOpen(std::uint8_t port, std::uint32_t speed, std::uint16_t base, std::u
         static_cast<std::uint8_t>(platform::serial::PortIn(Register(kLineControl)) &
                                   ~kDivisorLatch));
 
+    // A 16550A answers with its FIFOs on; an 8250 or 16450 has none.
+    platform::serial::PortOut(Register(kInterruptId), kFifoEnable);
+    state.fifos =
+        (platform::serial::PortIn(Register(kInterruptId)) & kFifosEnabled) == kFifosEnabled;
     state.open = true;
 }
 
@@ -213,6 +217,10 @@ void UartClose() {
     platform::serial::DisableInterrupts();
     platform::serial::PortOut(Register(kInterruptEnable), state.savedIer);
     platform::serial::PortOut(Register(kLineControl), state.savedLcr);
+    if (state.fifos) {
+        platform::serial::PortOut(Register(kInterruptId), 0x00);
+        state.fifos = false;
+    }
     platform::serial::PortOut(kPicMask, state.savedMask);
     platform::serial::EnableInterrupts();
     platform::serial::SetInterruptVector(static_cast<std::uint8_t>(state.vector),
@@ -251,7 +259,11 @@ std::uint8_t UartReadChar() {
     return b;
 }
 
-void UartSendChar(std::uint8_t b, platform::process::Clock& clock) {
+namespace {
+
+// Waits, as a send does before the chip takes bytes: for CTS, an empty
+// transmitter and the caller's XON.
+void WaitToSend(platform::process::Clock& clock) {
     platform::serial::PortOut(Register(kModemControl), kDtrRtsOut2);
     WaitWhileCarrier(
         clock,
@@ -270,9 +282,33 @@ void UartSendChar(std::uint8_t b, platform::process::Clock& clock) {
     if (state.xoffReceived.load(std::memory_order_relaxed)) {
         state.xoffReceived = false;
     }
+}
+
+}  // namespace
+
+void UartSendChar(std::uint8_t b, platform::process::Clock& clock) {
+    WaitToSend(clock);
     platform::serial::DisableInterrupts();
     platform::serial::PortOut(Register(kData), b);
     platform::serial::EnableInterrupts();
+}
+
+void UartSendBytes(std::span<const std::uint8_t> bytes, platform::process::Clock& clock) {
+    if (!state.fifos) {
+        for (const std::uint8_t b : bytes) {
+            UartSendChar(b, clock);
+        }
+        return;
+    }
+    while (!bytes.empty()) {
+        const std::span<const std::uint8_t> fifo =
+            bytes.first(std::min(bytes.size(), kTransmitFifoDepth));
+        WaitToSend(clock);
+        platform::serial::DisableInterrupts();
+        platform::serial::PortOutBlock(Register(kData), fifo);
+        platform::serial::EnableInterrupts();
+        bytes = bytes.subspan(fifo.size());
+    }
 }
 
 bool UartCarrier() {

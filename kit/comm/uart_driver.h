@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <span>
 
 #include "kit/comm/port.h"
 #include "platform/process/clock.h"
@@ -42,6 +43,8 @@ struct UartState {
     std::uint8_t savedLcr = 0;
     std::uint8_t savedMask = 0;
     platform::serial::InterruptHandler savedVector = nullptr;
+    // The chip is a 16550A whose FIFOs turned on: sends go a FIFO at a time.
+    bool fifos = false;
 };
 
 // The driver's state, for the receive handler and for tests.
@@ -66,6 +69,9 @@ void UartOpen(std::uint8_t port, std::uint32_t speed, std::uint16_t base, std::u
 void UartClose();
 // Waits on clock for the chip and the caller's XON.
 void UartSendChar(std::uint8_t b, platform::process::Clock& clock);
+// Every byte of bytes as UartSendChar sends one; with the chip's FIFOs on,
+// each wait is for a FIFO's worth, written with interrupts off at once.
+void UartSendBytes(std::span<const std::uint8_t> bytes, platform::process::Clock& clock);
 [[nodiscard]] bool UartCharReady();
 // Only when UartCharReady: the next byte of the ring.
 [[nodiscard]] std::uint8_t UartReadChar();

@@ -56,6 +56,12 @@ class Transport {
     virtual void SetFormat(const LineFormat& format) = 0;
     // Returns once everything written has left.
     virtual void Drain() = 0;
+    // The most one Write should hand on at once: what the line takes in one
+    // go (a tty's buffer is small; a socket or a pipe takes 64 KB).
+    [[nodiscard]] virtual std::size_t BlockSize() const { return kTtyBlock; }
+
+    static constexpr std::size_t kTtyBlock = 4096;
+    static constexpr std::size_t kStreamBlock = 65536;
 };
 
 // A transport that changes the bytes of another (telnet, UTF-8) and hands
@@ -68,6 +74,7 @@ class WrappingTransport : public Transport {
     void SetRts(bool on) override { inner_->SetRts(on); }
     void SetFormat(const LineFormat& format) override { inner_->SetFormat(format); }
     void Drain() override { inner_->Drain(); }
+    [[nodiscard]] std::size_t BlockSize() const override { return inner_->BlockSize(); }
 
   protected:
     explicit WrappingTransport(std::unique_ptr<Transport> inner) : inner_(std::move(inner)) {}

@@ -41,6 +41,11 @@ bool IsSocket(int fd) {
     return ::fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
+bool IsSocketOrPipe(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && (S_ISSOCK(info.st_mode) || S_ISFIFO(info.st_mode));
+}
+
 // Whether the output queue the kernel reports is what is still to go out on
 // the wire: a tty's or a network socket's. A local socket's queue is what
 // the other program has not read yet, which is not ours to wait for.
@@ -133,6 +138,13 @@ class DescriptorLine final : public Transport {
         if (gone_ || buffer.empty()) {
             return 0;
         }
+        // One look answers both questions of a status: nothing has come and
+        // nobody has left, so the carrier asked for next needs no look of its own.
+        pollfd poller{input_, static_cast<short>(POLLIN | POLLRDHUP), 0};
+        if (::poll(&poller, 1, 0) == 0) {
+            seenThere_ = true;
+            return 0;
+        }
         const std::optional<std::size_t> got = process::ReadIfReady(input_, buffer);
         if (!got) {
             gone_ = true;
@@ -182,6 +194,10 @@ class DescriptorLine final : public Transport {
     }
 
     int Descriptor() const override { return input_; }
+
+    [[nodiscard]] std::size_t BlockSize() const override {
+        return IsSocketOrPipe(output_) ? kStreamBlock : kTtyBlock;
+    }
 
     ModemStatus Modem() override {
         if (modemLines_) {
@@ -322,6 +338,9 @@ class DescriptorLine final : public Transport {
         if (endSignalIsHangup_ && process::PendingEndSignal() == SIGHUP) {
             return false;
         }
+        if (seenThere_.exchange(false)) {
+            return true;  // the read just before found the caller there
+        }
         pollfd poller{input_, static_cast<short>(POLLIN | POLLRDHUP), 0};
         if (::poll(&poller, 1, 0) > 0 &&
             (poller.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) != 0) {
@@ -341,6 +360,7 @@ class DescriptorLine final : public Transport {
     bool queueIsTheWire_;
     bool modemLines_ = false;
     std::atomic<bool> gone_{false};
+    std::atomic<bool> seenThere_{false};
     std::atomic<bool> stalled_{false};
     std::shared_ptr<process::SavedTerminalModes> saved_;
 };

@@ -144,6 +144,7 @@ class TelnetLine final : public WrappingTransport {
             telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_SGA);
             telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_BINARY);
             telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_BINARY);
+            SendOutgoing();  // the whole opening in one send
         }
     }
     ~TelnetLine() override {
@@ -166,6 +167,7 @@ class TelnetLine final : public WrappingTransport {
                     guard_.Pass(std::span(raw).first(got), afterPause);
                 quietSince_ = MoreWaiting() ? std::nullopt : std::optional(now);
                 telnet_recv(telnet_, reinterpret_cast<const char*>(pass.data()), pass.size());
+                SendOutgoing();  // the answers to what came, together
             }
         }
         std::size_t taken = 0;
@@ -180,6 +182,7 @@ class TelnetLine final : public WrappingTransport {
         std::lock_guard lock(mutex_);
         if (telnet_ != nullptr) {
             telnet_send(telnet_, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            SendOutgoing();
         }
     }
 
@@ -196,8 +199,10 @@ class TelnetLine final : public WrappingTransport {
                                    event.data.size));
                 break;
             case TELNET_EV_SEND:
-                inner_->Write(std::span(reinterpret_cast<const std::uint8_t*>(event.data.buffer),
-                                        event.data.size));
+                // libtelnet hands a block on in pieces (one for each doubled
+                // IAC): they leave as one write once it is done.
+                outgoing_.insert(outgoing_.end(), event.data.buffer,
+                                 event.data.buffer + event.data.size);
                 break;
             default:
                 break;
@@ -207,6 +212,13 @@ class TelnetLine final : public WrappingTransport {
     bool MoreWaiting() const {
         pollfd poller{inner_->Descriptor(), POLLIN, 0};
         return ::poll(&poller, 1, 0) > 0 && (poller.revents & POLLIN) != 0;
+    }
+
+    void SendOutgoing() {
+        if (!outgoing_.empty()) {
+            inner_->Write(outgoing_);
+            outgoing_.clear();
+        }
     }
 
     void TakeData(std::span<const std::uint8_t> data) {
@@ -219,6 +231,7 @@ class TelnetLine final : public WrappingTransport {
     SubnegotiationGuard guard_;
     // When a read last left nothing waiting; none while more is on its way.
     std::optional<std::chrono::steady_clock::time_point> quietSince_;
+    std::vector<std::uint8_t> outgoing_;
 };
 
 }  // namespace

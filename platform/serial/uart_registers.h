@@ -1,11 +1,12 @@
 #pragma once
 
-// The 8250/16450 UART and the 8259 interrupt controller as a program sees
+// The 8250/16450/16550A UART and the 8259 interrupt controller as a program sees
 // them through port I/O: register offsets, bits, and the COM ports' base
 // addresses and IRQs. The kit's UART driver and the virtual chip behind the
 // ports are written against these, so both sides agree on every bit.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace platform::serial::uart {
@@ -13,7 +14,7 @@ namespace platform::serial::uart {
 // Register offsets from a UART's base address.
 constexpr std::uint16_t kData = 0;             // receive buffer, transmit holding, divisor low
 constexpr std::uint16_t kInterruptEnable = 1;  // or divisor high
-constexpr std::uint16_t kInterruptId = 2;
+constexpr std::uint16_t kInterruptId = 2;      // read; written, the 16550A's FIFO control
 constexpr std::uint16_t kLineControl = 3;
 constexpr std::uint16_t kModemControl = 4;
 constexpr std::uint16_t kLineStatus = 5;
@@ -27,6 +28,12 @@ constexpr std::uint8_t kReceivedDataInterrupt = 0x01;
 // Interrupt identification.
 constexpr std::uint8_t kNoInterruptPending = 0x01;
 constexpr std::uint8_t kReceivedDataPending = 0x04;
+constexpr std::uint8_t kFifosEnabled = 0xC0;  // a 16550A with its FIFOs on
+
+// FIFO control (16550A): bit 0 turns the FIFOs on. With them on, an empty
+// transmit holding register takes this many bytes at once.
+constexpr std::uint8_t kFifoEnable = 0x01;
+constexpr std::size_t kTransmitFifoDepth = 16;
 
 // Line control: data bits 5 + (value & kWordLength), then the rest.
 constexpr std::uint8_t kWordLength = 0x03;

@@ -20,8 +20,6 @@ using namespace fossil;
 constexpr std::size_t kPorts = 8;
 // Received bytes the driver holds before it leaves the rest in the transport.
 constexpr std::size_t kReceiveBuffer = 4096;
-// Bytes sent that the driver holds to hand the transport as one block.
-constexpr std::size_t kTransmitBuffer = 4096;
 constexpr std::uint16_t kRevisionAndTopFunction = 0x051B;
 // The caller's flow control: XOFF holds output until XON, at most as long as
 // the UART driver waits for it, and never once the caller is gone.
@@ -34,6 +32,9 @@ struct Line {
     std::unique_ptr<Transport> transport;
     std::deque<std::uint8_t> received;
     std::vector<std::uint8_t> transmit;
+    // Bytes sent that the driver holds to hand the transport as one block:
+    // as many as the line takes at once.
+    std::size_t transmitBuffer = 0;
     // The status as the block in the transmit buffer began.
     std::uint16_t blockStatus = 0;
     // The caller sent XOFF and no XON since.
@@ -109,7 +110,7 @@ std::uint16_t Transmit(Line& line, std::uint8_t byte) {
         line.blockStatus = Status(line);
     }
     line.transmit.push_back(byte);
-    if (line.transmit.size() >= kTransmitBuffer) {
+    if (line.transmit.size() >= line.transmitBuffer) {
         Send(line);
     }
     return line.blockStatus;
@@ -169,6 +170,7 @@ void VirtualFossil::Call(Registers& r) {
             if (!line.transport) {
                 return;
             }
+            line.transmitBuffer = line.transport->BlockSize();
         }
         if (!heldOutput_.Registered()) {
             heldOutput_ = process::HeldOutput([ports = ports_.get()] { ports->SendAll(); });

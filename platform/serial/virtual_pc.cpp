@@ -107,6 +107,15 @@ class VirtualPc final : public PcBus {
         }
     }
 
+    void OutBlock(std::uint16_t port, std::span<const std::uint8_t> bytes) override {
+        const int index = ComIndex(port);
+        if (index >= 0 && port == kComPorts[static_cast<std::size_t>(index)].base) {
+            Uart(index).WriteData(bytes);  // the transmit side only: nothing to nudge
+            return;
+        }
+        PcBus::OutBlock(port, bytes);
+    }
+
     void DisableInterrupts() override {
         if (!holdsInterruptLock) {
             interruptLock_.lock();
@@ -343,6 +352,9 @@ std::uint8_t PortIn(std::uint16_t port) {
 }
 void PortOut(std::uint16_t port, std::uint8_t value) {
     Bus().Out(port, value);
+}
+void PortOutBlock(std::uint16_t port, std::span<const std::uint8_t> bytes) {
+    Bus().OutBlock(port, bytes);
 }
 void DisableInterrupts() {
     Bus().DisableInterrupts();

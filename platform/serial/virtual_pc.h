@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "platform/process/wake_source.h"
@@ -22,6 +23,12 @@ class PcBus {
     virtual ~PcBus() = default;
     virtual std::uint8_t In(std::uint16_t port) = 0;
     virtual void Out(std::uint16_t port, std::uint8_t value) = 0;
+    // REP OUTSB: each byte to the same port in turn.
+    virtual void OutBlock(std::uint16_t port, std::span<const std::uint8_t> bytes) {
+        for (const std::uint8_t byte : bytes) {
+            Out(port, byte);
+        }
+    }
     virtual void DisableInterrupts() = 0;
     virtual void EnableInterrupts() = 0;
     virtual InterruptHandler GetVector(std::uint8_t number) = 0;
@@ -39,6 +46,7 @@ class PcBus {
 
 std::uint8_t PortIn(std::uint16_t port);
 void PortOut(std::uint16_t port, std::uint8_t value);
+void PortOutBlock(std::uint16_t port, std::span<const std::uint8_t> bytes);
 void DisableInterrupts();
 void EnableInterrupts();
 InterruptHandler GetInterruptVector(std::uint8_t number);

@@ -1,5 +1,6 @@
 #include "platform/serial/virtual_uart.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/serial/uart_registers.h"
@@ -9,13 +10,12 @@ namespace {
 
 using namespace uart;
 
-// The transmit FIFO: bytes the chip hands its line as one block.
-constexpr std::size_t kTransmitFifo = 4096;
 constexpr std::size_t kChunk = 256;
 
 }  // namespace
 
-VirtualUart::VirtualUart(std::unique_ptr<Transport> line) : line_(std::move(line)) {}
+VirtualUart::VirtualUart(std::unique_ptr<Transport> line)
+    : line_(std::move(line)), transmitFifo_(line_ ? line_->BlockSize() : Transport::kTtyBlock) {}
 
 VirtualUart::~VirtualUart() {
     SendHeld();
@@ -73,9 +73,11 @@ std::uint8_t VirtualUart::Read(std::uint8_t offset) {
         case kInterruptEnable:
             return latch ? static_cast<std::uint8_t>(divisor_ >> 8) : interruptEnable_.load();
         case kInterruptId:
-            return dataReady_ && (interruptEnable_ & kReceivedDataInterrupt) != 0
-                       ? kReceivedDataPending
-                       : kNoInterruptPending;
+            return static_cast<std::uint8_t>(
+                (fifosOn_ ? kFifosEnabled : 0x00) |
+                (dataReady_ && (interruptEnable_ & kReceivedDataInterrupt) != 0
+                     ? kReceivedDataPending
+                     : kNoInterruptPending));
         case kLineControl:
             return lineControl_;
         case kModemControl:
@@ -104,7 +106,7 @@ void VirtualUart::Write(std::uint8_t offset, std::uint8_t value) {
                 divisor_ = static_cast<std::uint16_t>((divisor_ & 0xFF00U) | value);
             } else if (line_) {
                 transmit_.push_back(value);
-                if (transmit_.size() >= kTransmitFifo) {
+                if (transmit_.size() >= transmitFifo_) {
                     std::lock_guard lock(mutex_);
                     SendFifo();
                 }
@@ -143,11 +145,33 @@ void VirtualUart::Write(std::uint8_t offset, std::uint8_t value) {
             }
             break;
         }
+        case kInterruptId:
+            fifosOn_ = (value & kFifoEnable) != 0;
+            break;
         case kScratch:
             scratch_ = value;
             break;
         default:
             break;
+    }
+}
+
+void VirtualUart::WriteData(std::span<const std::uint8_t> bytes) {
+    if ((lineControl_.load() & kDivisorLatch) != 0 || !line_) {
+        for (const std::uint8_t byte : bytes) {
+            Write(kData, byte);
+        }
+        return;
+    }
+    while (!bytes.empty()) {
+        const std::size_t room = transmitFifo_ - transmit_.size();
+        const std::span<const std::uint8_t> part = bytes.first(std::min(room, bytes.size()));
+        transmit_.insert(transmit_.end(), part.begin(), part.end());
+        bytes = bytes.subspan(part.size());
+        if (transmit_.size() >= transmitFifo_) {
+            std::lock_guard lock(mutex_);
+            SendFifo();
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// A 16450 UART whose line is a transport: line control and divisor become the
-// transport's format, DTR and RTS its modem lines, the modem status comes
+// A 16450 UART (a 16550A once a driver turns its FIFOs on) whose line is a transport: line control
+// and divisor become the transport's format, DTR and RTS its modem lines, the modem status comes
 // from it. Bytes sent wait in a transmit FIFO that goes to the line as one
 // block when full, when DTR, RTS or the format change, and when SendHeld is
 // called (every wait of the program); the modem status is read from the line
@@ -17,6 +17,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "platform/serial/transport.h"
@@ -36,6 +37,8 @@ class VirtualUart {
 
     std::uint8_t Read(std::uint8_t offset);
     void Write(std::uint8_t offset, std::uint8_t value);
+    // Writes each byte to the data register in turn (a REP OUTSB).
+    void WriteData(std::span<const std::uint8_t> bytes);
 
     // Takes what the transport has when the queue is empty; false when the
     // caller is gone (or there is no line).
@@ -69,10 +72,12 @@ class VirtualUart {
     std::atomic<std::uint8_t> interruptEnable_{0};
     std::atomic<std::uint8_t> lineControl_{0x03};
     std::atomic<std::uint8_t> modemControl_{0x03};
-    // The foreground's.
+    // The foreground's. The transmit FIFO holds what the line takes at once.
+    std::size_t transmitFifo_;
     std::vector<std::uint8_t> transmit_;
     std::uint8_t blockModemStatus_ = 0;
     std::uint8_t scratch_ = 0;
+    bool fifosOn_ = false;
     std::uint16_t divisor_ = 12;
     std::uint8_t appliedLineControl_ = 0;
     std::uint16_t appliedDivisor_ = 0;

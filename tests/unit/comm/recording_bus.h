@@ -42,6 +42,13 @@ class RecordingBus final : public platform::serial::PcBus {
             onOut(port, value);
         }
     }
+    void OutBlock(std::uint16_t port, std::span<const std::uint8_t> bytes) override {
+        events.push_back("out " + Hex(port) + " " + std::to_string(bytes.size()) + " bytes");
+        for (const std::uint8_t byte : bytes) {
+            writes.emplace_back(port, byte);
+            registers[port] = byte;
+        }
+    }
     void DisableInterrupts() override { events.emplace_back("cli"); }
     void EnableInterrupts() override { events.emplace_back("sti"); }
     platform::serial::InterruptHandler GetVector(std::uint8_t number) override {

@@ -70,7 +70,7 @@ TEST_F(UartFixture, OpenProgramsCom1At2400EightNoneOne) {
         "in 3FB 1F",  "out 3FB 3", "getvec C",  "setvec C",  "cli",       "in 3FB 3",
         "out 3FB 3",  "in 3FD 60", "in 3F8 0",  "in 21 B8",  "out 21 A8", "in 3F9 0",
         "out 3F9 1",  "in 3FC 1",  "out 3FC 9", "sti",       "in 3FB 3",  "out 3FB 83",
-        "out 3F8 30", "out 3F9 0", "in 3FB 83", "out 3FB 3",
+        "out 3F8 30", "out 3F9 0", "in 3FB 83", "out 3FB 3", "out 3FA 1", "in 3FA 1",
     };
     EXPECT_EQ(bus.events, expected);
     EXPECT_TRUE(Uart().open);
@@ -276,6 +276,48 @@ TEST_F(UartFixture, SendWritesControlWaitsAndByteWithInterruptsOff) {
     const Events expected = {"out 3FC B", "cli", "out 3F8 41", "sti"};
     EXPECT_EQ(bus.events, expected);
     EXPECT_EQ(clock.delayed(), std::chrono::milliseconds(0));
+}
+
+// A 16550A shows its FIFOs on once they are asked for; a 16450 has none.
+struct FifoCase {
+    const char* chip;
+    bool fifos;
+    Events expected;  // for 20 bytes, without the reads of the waits
+};
+
+TEST_F(UartFixture, SendBytesGoesAFifoAtATimeOnlyWhereTheChipHasOne) {
+    const std::vector<FifoCase> cases = {
+        {"16550A",
+         true,
+         {"out 3FC B", "cli", "out 3F8 16 bytes", "sti", "out 3FC B", "cli", "out 3F8 4 bytes",
+          "sti"}},
+        {"16450", false, {}},
+    };
+    for (const FifoCase& c : cases) {
+        SCOPED_TRACE(c.chip);
+        bus.onOut = [&](std::uint16_t port, std::uint8_t value) {
+            if (port == kCom1 + 2) {
+                bus.registers[port] = c.fifos && value == 1 ? 0xC1 : 0x01;
+            }
+        };
+        OpenCom1();
+        EXPECT_EQ(Uart().fifos, c.fifos);
+        bus.recordIn = false;
+        std::vector<std::uint8_t> bytes(20);
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<std::uint8_t>('a' + i);
+        }
+        UartSendBytes(bytes, clock);
+        EXPECT_EQ(bus.Written(kCom1), bytes) << "every byte, in order";
+        if (c.fifos) {
+            EXPECT_EQ(bus.events, c.expected);
+        } else {
+            EXPECT_EQ(std::count(bus.events.begin(), bus.events.end(), "cli"), 20);
+        }
+        UartClose();
+        bus.onOut = nullptr;
+        bus.recordIn = true;
+    }
 }
 
 TEST_F(UartFixture, SendToAChipThatNeverClearsGivesUpAfterTheBound) {

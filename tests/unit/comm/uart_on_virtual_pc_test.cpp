@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kit/comm/uart_driver.h"
 #include "platform/process/line_waits.h"
 #include "tests/support/descriptors.h"
+#include "tests/support/fake_clock.h"
 
 using namespace kit::text;
 using namespace kit::comm;
@@ -112,6 +114,32 @@ TEST(UartOnVirtualPc, ConfiguredIrqAndVectorMeetTheChipsWiring) {
     EXPECT_EQ(platform::serial::GetInterruptVector(13), nullptr) << "the vector as it was found";
     ::unsetenv("DESIRE_COM4");
     ::unsetenv("DESIRE_COM4_IRQ");
+}
+
+TEST(UartOnVirtualPc, TheVirtualChipIsA16550AWhoseFifoSendsArriveWhole) {
+    door_test::SocketPair sockets;
+    ASSERT_TRUE(sockets.ok());
+    ::setenv("DESIRE_COM3", ("fd:" + std::to_string(sockets.line.Release())).c_str(), 1);
+    UartReset();
+    UartOpen(3, 38400, 0, 0, 0, 8, 'N', 1);
+    EXPECT_TRUE(Uart().fifos);
+    std::vector<std::uint8_t> sent(10'000);
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        sent[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    }
+    door_test::FakeClock clock;
+    UartSendBytes(sent, clock);
+    platform::process::SendHeldOutput();
+    std::string arrived;
+    EXPECT_TRUE(Eventually([&] {
+        for (char byte = 0; sockets.caller.Readable() && sockets.caller.Read(byte) == 1;) {
+            arrived.push_back(byte);
+        }
+        return arrived.size() >= sent.size();
+    }));
+    EXPECT_EQ(arrived, std::string(sent.begin(), sent.end()));
+    UartClose();
+    ::unsetenv("DESIRE_COM3");
 }
 
 }  // namespace

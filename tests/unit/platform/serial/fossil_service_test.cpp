@@ -92,17 +92,19 @@ TEST(VirtualFossil, ServesTheCallerOnCom2) {
     EXPECT_EQ(Call(fossil, 0x0C, 0, 1).ax, 0xFFFF);
     Call(fossil, 0x08, 0, 1);
 
-    // A full buffer goes by itself, the rest when DTR drops: nothing is lost
-    // to the hang-up.
-    for (int i = 0; i < 5000; ++i) {
+    // A full buffer (on a socket, 64 KB: what the line takes at once) goes by
+    // itself, the rest when DTR drops: nothing is lost to the hang-up.
+    constexpr int kSent = 70'000;
+    constexpr std::size_t kBlock = 65'536;
+    for (int i = 0; i < kSent; ++i) {
         Call(fossil, 0x01, 'x', 1);
     }
     EXPECT_EQ(Call(fossil, 0x03, 0, 1).ax & 0x4000, 0) << "the transmit buffer is not empty";
-    std::string sent(4096, '\0');
-    ASSERT_EQ(::recv(fds[1], sent.data(), sent.size(), MSG_WAITALL), 4096);
+    std::string sent(kBlock, '\0');
+    ASSERT_EQ(::recv(fds[1], sent.data(), sent.size(), MSG_WAITALL), kBlock);
     EXPECT_EQ(::poll(&held, 1, 0), 0) << "the rest is held";
     Call(fossil, 0x06, 0, 1);  // DTR down: the socket hangs up
-    ASSERT_EQ(::recv(fds[1], sent.data(), sent.size(), MSG_WAITALL), 5000 - 4096);
+    ASSERT_EQ(::recv(fds[1], sent.data(), sent.size(), MSG_WAITALL), kSent - kBlock);
     EXPECT_EQ(::read(fds[1], out, 1), 0);
     EXPECT_EQ(Call(fossil, 0x03, 0, 1).ax & 0x0080, 0) << "carrier gone";
     EXPECT_EQ(Call(fossil, 0x02, 0, 1).ax & 0x8000, 0x8000) << "reading a dead line does not hang";

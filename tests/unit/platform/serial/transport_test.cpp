@@ -242,6 +242,21 @@ TEST_F(SocketLine, CallerWhoReadsNothingCostsOneBoundedWaitOnly) {
     EXPECT_TRUE(line->Modem().carrierDetect) << "still connected, only not reading";
 }
 
+TEST_F(SocketLine, BlocksAreAsLargeAsTheLineTakes) {
+    EXPECT_EQ(Plain()->BlockSize(), 65536U) << "a socket";
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    EXPECT_EQ(platform::serial::DescriptorTransport(pipeFds[0], pipeFds[1], true)->BlockSize(),
+              65536U)
+        << "a pipe";
+    int controller = -1;
+    int device = -1;
+    ASSERT_EQ(::openpty(&controller, &device, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(platform::serial::DescriptorTransport(device, device, true)->BlockSize(), 4096U)
+        << "a tty";
+    ::close(controller);
+}
+
 TEST_F(SocketLine, DtrLowHangsTheSocketUp) {
     auto line = Plain();
     line->SetDtr(false);
@@ -375,7 +390,10 @@ class ScriptedLine final : public platform::serial::Transport {
         at_ += n;
         return n;
     }
-    void Write(std::span<const std::uint8_t> bytes) override { written += bytes.size(); }
+    void Write(std::span<const std::uint8_t> bytes) override {
+        written += bytes.size();
+        ++writeCalls;
+    }
     int Descriptor() const override { return -1; }
     platform::serial::ModemStatus Modem() override {
         return {true, true, false, at_ < input_.size()};
@@ -385,11 +403,26 @@ class ScriptedLine final : public platform::serial::Transport {
     void SetFormat(const platform::serial::LineFormat&) override {}
     void Drain() override {}
     std::size_t written = 0;
+    int writeCalls = 0;
 
   private:
     std::vector<std::uint8_t> input_;
     std::size_t at_ = 0;
 };
+
+TEST(Telnet, TheOpeningAndEachBlockLeaveInOneWrite) {
+    auto scripted = std::make_unique<ScriptedLine>(std::vector<std::uint8_t>{});
+    const ScriptedLine& inner = *scripted;
+    auto line = platform::serial::WithTelnet(std::move(scripted));
+    EXPECT_EQ(inner.writeCalls, 1) << "five offers, one send";
+    EXPECT_EQ(inner.written, 15U);
+    Write(*line,
+          "a\xFF"
+          "b\xFF\xFF"
+          "c");
+    EXPECT_EQ(inner.writeCalls, 2) << "libtelnet's pieces around each doubled IAC go together";
+    EXPECT_EQ(inner.written, 15U + 9U);
+}
 
 // Whatever a caller sends, through telnet and UTF-8 decoding: every read
 // stays inside its buffer and gives no more bytes than came in.
