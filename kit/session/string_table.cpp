@@ -1,8 +1,10 @@
 #include "kit/session/string_table.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "kit/session/board_files.h"
 #include "kit/session/session.h"
@@ -58,15 +60,23 @@ std::uint8_t LoadStringTable(Session& session) {
         return static_cast<std::uint8_t>(error);
     }
     const std::size_t wholeRecords = file->RecordCount();
-    std::array<std::uint8_t, StringTableEntry::recordSize> record{};
+    constexpr std::size_t kRecord = StringTableEntry::recordSize;
+    // The records there are come in one read; a file too short for the
+    // entries that must be there ends the program (as the read of the first
+    // missing one does).
+    const auto mustBeThere = static_cast<std::size_t>(kEntriesThatMustBeThere);
+    const std::size_t inOneRead = std::min(wholeRecords, static_cast<std::size_t>(kEntries));
+    std::vector<std::uint8_t> records(std::max(inOneRead, mustBeThere) * kRecord);
+    file->ReadRecords(records);
     for (int n = 1; n <= kEntries; ++n) {
         // Beyond entry 150 a short file is tolerated: reading stops there.
         if (n > kEntriesThatMustBeThere && wholeRecords < static_cast<std::size_t>(n)) {
             return 1;
         }
-        file->Read(record);  // ends the program when the file is too short
         if (StringTableEntry* slot = EntrySlot(session, n)) {
-            *slot = StringTableEntry::FromRecord(record);
+            const std::span<const std::uint8_t> all(records);
+            *slot = StringTableEntry::FromRecord(
+                all.subspan(static_cast<std::size_t>(n - 1) * kRecord, kRecord));
         }
     }
     return 0;

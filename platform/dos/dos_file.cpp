@@ -379,11 +379,21 @@ std::optional<RecordFile> RecordFile::Open(std::string_view name, std::size_t re
 }
 
 void RecordFile::Read(std::span<std::uint8_t> record) {
+    ReadAt(record.first(std::min(record.size(), recordSize_)));
+    ++position_;
+}
+
+void RecordFile::ReadRecords(std::span<std::uint8_t> records) {
+    const std::size_t count = recordSize_ == 0 ? 0 : records.size() / recordSize_;
+    ReadAt(records.first(count * recordSize_));
+    position_ += count;
+}
+
+void RecordFile::ReadAt(std::span<std::uint8_t> bytes) {
     const off_t offset = static_cast<off_t>(position_ * recordSize_);
     std::size_t done = 0;
-    const std::size_t wanted = std::min(record.size(), recordSize_);
-    while (done < wanted) {
-        const ssize_t n = ::pread(file_.fd(), record.data() + done, wanted - done,
+    while (done < bytes.size()) {
+        const ssize_t n = ::pread(file_.fd(), bytes.data() + done, bytes.size() - done,
                                   offset + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) {
             continue;
@@ -393,7 +403,6 @@ void RecordFile::Read(std::span<std::uint8_t> record) {
         }
         done += static_cast<std::size_t>(n);
     }
-    ++position_;
 }
 
 void RecordFile::Write(std::span<const std::uint8_t> record) {

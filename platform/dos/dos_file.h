@@ -133,6 +133,8 @@ class RecordFile {
     // Reads the record at the current position and moves past it. A file that
     // ends before the record is whole stops the program (run-time error 100).
     void Read(std::span<std::uint8_t> record);
+    // Reads as many whole records as records holds, in one go, the same way.
+    void ReadRecords(std::span<std::uint8_t> records);
     // Writes a record at the current position; a failed write stops the program (101).
     void Write(std::span<const std::uint8_t> record);
     // Moves to record index (0 = the first).
@@ -145,6 +147,8 @@ class RecordFile {
     [[nodiscard]] const std::string& name() const { return name_; }
 
   private:
+    // Reads bytes from the current position on; the position stays.
+    void ReadAt(std::span<std::uint8_t> bytes);
     RecordFile(FileHandle file, std::string name, std::size_t recordSize)
         : file_(std::move(file)), name_(std::move(name)), recordSize_(recordSize) {}
 
