@@ -11,6 +11,7 @@
 #include "kit/output/door.h"
 #include "platform/dos/run_time_error.h"
 #include "platform/process/end_signals.h"
+#include "platform/process/heap.h"
 #include "wall/contribution_dialog.h"
 #include "wall/door_help.h"
 #include "wall/net_settings.h"
@@ -19,6 +20,7 @@
 int main(int argc, char** argv) {
     // First of all: no end signal may end the door before it can answer it.
     platform::process::CatchEndSignals();
+    platform::process::KeepOneHeapArena();
     platform::dos::InstallHeapErrorHandler();
     std::vector<std::string_view> words;
     for (int i = 1; i < argc; ++i) {
