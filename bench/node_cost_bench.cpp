@@ -466,6 +466,9 @@ Footprint FootprintOf(pid_t pid) {
 void NodeMemory(benchmark::State& state) {
     const auto driver = static_cast<std::uint8_t>(state.range(0));
     const auto nodes = static_cast<std::size_t>(state.range(1));
+    // A freshly built door's pages wait in the page cache to be written out,
+    // and smaps counts them as the door's own dirty memory until they are.
+    ::sync();
     for (auto _ : state) {
         std::vector<std::unique_ptr<door_bench::Board>> boards;
         std::vector<std::unique_ptr<DoorAtPrompt>> doors;
