@@ -61,22 +61,37 @@ std::uint8_t LoadStringTable(Session& session) {
     }
     const std::size_t wholeRecords = file->RecordCount();
     constexpr std::size_t kRecord = StringTableEntry::recordSize;
-    // The records there are come in one read; a file too short for the
-    // entries that must be there ends the program (as the read of the first
-    // missing one does).
-    const auto mustBeThere = static_cast<std::size_t>(kEntriesThatMustBeThere);
-    const std::size_t inOneRead = std::min(wholeRecords, static_cast<std::size_t>(kEntries));
-    std::vector<std::uint8_t> records(std::max(inOneRead, mustBeThere) * kRecord);
-    file->ReadRecords(records);
+    // A read takes a block of the table's records at a time (not one each),
+    // into a buffer small enough to be reused once start-up is over.
+    constexpr int kRecordsARead = 50;
+    std::vector<std::uint8_t> records;
+    int firstInBuffer = 1;
     for (int n = 1; n <= kEntries; ++n) {
         // Beyond entry 150 a short file is tolerated: reading stops there.
         if (n > kEntriesThatMustBeThere && wholeRecords < static_cast<std::size_t>(n)) {
             return 1;
         }
+        if (n == 1 || n - firstInBuffer == kRecordsARead) {
+            // As many as the file holds, but never fewer than must be there:
+            // a file too short for those ends the program as the read of
+            // the first missing one does.
+            const std::size_t wanted =
+                static_cast<std::size_t>(std::min(kRecordsARead, kEntries - n + 1));
+            const std::size_t there = wholeRecords >= static_cast<std::size_t>(n - 1)
+                                          ? wholeRecords - static_cast<std::size_t>(n - 1)
+                                          : 0;
+            const std::size_t mustBeThere =
+                n <= kEntriesThatMustBeThere ? static_cast<std::size_t>(std::min(
+                                                   kEntriesThatMustBeThere - n + 1, kRecordsARead))
+                                             : 0;
+            records.resize(std::min(wanted, std::max(there, mustBeThere)) * kRecord);
+            file->ReadRecords(records);
+            firstInBuffer = n;
+        }
         if (StringTableEntry* slot = EntrySlot(session, n)) {
             const std::span<const std::uint8_t> all(records);
             *slot = StringTableEntry::FromRecord(
-                all.subspan(static_cast<std::size_t>(n - 1) * kRecord, kRecord));
+                all.subspan(static_cast<std::size_t>(n - firstInBuffer) * kRecord, kRecord));
         }
     }
     return 0;

@@ -8,8 +8,4 @@ void KeepOneHeapArena() {
     ::mallopt(M_ARENA_MAX, 1);
 }
 
-void GiveBackFreeHeap() {
-    ::malloc_trim(0);
-}
-
 }  // namespace platform::process

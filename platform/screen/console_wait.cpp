@@ -5,7 +5,6 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/process/heap.h"
 #include "platform/process/line_waits.h"
 #include "platform/screen/local_console.h"
 
@@ -17,10 +16,6 @@ namespace platform::screen {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-
-// A sleep this long is a node waiting for a person: the heap's free pages go
-// back to the system first.
-constexpr std::chrono::seconds kLongSleep{1};
 
 // The wait in whole milliseconds for poll, at most longest.
 int PollMilliseconds(SteadyClock::duration wait, std::chrono::milliseconds longest) {
@@ -41,9 +36,6 @@ InputWake LocalConsole::WaitForInput(std::chrono::milliseconds timeout,
         timeout = std::min(timeout, *longest);
     }
     const auto deadline = SteadyClock::now() + timeout;
-    if (timeout >= kLongSleep) {
-        process::GiveBackFreeHeap();
-    }
     std::vector<pollfd> watched;
     while (true) {
         InputWake wake;
