@@ -28,10 +28,11 @@ class DoorDefaultsTest : public testing::Test {
 
     const std::filesystem::path before = std::filesystem::current_path();
     door_test::TempDir dir;
+    platform::screen::TextScreen screen;
 };
 
 TEST_F(DoorDefaultsTest, WithoutATemplateTheyAreTheBuiltInOnes) {
-    EXPECT_EQ(Bytes(DoorDefaults()), Bytes(BuiltInBoardConfig()));
+    EXPECT_EQ(Bytes(DoorDefaults(screen)), Bytes(BuiltInBoardConfig()));
 }
 
 TEST_F(DoorDefaultsTest, TheTemplateInTheDoorsDirectoryIsReadOverTheBuiltInOnes) {
@@ -39,12 +40,12 @@ TEST_F(DoorDefaultsTest, TheTemplateInTheDoorsDirectoryIsReadOverTheBuiltInOnes)
     BoardConfig expected = BuiltInBoardConfig();
     expected.portNumber = 3;
     expected.blankerDelay = 60;
-    EXPECT_EQ(Bytes(DoorDefaults()), Bytes(expected));
+    EXPECT_EQ(Bytes(DoorDefaults(screen)), Bytes(expected));
 }
 
 TEST_F(DoorDefaultsTest, ABadTemplateLineEndsTheDoorNamingIt) {
     dir.Write("CONFIG.TXT", "boardName = Fine\nblankerDelay = soon\n");
-    EXPECT_EXIT(DoorDefaults(), testing::ExitedWithCode(1), "CONFIG\\.TXT line 2: blankerDelay: ");
+    EXPECT_EXIT(DoorDefaults(screen), testing::ExitedWithCode(1), "CONFIG\\.TXT line 2: blankerDelay: ");
 }
 
 // What a sysop who writes no template gets: the FOSSIL driver on port 1 at
