@@ -153,10 +153,18 @@ std::unique_ptr<Transport> WithOneEnter(std::unique_ptr<Transport> inner);
 // IAC doubled on what goes out, echo, suppress-go-ahead and binary offered.
 std::unique_ptr<Transport> WithTelnet(std::unique_ptr<Transport> inner);
 
+// How a descriptor line writes to a blocking pipe, FIFO or tty it was handed:
+// through an open file description of its own, opened again from the
+// descriptor and non-blocking (the handed one, shared with the board, keeps
+// its flags), or, where that cannot be opened or with kHandedOnly, through
+// the handed one in chunks that poll() has shown room for.
+enum class OutputDescription { kOwnWhereItCan, kHandedOnly };
+
 // The descriptor as a transport. ownsDescriptor: closed with it. Its input
 // and output may be two descriptors (stdio: 0 and 1).
-std::unique_ptr<Transport> DescriptorTransport(int input, int output, bool ownsDescriptors,
-                                               bool endSignalIsHangup = false);
+std::unique_ptr<Transport> DescriptorTransport(
+    int input, int output, bool ownsDescriptors, bool endSignalIsHangup = false,
+    OutputDescription description = OutputDescription::kOwnWhereItCan);
 
 // Today's terminals send DEL (7Fh) for Backspace where a PC terminal sent
 // 08h: what a caller typed becomes the PC's keys, in place.

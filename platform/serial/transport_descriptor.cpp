@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/process/end_signals.h"
@@ -80,11 +81,36 @@ speed_t SpeedConstant(std::uint32_t speed) {
 
 // A descriptor the board handed over shares its open file description, and
 // its flags, with the board: the door never sets O_NONBLOCK on it, or a door
-// killed mid-session would leave the board's own reads failing. Where the
-// description blocks, only as much as poll() has shown room for is written
-// at a time: PIPE_BUF on a pipe; on a tty, room shown means at least 256
-// bytes, and a chunk of half that fits even with output processing on.
+// killed mid-session would leave the board's own reads failing. A pipe, FIFO
+// or tty is opened again as a description of the door's own, which may be
+// non-blocking (a socket cannot be, and is sent to with MSG_DONTWAIT). Where
+// the only description blocks, only as much as poll() has shown room for is
+// written at a time: PIPE_BUF on a pipe; on a tty, room shown means at least
+// 256 bytes, and a chunk of half that fits even with output processing on.
 constexpr std::size_t kTtyChunk = 128;
+
+// A non-blocking write-only description of fd's pipe, FIFO or tty, or -1. A
+// regular file is never opened again: the new description would not share
+// its offset.
+int OwnNonBlockingOutput(int fd) {
+    struct stat handed {};
+    if (::fstat(fd, &handed) != 0 ||
+        !(S_ISFIFO(handed.st_mode) || (S_ISCHR(handed.st_mode) && ::isatty(fd) != 0))) {
+        return -1;
+    }
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    const int own = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (own < 0) {
+        return -1;
+    }
+    struct stat opened {};
+    if (::fstat(own, &opened) != 0 || opened.st_dev != handed.st_dev ||
+        opened.st_ino != handed.st_ino || opened.st_rdev != handed.st_rdev) {
+        ::close(own);
+        return -1;
+    }
+    return own;
+}
 
 std::size_t BlockingChunk(int fd) {
     struct stat info {};
@@ -98,8 +124,10 @@ bool WritesWithoutBlocking(int fd) {
 
 class DescriptorLine final : public Transport {
   public:
-    DescriptorLine(int input, int output, bool owns, bool endSignalIsHangup)
+    DescriptorLine(int input, int output, bool owns, bool endSignalIsHangup,
+                   OutputDescription description)
         : input_(input),
+          handedOutput_(output),
           output_(output),
           owns_(owns),
           endSignalIsHangup_(endSignalIsHangup),
@@ -108,6 +136,13 @@ class DescriptorLine final : public Transport {
           outputNeverBlocks_(outputIsSocket_ || WritesWithoutBlocking(output)),
           blockingChunk_(BlockingChunk(output)),
           queueIsTheWire_(QueueIsTheWire(output)) {
+        if (!outputNeverBlocks_ && description == OutputDescription::kOwnWhereItCan) {
+            if (const int own = OwnNonBlockingOutput(output); own >= 0) {
+                ownOutput_ = own;
+                output_ = own;
+                outputNeverBlocks_ = true;
+            }
+        }
         // A caller gone mid-write must not kill the door.
         process::IgnoreBrokenPipes();
         int lines = 0;
@@ -124,10 +159,13 @@ class DescriptorLine final : public Transport {
         if (saved_) {
             saved_->GiveBack(TCSANOW);
         }
+        if (ownOutput_ >= 0) {
+            ::close(ownOutput_);
+        }
         if (owns_) {
             ::close(input_);
-            if (output_ != input_) {
-                ::close(output_);
+            if (handedOutput_ != input_) {
+                ::close(handedOutput_);
             }
         }
     }
@@ -195,8 +233,13 @@ class DescriptorLine final : public Transport {
 
     int Descriptor() const override { return input_; }
 
+    // A real serial port (one with modem lines) holds little; a pty written
+    // without blocking takes a socket's blocks.
     [[nodiscard]] std::size_t BlockSize() const override {
-        return IsSocketOrPipe(output_) ? kStreamBlock : kTtyBlock;
+        if (modemLines_) {
+            return kTtyBlock;
+        }
+        return IsSocketOrPipe(output_) || outputNeverBlocks_ ? kStreamBlock : kTtyBlock;
     }
 
     ModemStatus Modem() override {
@@ -350,7 +393,9 @@ class DescriptorLine final : public Transport {
     }
 
     int input_;
-    int output_;
+    int handedOutput_;
+    int output_;  // what is written to: the handed output or ownOutput_
+    int ownOutput_ = -1;
     bool owns_;
     bool endSignalIsHangup_;
     bool socket_;
@@ -377,8 +422,10 @@ bool DescriptorIsSocket(int fd) {
 }
 
 std::unique_ptr<Transport> DescriptorTransport(int input, int output, bool ownsDescriptors,
-                                               bool endSignalIsHangup) {
-    return std::make_unique<DescriptorLine>(input, output, ownsDescriptors, endSignalIsHangup);
+                                               bool endSignalIsHangup,
+                                               OutputDescription description) {
+    return std::make_unique<DescriptorLine>(input, output, ownsDescriptors, endSignalIsHangup,
+                                            description);
 }
 
 }  // namespace platform::serial

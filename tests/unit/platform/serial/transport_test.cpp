@@ -252,8 +252,15 @@ TEST_F(SocketLine, BlocksAreAsLargeAsTheLineTakes) {
     int controller = -1;
     int device = -1;
     ASSERT_EQ(::openpty(&controller, &device, nullptr, nullptr, nullptr), 0);
-    EXPECT_EQ(platform::serial::DescriptorTransport(device, device, true)->BlockSize(), 4096U)
-        << "a tty";
+    EXPECT_EQ(
+        platform::serial::DescriptorTransport(::dup(device), ::dup(device), true)->BlockSize(),
+        65536U)
+        << "a pty written through a description of the line's own";
+    EXPECT_EQ(platform::serial::DescriptorTransport(
+                  device, device, true, false, platform::serial::OutputDescription::kHandedOnly)
+                  ->BlockSize(),
+              4096U)
+        << "a tty written only through the description it was handed";
     ::close(controller);
 }
 
@@ -559,13 +566,14 @@ HandedOver Pty() {
     return {"pty", slave, master};
 }
 
-TEST(HandedOverLine, NeverSetsNonBlockingAndStaysBoundedForACallerWhoReadsNothing) {
+void NeverSetsNonBlockingAndStaysBounded(platform::serial::OutputDescription description) {
     for (const HandedOver handed : {Pipe(), Pty()}) {
         SCOPED_TRACE(handed.kind);
         const int flags = ::fcntl(handed.door, F_GETFL);
         ASSERT_EQ(flags & O_NONBLOCK, 0);
         const int input = ::dup(handed.door);  // as stdio: input and output apart
-        auto line = platform::serial::DescriptorTransport(input, handed.door, false);
+        auto line =
+            platform::serial::DescriptorTransport(input, handed.door, false, false, description);
         EXPECT_EQ(::fcntl(handed.door, F_GETFL), flags);
         const std::string screen(1 << 20, 'x');  // far more than a pipe or pty holds
         const auto start = std::chrono::steady_clock::now();
@@ -591,6 +599,17 @@ TEST(HandedOverLine, NeverSetsNonBlockingAndStaysBoundedForACallerWhoReadsNothin
         ::close(handed.door);
         ::close(handed.caller);
     }
+}
+
+// Written through a non-blocking description of the line's own.
+TEST(HandedOverLine, NeverSetsNonBlockingAndStaysBoundedForACallerWhoReadsNothing) {
+    NeverSetsNonBlockingAndStaysBounded(platform::serial::OutputDescription::kOwnWhereItCan);
+}
+
+// Written in chunks through the blocking description handed over, as where
+// the line cannot be opened again.
+TEST(HandedOverLine, InChunksThroughTheHandedDescriptionStaysBoundedToo) {
+    NeverSetsNonBlockingAndStaysBounded(platform::serial::OutputDescription::kHandedOnly);
 }
 
 }  // namespace
