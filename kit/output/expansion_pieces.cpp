@@ -5,10 +5,9 @@
 namespace kit::output {
 
 void ExpansionPieces::Place(std::string_view head, std::size_t length, std::size_t limit) {
-    for (std::size_t piece = 0; piece + 1 < pieces_.size(); ++piece) {
-        if (current_ == piece && pieces_[piece].size() + length > limit) {
-            current_ = piece + 1;
-        }
+    // Only the piece receiving output and those after it (empty) can take it.
+    while (current_ + 1 < pieces_.size() && pieces_[current_].size() + length > limit) {
+        ++current_;
     }
     pieces_[current_].Append(head.substr(0, std::min(head.size(), length)));
 }

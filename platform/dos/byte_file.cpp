@@ -44,24 +44,6 @@ void ByteFileReader::Fill() {
     position_ = 0;
 }
 
-std::optional<std::uint8_t> ByteFileReader::Peek() {
-    if (!atEnd_ && position_ >= buffer_.size()) {
-        Fill();
-    }
-    if (atEnd_) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint8_t>(buffer_[position_]);
-}
-
-std::optional<std::uint8_t> ByteFileReader::Next() {
-    const std::optional<std::uint8_t> byte = Peek();
-    if (byte) {
-        ++position_;
-    }
-    return byte;
-}
-
 std::optional<std::string> ReadFileUpTo(const std::string& path, std::size_t limit,
                                         std::string& error) {
     const FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));

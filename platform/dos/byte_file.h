@@ -23,9 +23,24 @@ class ByteFileReader {
 
     // The next byte, taken; nothing at the end of the file. A read error ends
     // the program with a run-time error naming the file.
-    std::optional<std::uint8_t> Next();
-    // The next byte, left in place.
-    std::optional<std::uint8_t> Peek();
+    std::optional<std::uint8_t> Next() {
+        const std::optional<std::uint8_t> byte = Peek();
+        if (byte) {
+            ++position_;
+        }
+        return byte;
+    }
+    // The next byte, left in place. Defined here: display files are read a
+    // byte at a time, and only a refill needs the call.
+    std::optional<std::uint8_t> Peek() {
+        if (!atEnd_ && position_ >= buffer_.size()) {
+            Fill();
+        }
+        if (atEnd_) {
+            return std::nullopt;
+        }
+        return static_cast<std::uint8_t>(buffer_[position_]);
+    }
 
     [[nodiscard]] const std::string& name() const { return name_; }
 
