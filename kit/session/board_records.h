@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -145,8 +147,26 @@ struct NodeRecord {
     std::uint8_t nodeFlagValue = 0;
 };
 
-// One entry of the string table: 256 bytes, a length byte and 255 characters.
-using StringTableEntry = Text;
+// One entry of the string table as the session keeps it: as long as its
+// text. Its record is 256 bytes, a length byte and 255 characters, but most
+// entries are far shorter, and a table kept as records would be mostly zeros.
+class StringTableEntry {
+  public:
+    static constexpr std::size_t recordSize = Text::recordSize;
+
+    StringTableEntry() = default;
+    StringTableEntry(const Text& text) : text_(text.view()) {}  // NOLINT: entries convert freely
+
+    [[nodiscard]] static StringTableEntry FromRecord(std::span<const std::uint8_t> record) {
+        return Text::FromRecord(record);
+    }
+
+    operator Text() const { return Text(text_); }  // NOLINT: entries convert freely
+    [[nodiscard]] std::string_view view() const { return text_; }
+
+  private:
+    std::string text_;
+};
 template <std::size_t Entries>
 using StringTableBlock = std::array<StringTableEntry, Entries>;
 

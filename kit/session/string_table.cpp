@@ -102,7 +102,7 @@ Text GetString(Session& session, std::int16_t n) {
         return Text(kStringIndexError);
     }
     const StringTableEntry* slot = EntrySlot(session, n);
-    return slot ? *slot : Text();
+    return slot ? Text(*slot) : Text();
 }
 
 void StoreString(Session& session, std::int16_t n, const Text& text) {

@@ -72,8 +72,8 @@ TEST_F(StringTable, EachEntryComesFromItsBlock) {
         {151, &(*session.record->stringBlock4)[0]}, {200, &(*session.record->stringBlock4)[49]},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(*c.slot, "entry " + std::to_string(c.entry)) << c.entry;
-        EXPECT_EQ(GetString(session, c.entry), *c.slot) << c.entry;
+        EXPECT_EQ(c.slot->view(), "entry " + std::to_string(c.entry)) << c.entry;
+        EXPECT_EQ(GetString(session, c.entry).view(), c.slot->view()) << c.entry;
     }
 }
 
