@@ -124,7 +124,6 @@ void WallScreenWrites(benchmark::State& state, Line kind) {
                 pid = door_bench::StartDoorWith(board, ::ttyname(slave), -1, strace);
             } else {
                 pid = door_bench::StartDoorWith(board, "stdio", slave, strace);
-                doorFd = 1;
             }
         }
         const int callerEnd = kind == Line::kTelnet ? callerSocket : master;
@@ -152,9 +151,11 @@ void WallScreenWrites(benchmark::State& state, Line kind) {
         std::stringstream text;
         text << std::ifstream(log).rdbuf();
         const std::string calls = text.str();
-        if (kind == Line::kPty) {
-            // The door opened the tty itself: strace names the descriptor it got.
-            static const std::regex opened("(\\d+)</dev/pts/");
+        if (kind != Line::kTelnet) {
+            // The door writes to the tty through a descriptor it opened
+            // itself (by the tty's name, or again from stdout's): strace
+            // names the one its writes go to.
+            static const std::regex opened("(?:write|writev)\\((\\d+)</dev/pts/");
             std::smatch found;
             doorFd = std::regex_search(calls, found, opened) ? std::stoi(found[1]) : -1;
         }
