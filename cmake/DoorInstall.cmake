@@ -79,7 +79,7 @@ find_program(DOOR_FILE_COMMAND file)
 if(DOOR_DPKG_SHLIBDEPS AND DOOR_FILE_COMMAND)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libtinfo6, libtelnet2")
 endif()
 include(CPack)
 

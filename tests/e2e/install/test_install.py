@@ -166,10 +166,7 @@ def test_the_debian_package_holds_the_install_and_depends_on_its_libraries(packa
     assert all(path.startswith("/usr/") for path in files)
     depends = control_field(package, "Depends")
     names = {item.split()[0] for item in depends.strip().split(", ")}
-    # Terminfo, libtelnet and zlib are linked in; the tools beside the door
-    # use the shared C++ run-time.
-    assert {"libc6", "libstdc++6"} <= names, depends
-    assert not {"libtinfo6", "libtelnet2", "zlib1g"} & names, depends
+    assert {"libc6", "libstdc++6", "libtinfo6", "libtelnet2"} <= names, depends
     assert subprocess.run(["dpkg-deb", "-f", str(package), "Package", "Version"],
                           capture_output=True, check=True).stdout.decode() == \
         f"Package: skriblet\nVersion: {VERSION}\n"
