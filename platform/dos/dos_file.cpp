@@ -197,6 +197,11 @@ bool WriteAllBytes(int fd, std::span<const std::uint8_t> bytes) {
     return true;
 }
 
+bool WriteAllBytes(int fd, std::string_view text) {
+    return WriteAllBytes(
+        fd, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
 std::string ResolveDosPath(std::string_view name) {
     std::string resolved;
     std::string_view rest = name;

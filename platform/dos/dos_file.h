@@ -27,7 +27,9 @@ std::string ResolveDosPath(std::string_view name);
 
 // Writes all of bytes to descriptor fd, again after an interruption; false
 // when they could not all be written (a full disk, a lost device).
+// Safe in a signal handler: it allocates nothing.
 bool WriteAllBytes(int fd, std::span<const std::uint8_t> bytes);
+bool WriteAllBytes(int fd, std::string_view text);
 
 // Reads the next chunk of descriptor fd into chunk, again after an
 // interruption; 0 at the end. A failed read is the run-time error for name.

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/dos/dos_file.h"
 #include "platform/dos/file_replace.h"
 
 namespace platform::dos {
@@ -23,21 +24,6 @@ char* AppendHex(char* out, unsigned long value) {
         *out++ = digits[--count];
     }
     return out;
-}
-
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -114,7 +100,7 @@ bool PreparedReplacement::Replace(std::span<const std::uint8_t> bytes) {
     if (oldThere && S_ISREG(old.st_mode)) {
         (void)::fchmod(fd, old.st_mode & 07777);
     }
-    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool written = WriteAllBytes(fd, bytes) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     const bool replaced = written && closed && ::rename(temporary_.data(), path_.data()) == 0;
     if (replaced) {

@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
+
+#include "platform/dos/dos_file.h"
 
 namespace platform::process {
 namespace {
@@ -35,20 +38,6 @@ void Unlist(const SavedTerminalModes* modes) {
     for (std::atomic<SavedTerminalModes*>& slot : g_kept) {
         SavedTerminalModes* expected = const_cast<SavedTerminalModes*>(modes);
         slot.compare_exchange_strong(expected, nullptr);
-    }
-}
-
-void WriteAll(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, length);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return;
-        }
-        data += written;
-        length -= static_cast<std::size_t>(written);
     }
 }
 
@@ -89,7 +78,7 @@ void SavedTerminalModes::GiveBack(int when) {
         const int savedErrno = errno;
         Unlist(this);
         if (leavingLength_ > 0 && leavingOutput_ >= 0) {
-            WriteAll(leavingOutput_, leaving_.data(), leavingLength_);
+            dos::WriteAllBytes(leavingOutput_, std::string_view(leaving_.data(), leavingLength_));
         }
         ::tcsetattr(fd_, when, &modes_);
         errno = savedErrno;

@@ -66,20 +66,6 @@ alignas(16) std::array<char, 64 * 1024> g_signalStack;
 
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-void WriteAll(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, length);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return;
-        }
-        data += written;
-        length -= static_cast<std::size_t>(written);
-    }
-}
-
 // Async-signal-safe: write() and tcsetattr() only.
 void RestoreTerminal(int when) {
     if (!g_restore.active.exchange(false)) {
@@ -209,7 +195,7 @@ void WriteClosingLine(std::string_view line) {
     text += "\r\n";
     const int fd = g_restore.outputDescriptor;
     if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-        WriteAll(STDERR_FILENO, text.data(), text.size());
+        dos::WriteAllBytes(STDERR_FILENO, text);
     }
 }
 
@@ -340,7 +326,7 @@ void ConsoleTty::KeepClosingLinesOnThisTerminal() {
         text += "\r\n";
         if (::write(terminal->fd(), text.data(), text.size()) !=
             static_cast<ssize_t>(text.size())) {
-            WriteAll(STDERR_FILENO, text.data(), text.size());
+            dos::WriteAllBytes(STDERR_FILENO, text);
         }
     });
 }
