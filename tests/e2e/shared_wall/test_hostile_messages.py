@@ -3,7 +3,9 @@ and tossed by crashmail into the area: a oneliner in the usual form shows
 on the wall as a local line does; hostile messages are skipped or cleaned,
 never crash the door, and the import stays quick."""
 
+import pathlib
 import random
+import re
 import shutil
 import time
 
@@ -32,6 +34,18 @@ def imported(board):
     assert result.returncode == 0, result.stdout + result.stderr
     return result.stdout
 
+
+
+def filed_lines(board):
+    """The oneliners' texts in the order the tosser filed them: the text file of
+    a JAM base is appended to message by message; *.msg files are numbered."""
+    if board.format == "jam":
+        texts = [pathlib.Path(board.area + ".jdt").read_bytes()]
+    else:
+        numbered = sorted((int(f.stem), f) for f in pathlib.Path(board.area).glob("*.msg")
+                          if f.stem.isdigit())
+        texts = [f.read_bytes() for _, f in numbered]
+    return [m.decode() for text in texts for m in re.findall(rb"Oneliner: (line \d{4})", text)]
 
 @pytest.mark.parametrize("fmt", ["jam", "msg"])
 def test_a_oneliner_in_the_usual_form_shows_like_a_local_line(fmt, ftn_boards, doors):
@@ -107,9 +121,10 @@ def test_a_thousand_at_once_leave_the_newest_on_the_wall_once(fmt, ftn_boards):
     assert said.startswith("1000 lines added")
     comments = [row[3].rstrip() for row in rows_of(board.wall.read_bytes())]
     # The newest 15 in the order the tosser filed them, each once; the
-    # tosser takes packets written in one second in an order of its own.
+    # tosser takes packets written in one second in an order of its own, so
+    # its order is read back from the base.
     assert len(comments) == 15 and len(set(comments)) == 15, comments
-    assert all(c.startswith("line 09") and int(c[5:]) >= 950 for c in comments), comments
+    assert comments == filed_lines(board)[-15:], comments
     assert imported(board).startswith("0 lines added")
 
 
