@@ -33,28 +33,6 @@ using kit_line::Clock;
 using kit_line::Far;
 using kit_line::FarSide;
 
-constexpr std::size_t kFileBytes = 1 << 20;
-
-// Lines of colour sequences, code page 437 shading and text, CR LF ended.
-fs::path DisplayFile() {
-    static const fs::path file = [] {
-        const fs::path path = fs::temp_directory_path() / "door_bench_big.ans";
-        std::ofstream out(path, std::ios::binary);
-        std::size_t written = 0;
-        for (int row = 0; written < kFileBytes; ++row) {
-            std::string line = "\x1b[1;3" + std::to_string(row % 8) + ";4" +
-                               std::to_string((row / 8) % 8) + "m\xB0\xB1\xB2\xDB ";
-            line += "The wall remembers row " + std::to_string(row) + " of the big screen ";
-            line.resize(76, '.');
-            line += "\x1b[0m\r\n";
-            out << line;
-            written += line.size();
-        }
-        return path;
-    }();
-    return file;
-}
-
 double MegabytesPerSecond(std::uint64_t bytes, Clock::time_point start, Clock::time_point end) {
     return static_cast<double>(bytes) / 1e6 / std::chrono::duration<double>(end - start).count();
 }
@@ -74,7 +52,7 @@ FarSide& LineFor(Door& door, std::uint8_t driver, std::uint8_t port, Far kind) {
 }
 
 void ShowBigFile(benchmark::State& state, std::uint8_t driver, std::uint8_t port, Far kind) {
-    const Text name(DisplayFile().string());
+    const Text name(kit_line::BigDisplayFile().string());
     Door door;
     FarSide& far = LineFor(door, driver, port, kind);
     far.Settle();
@@ -98,7 +76,7 @@ void ShowBigFile(benchmark::State& state, std::uint8_t driver, std::uint8_t port
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::dup2(far.DoorEnd(), 1);
-            ::execlp("cat", "cat", DisplayFile().c_str(), static_cast<char*>(nullptr));
+            ::execlp("cat", "cat", kit_line::BigDisplayFile().c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         int status = 0;

@@ -4,10 +4,14 @@
 // board for node 1 with a caller on a line, and reading the line until a
 // text arrives.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pty.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -91,23 +95,52 @@ struct Board {
     fs::path root;
 };
 
+// A wall of 15 rows at path, in place of what was there.
+inline void WriteFullWall(const fs::path& path) {
+    std::ofstream wall(path, std::ios::binary | std::ios::trunc);
+    for (int k = 0; k < 15; ++k) {
+        WallEntry entry;
+        entry.HandleColour = "@X0F@X0C";
+        entry.Handle = "caller " + std::to_string(k);
+        entry.CommentColour = "@X0F@X0B";
+        entry.Comment = std::string(61, static_cast<char>('a' + k));
+        const WallRecordBytes bytes = EncodeWallEntry(entry);
+        wall.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+}
+
 // The same board with a wall of 15 rows in the door's folder: the first
 // screen is a full wall.
 struct FullWallBoard : Board {
     explicit FullWallBoard(std::uint8_t driver) : Board(driver) {
-        std::ofstream wall(root / "door" / "SKRIBLET.DAT", std::ios::binary);
-        for (int k = 0; k < 15; ++k) {
-            WallEntry entry;
-            entry.HandleColour = "@X0F@X0C";
-            entry.Handle = "caller " + std::to_string(k);
-            entry.CommentColour = "@X0F@X0B";
-            entry.Comment = std::string(61, static_cast<char>('a' + k));
-            const WallRecordBytes bytes = EncodeWallEntry(entry);
-            wall.write(reinterpret_cast<const char*>(bytes.data()),
-                       static_cast<std::streamsize>(bytes.size()));
-        }
+        WriteFullWall(root / "door" / "SKRIBLET.DAT");
     }
 };
+
+// A loopback TCP connection: the door's end and the caller's end, the
+// caller's without Nagle's delay.
+inline bool LoopbackPair(int& door, int& caller) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof where;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
+        ::listen(listener, 1) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&where), &size) != 0) {
+        ::close(listener);
+        return false;
+    }
+    caller = ::socket(AF_INET, SOCK_STREAM, 0);
+    const bool connected =
+        ::connect(caller, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0;
+    door = connected ? ::accept(listener, nullptr, nullptr) : -1;
+    ::close(listener);
+    int on = 1;
+    ::setsockopt(caller, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return door >= 0;
+}
 
 // A pty in raw mode for the caller's line: master is the caller's end,
 // slave the door's; false when no pty could be had.

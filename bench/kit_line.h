@@ -17,6 +17,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -36,6 +38,30 @@ using namespace kit::output;
 namespace kit_line {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kBigFileBytes = 1 << 20;
+
+// A 1 MB display file, made once a run: lines of colour sequences, code page
+// 437 shading and text, CR LF ended.
+inline std::filesystem::path BigDisplayFile() {
+    static const std::filesystem::path file = [] {
+        const std::filesystem::path path =
+            std::filesystem::temp_directory_path() / "door_bench_big.ans";
+        std::ofstream out(path, std::ios::binary);
+        std::size_t written = 0;
+        for (int row = 0; written < kBigFileBytes; ++row) {
+            std::string line = "\x1b[1;3" + std::to_string(row % 8) + ";4" +
+                               std::to_string((row / 8) % 8) + "m\xB0\xB1\xB2\xDB ";
+            line += "The wall remembers row " + std::to_string(row) + " of the big screen ";
+            line.resize(76, '.');
+            line += "\x1b[0m\r\n";
+            out << line;
+            written += line.size();
+        }
+        return path;
+    }();
+    return file;
+}
 
 enum class Far { kPty, kSocket, kTelnet, kLoopbackTelnet };
 

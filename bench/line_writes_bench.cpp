@@ -37,29 +37,6 @@ using door_bench::ReadUntil;
 
 enum class Line { kPty, kStdio, kTelnet };
 
-// A loopback TCP connection: the door's end and the caller's end.
-bool LoopbackPair(int& door, int& caller) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof where;
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
-        ::listen(listener, 1) != 0 ||
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&where), &size) != 0) {
-        ::close(listener);
-        return false;
-    }
-    caller = ::socket(AF_INET, SOCK_STREAM, 0);
-    const bool connected =
-        ::connect(caller, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0;
-    door = connected ? ::accept(listener, nullptr, nullptr) : -1;
-    ::close(listener);
-    int on = 1;
-    ::setsockopt(caller, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    return door >= 0;
-}
-
 // The children of process pid.
 std::vector<pid_t> Children(pid_t pid) {
     std::ifstream list("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
@@ -107,7 +84,7 @@ void WallScreenWrites(benchmark::State& state, Line kind) {
         pid_t pid = -1;
         int doorFd = -1;
         if (kind == Line::kTelnet) {
-            if (!LoopbackPair(doorSocket, callerSocket)) {
+            if (!door_bench::LoopbackPair(doorSocket, callerSocket)) {
                 state.SkipWithError("no loopback socket");
                 return;
             }

@@ -67,7 +67,7 @@ struct FreshLine {
             ok = door_bench::OpenRawLine(caller, door);
             CloseOnExec(door);  // the door opens the tty by its name
         } else {
-            ok = Loopback();
+            ok = door_bench::LoopbackPair(door, caller);
         }
         CloseOnExec(caller);  // so the door alone holds its end
     }
@@ -99,29 +99,6 @@ struct FreshLine {
     int caller = -1;
     int door = -1;
     bool ok = false;
-
-  private:
-    bool Loopback() {
-        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in where{};
-        where.sin_family = AF_INET;
-        where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof where;
-        if (::bind(listener, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
-            ::listen(listener, 1) != 0 ||
-            ::getsockname(listener, reinterpret_cast<sockaddr*>(&where), &size) != 0) {
-            ::close(listener);
-            return false;
-        }
-        caller = ::socket(AF_INET, SOCK_STREAM, 0);
-        const bool connected =
-            ::connect(caller, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0;
-        door = connected ? ::accept(listener, nullptr, nullptr) : -1;
-        ::close(listener);
-        int on = 1;
-        ::setsockopt(caller, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        return door >= 0;
-    }
 };
 
 // Reads from fd until count bytes came; the time of the first byte through
@@ -345,28 +322,6 @@ void KeyToEcho(benchmark::State& state, LineKind kind) {
     state.counters["echo_over_cat"] = Median(doorEcho) / Median(catEcho);
 }
 
-constexpr std::size_t kFileBytes = 1 << 20;
-
-// Lines of colour sequences, code page 437 shading and text, CR LF ended.
-fs::path DisplayFile() {
-    static const fs::path file = [] {
-        const fs::path path = fs::temp_directory_path() / "node_cost_big.ans";
-        std::ofstream out(path, std::ios::binary);
-        std::size_t written = 0;
-        for (int row = 0; written < kFileBytes; ++row) {
-            std::string line = "\x1b[1;3" + std::to_string(row % 8) + ";4" +
-                               std::to_string((row / 8) % 8) + "m\xB0\xB1\xB2\xDB ";
-            line += "The wall remembers row " + std::to_string(row) + " of the big screen ";
-            line.resize(76, '.');
-            line += "\x1b[0m\r\n";
-            out << line;
-            written += line.size();
-        }
-        return path;
-    }();
-    return file;
-}
-
 // The seconds from start to the far side's last byte, bytes having come.
 double SecondsToLastByte(const kit_line::FarSide& far, Clock::time_point start) {
     far.Settle();
@@ -375,7 +330,7 @@ double SecondsToLastByte(const kit_line::FarSide& far, Clock::time_point start) 
 
 // Shows the file through one driver to far; the seconds it took, -1 when it did not open.
 double ShowOnce(kit::output::Door& door, kit_line::FarSide& far) {
-    const kit::text::Text name(DisplayFile().string());
+    const kit::text::Text name(kit_line::BigDisplayFile().string());
     door.session.record->state->pageMode = 0;
     far.Settle();
     const auto start = Clock::now();
@@ -389,7 +344,7 @@ double ShowOnce(kit::output::Door& door, kit_line::FarSide& far) {
 double CatOnce(kit_line::FarSide& far) {
     far.Settle();
     const auto start = Clock::now();
-    Reap(StartCat(far.DoorEnd(), DisplayFile()), false);
+    Reap(StartCat(far.DoorEnd(), kit_line::BigDisplayFile()), false);
     return SecondsToLastByte(far, start);
 }
 
@@ -422,7 +377,7 @@ void BigDisplayFile(benchmark::State& state, kit_line::Far kind, std::uint8_t fo
         }
         state.SetIterationTime(fossil.back());
     }
-    const double megabytes = static_cast<double>(fs::file_size(DisplayFile())) / 1e6;
+    const double megabytes = static_cast<double>(fs::file_size(kit_line::BigDisplayFile())) / 1e6;
     state.counters["fossil_MB_per_s"] = megabytes / Median(fossil);
     state.counters["uart_MB_per_s"] = megabytes / Median(uart);
     state.counters["cat_MB_per_s"] = megabytes / Median(cat);

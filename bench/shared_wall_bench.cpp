@@ -103,17 +103,7 @@ void MarkBefore(const fs::path& doorDir, const NetSettings& net, std::uint32_t n
     sources.high = kAreaSize - newCount + (net.format == BaseFormat::msg ? 1 : 0);
     std::ofstream(doorDir / "SKRIBLET.SRC", std::ios::binary | std::ios::trunc)
         << WallSourcesText(sources);
-    std::ofstream wall(doorDir / "SKRIBLET.DAT", std::ios::binary | std::ios::trunc);
-    for (int k = 0; k < 15; ++k) {
-        WallEntry entry;
-        entry.HandleColour = "@X0F@X0C";
-        entry.Handle = "caller " + std::to_string(k);
-        entry.CommentColour = "@X0F@X0B";
-        entry.Comment = std::string(61, static_cast<char>('a' + k));
-        const WallRecordBytes bytes = EncodeWallEntry(entry);
-        wall.write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-    }
+    door_bench::WriteFullWall(doorDir / "SKRIBLET.DAT");
 }
 
 void ImportCost(benchmark::State& state) {
