@@ -74,12 +74,17 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# The door loads terminfo and libtelnet only when a console or a telnet line
+# needs them, out of dpkg-shlibdeps' sight: their packages are named here, as
+# it named them while they were linked.
+set(door_loaded_packages "libtelnet2, libtinfo6 (>= 6)")
 find_program(DOOR_DPKG_SHLIBDEPS dpkg-shlibdeps)
 find_program(DOOR_FILE_COMMAND file)
 if(DOOR_DPKG_SHLIBDEPS AND DOOR_FILE_COMMAND)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${door_loaded_packages}")
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libtinfo6, libtelnet2")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, ${door_loaded_packages}")
 endif()
 include(CPack)
 

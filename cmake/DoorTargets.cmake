@@ -64,3 +64,19 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/program_version.h.in
                ${PROJECT_BINARY_DIR}/generated/version/program_version.h @ONLY)
 add_library(door_version INTERFACE)
 target_include_directories(door_version INTERFACE ${PROJECT_BINARY_DIR}/generated)
+
+# door_library_soname(VAR library): the name the shared library carries
+# (libtinfo.so.6 for .../libtinfo.so), by which the dynamic linker finds it
+# at run time; the file's own name when it carries none.
+function(door_library_soname variable library)
+  file(REAL_PATH ${library} file)
+  get_filename_component(soname ${file} NAME)
+  if(CMAKE_OBJDUMP)
+    execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${file} OUTPUT_VARIABLE headers
+                    RESULT_VARIABLE failed ERROR_QUIET)
+    if(NOT failed AND headers MATCHES "SONAME +([^ \t\r\n]+)")
+      set(soname ${CMAKE_MATCH_1})
+    endif()
+  endif()
+  set(${variable} ${soname} PARENT_SCOPE)
+endfunction()

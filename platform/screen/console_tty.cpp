@@ -257,8 +257,14 @@ std::unique_ptr<ConsoleTty> ConsoleTty::Open(const ConsoleChoice& choice) {
     }
     const termios original = found.Modes();
     std::string terminalName = dos::EnvironmentValue("TERM");
+    std::string noDatabase;
     tty->description_ =
-        DescribeTerminal(terminalName.empty() ? "xterm" : terminalName, tty->output_);
+        DescribeTerminal(terminalName.empty() ? "xterm" : terminalName, tty->output_, &noDatabase);
+    if (!noDatabase.empty()) {
+        // The console still works, as on a terminal the database does not know.
+        process::AddClosingLine("No terminal database (" + noDatabase +
+                                "): the console's terminal was taken for an xterm.");
+    }
     if (!tty->description_.canPlaceCursor) {
         return nullptr;  // a terminal that cannot place the cursor cannot show the screen
     }

@@ -6,6 +6,8 @@
 #include <array>
 #include <optional>
 
+#include "platform/process/shared_library.h"
+
 namespace platform::screen {
 namespace {
 
@@ -59,6 +61,52 @@ constexpr std::array kXtermKeys = std::to_array<FallbackKey>({
     {"\x1b[5~", scan::kPageUp},     {"\x1b[6~", scan::kPageDown},   {"\x1b[Z", scan::kShiftTab},
 });
 
+// The functions of the terminfo library the description asks for, typed as
+// its header declares them.
+class Terminfo {
+  public:
+    explicit Terminfo(std::string_view name)
+        // Kept once loaded: the library holds on to what it read of the
+        // database (its directories, the name) for the rest of the process.
+        : library_(name, process::SharedLibrary::Release::kKeep) {
+        loaded_ = library_.Find(setupterm_, "setupterm") && library_.Find(tigetstr_, "tigetstr") &&
+                  library_.Find(tigetnum_, "tigetnum") &&
+                  library_.Find(setCurterm_, "set_curterm") &&
+                  library_.Find(delCurterm_, "del_curterm");
+    }
+
+    [[nodiscard]] bool Loaded() const { return loaded_; }
+    [[nodiscard]] const std::string& Failure() const { return library_.Failure(); }
+
+    // Sets the terminal up as the current one; false when the database has no entry.
+    bool SetUp(const std::string& terminalName, int fd) const {
+        int status = 0;
+        return setupterm_(terminalName.c_str(), fd, &status) == 0 && status == 1;
+    }
+    // Forgets the current terminal.
+    void Forget() const { delCurterm_(setCurterm_(nullptr)); }
+
+    // A string capability of the current terminal; nothing when it has none.
+    [[nodiscard]] std::optional<std::string> StringCapability(const char* name) const {
+        const char* value = tigetstr_(name);
+        // tigetstr answers (char*)-1 for a name that is no string capability.
+        if (value == nullptr || value == reinterpret_cast<const char*>(-1) || *value == '\0') {
+            return std::nullopt;
+        }
+        return std::string(value);
+    }
+    [[nodiscard]] int NumberCapability(const char* name) const { return tigetnum_(name); }
+
+  private:
+    process::SharedLibrary library_;
+    bool loaded_ = false;
+    decltype(&::setupterm) setupterm_ = nullptr;
+    decltype(&::tigetstr) tigetstr_ = nullptr;
+    decltype(&::tigetnum) tigetnum_ = nullptr;
+    decltype(&::set_curterm) setCurterm_ = nullptr;
+    decltype(&::del_curterm) delCurterm_ = nullptr;
+};
+
 std::vector<KeySequence> XtermKeys() {
     std::vector<KeySequence> keys;
     for (const FallbackKey& key : kXtermKeys) {
@@ -67,24 +115,14 @@ std::vector<KeySequence> XtermKeys() {
     return keys;
 }
 
-// A string capability of the terminal set up last; nothing when it has none.
-std::optional<std::string> StringCapability(const char* name) {
-    const char* value = tigetstr(name);
-    // tigetstr answers (char*)-1 for a name that is no string capability.
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1) || *value == '\0') {
-        return std::nullopt;
-    }
-    return std::string(value);
-}
-
 std::string FunctionKeyName(int number) {
     return "kf" + std::to_string(number);
 }
 
-std::vector<KeySequence> TerminfoKeys() {
+std::vector<KeySequence> TerminfoKeys(const Terminfo& terminfo) {
     std::vector<KeySequence> keys;
-    auto addCapability = [&keys](const std::string& name, std::uint8_t scanCode) {
-        if (auto bytes = StringCapability(name.c_str())) {
+    auto addCapability = [&keys, &terminfo](const std::string& name, std::uint8_t scanCode) {
+        if (auto bytes = terminfo.StringCapability(name.c_str())) {
             // Only escape sequences are decoded as keys; a plain byte stays a character.
             if (bytes->size() > 1 && (*bytes)[0] == '\x1b') {
                 keys.push_back(KeySequence{*bytes, scanCode});
@@ -96,7 +134,7 @@ std::vector<KeySequence> TerminfoKeys() {
     }
     // Terminals with twelve function keys (xterm and its kind) number Shift-F1
     // as kf13 and Ctrl-F1 as kf25; those with ten number them kf11 and kf21.
-    const auto kf13 = StringCapability("kf13");
+    const auto kf13 = terminfo.StringCapability("kf13");
     const bool twelveKeys = !kf13 || kf13->find(';') != std::string::npos;
     const int shiftBase = twelveKeys ? 13 : 11;
     const int ctrlBase = twelveKeys ? 25 : 21;
@@ -141,22 +179,29 @@ TerminalDescription XtermDescription() {
     return description;
 }
 
-TerminalDescription DescribeTerminal(const std::string& terminalName, int fd) {
+TerminalDescription DescribeTerminal(const std::string& terminalName, int fd, std::string* failure,
+                                     std::string_view library) {
     TerminalDescription description = XtermDescription();
     if (terminalName.empty()) {
         return description;
     }
-    int status = 0;
-    if (setupterm(terminalName.c_str(), fd, &status) != 0 || status != 1) {
+    const Terminfo terminfo(library);
+    if (!terminfo.Loaded()) {
+        if (failure != nullptr) {
+            *failure = terminfo.Failure();
+        }
+        return description;
+    }
+    if (!terminfo.SetUp(terminalName, fd)) {
         return description;
     }
     description.known = true;
-    description.canPlaceCursor = StringCapability("cup").has_value();
-    if (const int count = tigetnum("colors"); count > 0) {
+    description.canPlaceCursor = terminfo.StringCapability("cup").has_value();
+    if (const int count = terminfo.NumberCapability("colors"); count > 0) {
         description.colours = count;
     }
-    auto take = [](std::string& field, const char* name) {
-        auto value = StringCapability(name);
+    auto take = [&terminfo](std::string& field, const char* name) {
+        auto value = terminfo.StringCapability(name);
         field = value.value_or(std::string());
     };
     take(description.enterAlternateScreen, "smcup");
@@ -165,10 +210,10 @@ TerminalDescription DescribeTerminal(const std::string& terminalName, int fd) {
     take(description.showCursor, "cnorm");
     take(description.autoMarginsOff, "rmam");
     take(description.autoMarginsOn, "smam");
-    std::vector<KeySequence> keys = TerminfoKeys();
+    std::vector<KeySequence> keys = TerminfoKeys(terminfo);
     AddMissingKeys(keys, description.keys);
     description.keys = std::move(keys);
-    del_curterm(cur_term);
+    terminfo.Forget();
     return description;
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 
 // What the sysop's terminal can do and what its keys send, asked of the
-// terminfo database. This is the one place that talks to terminfo.
+// terminfo database. This is the one place that talks to terminfo, whose
+// library is loaded only when a console is made.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "libraries/library_names.h"
 #include "platform/screen/pc_keys.h"
 
 namespace platform::screen {
@@ -38,8 +40,12 @@ TerminalDescription XtermDescription();
 
 // Looks up terminalName (the TERM value) in the terminfo database, for the
 // terminal on descriptor fd. A terminal the database does not know gets the
-// xterm-like description with known = false.
-TerminalDescription DescribeTerminal(const std::string& terminalName, int fd);
+// xterm-like description with known = false; so does every terminal when
+// the terminfo library (library) does not load, and then failure (when
+// given) says why.
+TerminalDescription DescribeTerminal(const std::string& terminalName, int fd,
+                                     std::string* failure = nullptr,
+                                     std::string_view library = kTerminfoLibrary);
 
 // Adds the fallback keys whose byte sequence is not already taken.
 void AddMissingKeys(std::vector<KeySequence>& keys, const std::vector<KeySequence>& fallbacks);

@@ -20,6 +20,7 @@
 #include "platform/dos/environment.h"
 #include "platform/screen/console_tty.h"
 #include "platform/serial/caller_wait.h"
+#include "platform/serial/transport_telnet.h"
 
 namespace platform::serial {
 namespace {
@@ -366,6 +367,15 @@ std::unique_ptr<Transport> OpenTransport(const TransportSpec& spec, std::string*
     std::string ignored;
     std::string& why = failure != nullptr ? *failure : ignored;
     std::unique_ptr<Transport> line;
+    // The protocol is loaded before a caller is waited for or a board called.
+    std::shared_ptr<const TelnetLibrary> telnet;
+    if (spec.kind == TransportKind::kTelnetDescriptor ||
+        spec.kind == TransportKind::kTelnetListen || spec.kind == TransportKind::kTelnetConnect) {
+        telnet = LoadTelnetLibrary(why);
+        if (!telnet) {
+            return nullptr;
+        }
+    }
     switch (spec.kind) {
         case TransportKind::kDevice: {
             const int fd = ::open(spec.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -406,7 +416,7 @@ std::unique_ptr<Transport> OpenTransport(const TransportSpec& spec, std::string*
             line = DescriptorTransport(spec.descriptor, spec.descriptor, true);
             if (spec.kind == TransportKind::kTelnetDescriptor) {
                 NoDelay(spec.descriptor);
-                line = WithTelnet(std::move(line));
+                line = WithTelnet(std::move(line), std::move(telnet));
             }
             break;
         case TransportKind::kTelnetListen: {
@@ -415,7 +425,7 @@ std::unique_ptr<Transport> OpenTransport(const TransportSpec& spec, std::string*
                 return nullptr;
             }
             NoDelay(fd);
-            line = WithTelnet(DescriptorTransport(fd, fd, true));
+            line = WithTelnet(DescriptorTransport(fd, fd, true), std::move(telnet));
             break;
         }
         case TransportKind::kConnect:
@@ -427,7 +437,7 @@ std::unique_ptr<Transport> OpenTransport(const TransportSpec& spec, std::string*
             NoDelay(fd);
             line = DescriptorTransport(fd, fd, true);
             if (spec.kind == TransportKind::kTelnetConnect) {
-                line = WithTelnet(std::move(line));
+                line = WithTelnet(std::move(line), std::move(telnet));
             }
             break;
         }

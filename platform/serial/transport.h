@@ -151,7 +151,9 @@ std::unique_ptr<Transport> WithOneEnter(std::unique_ptr<Transport> inner);
 
 // A telnet caller on inner (libtelnet): commands taken out of what comes in,
 // IAC doubled on what goes out, echo, suppress-go-ahead and binary offered.
-std::unique_ptr<Transport> WithTelnet(std::unique_ptr<Transport> inner);
+// nullptr when libtelnet does not load, and then failure (when given) says why.
+std::unique_ptr<Transport> WithTelnet(std::unique_ptr<Transport> inner,
+                                      std::string* failure = nullptr);
 
 // How a descriptor line writes to a blocking pipe, FIFO or tty it was handed:
 // through an open file description of its own, opened again from the

@@ -1,7 +1,9 @@
-// A telnet caller: the protocol through libtelnet, which takes commands out of
-// the input and doubles IAC in the output. Its Debian release has no NVT
-// end-of-line flag: CR NUL and CR LF come through as the client sent them,
-// for the line's Enter folding (transport_enter.cpp).
+// A telnet caller: the protocol through libtelnet, loaded for the line,
+// which takes commands out of the input and doubles IAC in the output. Its
+// Debian release has no NVT end-of-line flag: CR NUL and CR LF come through
+// as the client sent them, for the line's Enter folding (transport_enter.cpp).
+
+#include "platform/serial/transport_telnet.h"
 
 #include <stddef.h>  // libtelnet.h uses size_t without including it
 
@@ -14,9 +16,32 @@
 #include <optional>
 #include <vector>
 
-#include "platform/serial/transport.h"
+#include "platform/process/shared_library.h"
 
 namespace platform::serial {
+
+class TelnetLibrary {
+  public:
+    explicit TelnetLibrary(std::string_view name) : library_(name) {
+        loaded_ = library_.Find(init, "telnet_init") && library_.Find(release, "telnet_free") &&
+                  library_.Find(negotiate, "telnet_negotiate") &&
+                  library_.Find(receive, "telnet_recv") && library_.Find(send, "telnet_send");
+    }
+
+    [[nodiscard]] bool Loaded() const { return loaded_; }
+    [[nodiscard]] const std::string& Failure() const { return library_.Failure(); }
+
+    decltype(&::telnet_init) init = nullptr;
+    decltype(&::telnet_free) release = nullptr;
+    decltype(&::telnet_negotiate) negotiate = nullptr;
+    decltype(&::telnet_recv) receive = nullptr;
+    decltype(&::telnet_send) send = nullptr;
+
+  private:
+    process::SharedLibrary library_;
+    bool loaded_ = false;
+};
+
 namespace {
 
 // Echo, suppress-go-ahead and binary on our side; suppress-go-ahead and
@@ -135,21 +160,22 @@ class SubnegotiationGuard {
 
 class TelnetLine final : public WrappingTransport {
   public:
-    explicit TelnetLine(std::unique_ptr<Transport> inner) : WrappingTransport(std::move(inner)) {
-        telnet_ = telnet_init(kOptions, &TelnetLine::OnEvent, 0, this);
+    TelnetLine(std::unique_ptr<Transport> inner, std::shared_ptr<const TelnetLibrary> library)
+        : WrappingTransport(std::move(inner)), library_(std::move(library)) {
+        telnet_ = library_->init(kOptions, &TelnetLine::OnEvent, 0, this);
         if (telnet_ != nullptr) {
             std::lock_guard lock(mutex_);
-            telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
-            telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
-            telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_SGA);
-            telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_BINARY);
-            telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_BINARY);
+            library_->negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
+            library_->negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
+            library_->negotiate(telnet_, TELNET_DO, TELNET_TELOPT_SGA);
+            library_->negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_BINARY);
+            library_->negotiate(telnet_, TELNET_DO, TELNET_TELOPT_BINARY);
             SendOutgoing();  // the whole opening in one send
         }
     }
     ~TelnetLine() override {
         if (telnet_ != nullptr) {
-            telnet_free(telnet_);
+            library_->release(telnet_);
         }
     }
     TelnetLine(const TelnetLine&) = delete;
@@ -166,7 +192,7 @@ class TelnetLine final : public WrappingTransport {
                 const std::vector<std::uint8_t> pass =
                     guard_.Pass(std::span(raw).first(got), afterPause);
                 quietSince_ = MoreWaiting() ? std::nullopt : std::optional(now);
-                telnet_recv(telnet_, reinterpret_cast<const char*>(pass.data()), pass.size());
+                library_->receive(telnet_, reinterpret_cast<const char*>(pass.data()), pass.size());
                 SendOutgoing();  // the answers to what came, together
             }
         }
@@ -181,7 +207,7 @@ class TelnetLine final : public WrappingTransport {
     void Write(std::span<const std::uint8_t> bytes) override {
         std::lock_guard lock(mutex_);
         if (telnet_ != nullptr) {
-            telnet_send(telnet_, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            library_->send(telnet_, reinterpret_cast<const char*>(bytes.data()), bytes.size());
             SendOutgoing();
         }
     }
@@ -225,6 +251,7 @@ class TelnetLine final : public WrappingTransport {
         incoming_.insert(incoming_.end(), data.begin(), data.end());
     }
 
+    std::shared_ptr<const TelnetLibrary> library_;  // outlives telnet_
     telnet_t* telnet_ = nullptr;
     std::mutex mutex_;
     std::deque<std::uint8_t> incoming_;
@@ -236,8 +263,31 @@ class TelnetLine final : public WrappingTransport {
 
 }  // namespace
 
-std::unique_ptr<Transport> WithTelnet(std::unique_ptr<Transport> inner) {
-    return std::make_unique<TelnetLine>(std::move(inner));
+std::shared_ptr<const TelnetLibrary> LoadTelnetLibrary(std::string& failure,
+                                                       std::string_view library) {
+    auto loaded = std::make_shared<const TelnetLibrary>(library);
+    if (!loaded->Loaded()) {
+        failure = loaded->Failure();
+        return nullptr;
+    }
+    return loaded;
+}
+
+std::unique_ptr<Transport> WithTelnet(std::unique_ptr<Transport> inner,
+                                      std::shared_ptr<const TelnetLibrary> telnet) {
+    return std::make_unique<TelnetLine>(std::move(inner), std::move(telnet));
+}
+
+std::unique_ptr<Transport> WithTelnet(std::unique_ptr<Transport> inner, std::string* failure) {
+    std::string why;
+    std::shared_ptr<const TelnetLibrary> telnet = LoadTelnetLibrary(why);
+    if (!telnet) {
+        if (failure != nullptr) {
+            *failure = why;
+        }
+        return nullptr;
+    }
+    return WithTelnet(std::move(inner), std::move(telnet));
 }
 
 }  // namespace platform::serial

@@ -99,8 +99,9 @@ class Door:
         self.remote = remote
         self.console_master, console_slave = pty.openpty()
         winsize(console_slave, rows=console_rows)
-        env = dict(os.environ, DESIRE=str(board.root), TERM="xterm", **(env or {}))
-        env.pop("DESIRE_CONSOLE", None)
+        inherited = {name: value for name, value in os.environ.items()
+                     if name != "DESIRE_CONSOLE"}
+        env = dict(inherited, DESIRE=str(board.root), TERM="xterm", **(env or {}))
         if remote:
             self.line_master, self.line_slave = pty.openpty()
             tty.setraw(self.line_slave)

@@ -150,8 +150,10 @@ TEST(KeyDecoder, AltScanCodesFollowThePcKeyboard) {
 }
 
 TEST(Terminfo, XtermKeysFromTheDatabase) {
-    const TerminalDescription xterm = DescribeTerminal("xterm", -1);
+    std::string failure;
+    const TerminalDescription xterm = DescribeTerminal("xterm", -1, &failure);
     ASSERT_TRUE(xterm.known);
+    EXPECT_EQ(failure, "");
     EXPECT_EQ(Decode({{0ms, "\x1bOP\x1b[1;2P\x1b[21;5~\x1b[5~\x1b[6~\x1bOA"}}, true, xterm.keys),
               Scan(59) + Scan(84) + Scan(103) + Scan(73) + Scan(81) + Scan(72));
     EXPECT_EQ(xterm.enterAlternateScreen.substr(0, 8), "\x1b[?1049h");
@@ -164,6 +166,19 @@ TEST(Terminfo, TenKeyTerminalsShiftIntoKf11) {
     ASSERT_TRUE(linux.known);
     EXPECT_EQ(Decode({{0ms, "\x1b[[A\x1b[23~\x1b[34~"}}, true, linux.keys),
               Scan(59) + Scan(84) + Scan(93));
+}
+
+// Without its library the console still has a terminal: an xterm, with the
+// keys and sequences every terminal the database does not know gets.
+TEST(Terminfo, NoLibraryGetsTheFallbacksAndSaysWhy) {
+    std::string failure;
+    const TerminalDescription none =
+        DescribeTerminal("linux", -1, &failure, "libno-such-terminfo-here.so.6");
+    EXPECT_FALSE(none.known);
+    EXPECT_NE(failure.find("libno-such-terminfo-here.so.6"), std::string::npos) << failure;
+    EXPECT_EQ(none.keys, XtermDescription().keys);
+    EXPECT_EQ(none.enterAlternateScreen, "\x1b[?1049h");
+    EXPECT_EQ(Decode({{0ms, "\x1b[21~\x1bOP"}}, true, none.keys), Scan(68) + Scan(59));
 }
 
 TEST(Terminfo, UnknownTerminalGetsTheFallbacks) {

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/serial/transport_telnet.h"
+
 namespace {
 
 using platform::serial::TransportKind;
@@ -289,6 +291,15 @@ TEST_F(SocketLine, Utf8CallerTypesNoControlKeysThroughGlyphs) {
     // form of CR is no CR: none of them may act as a key.
     WritePeer(fds[1], "\u00a7\u00b6\u2022\u266a\u2190\u25d8\u25d9\u2302\xC0\x8D|\u00fc\u2593");
     EXPECT_EQ(ReadSome(*line, 12), "?????????|\x81\xB2");
+}
+
+// The library is found by the name the build found it under; one that is
+// missing opens no line and is named in the reason.
+TEST(TelnetLibrary, LoadsByItsOwnNameAndNamesOneThatIsMissing) {
+    std::string failure;
+    EXPECT_NE(platform::serial::LoadTelnetLibrary(failure), nullptr) << failure;
+    EXPECT_EQ(platform::serial::LoadTelnetLibrary(failure, "libno-such-telnet-here.so.2"), nullptr);
+    EXPECT_NE(failure.find("libno-such-telnet-here.so.2"), std::string::npos) << failure;
 }
 
 TEST_F(SocketLine, OversizedTelnetSubnegotiationIsNeverReadAsKeys) {
