@@ -49,19 +49,17 @@ constexpr std::string_view kHelp =
 
 }  // namespace
 
-std::optional<int> AnswerHelpOrVersion(std::span<const std::string_view> words, std::ostream& out) {
+std::optional<std::string> HelpOrVersion(std::span<const std::string_view> words) {
     if (words.size() != 1) {
         return std::nullopt;
     }
     if (words[0] == "--help") {
-        out << kHelp;
-    } else if (words[0] == "--version") {
-        out << "skriblet " << kProgramVersion << "\n";
-    } else {
-        return std::nullopt;
+        return std::string(kHelp);
     }
-    out.flush();
-    return out ? 0 : 1;
+    if (words[0] == "--version") {
+        return "skriblet " + std::string(kProgramVersion) + "\n";
+    }
+    return std::nullopt;
 }
 
 }  // namespace wall

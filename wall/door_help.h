@@ -5,14 +5,14 @@
 // the board's and goes to start-up as it is.
 
 #include <optional>
-#include <ostream>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace wall {
 
-// Prints the help or the version and gives the exit code when words is
-// exactly "--help" or "--version"; nothing for any other command line.
-std::optional<int> AnswerHelpOrVersion(std::span<const std::string_view> words, std::ostream& out);
+// The help or the version, to be printed, when words is exactly "--help" or
+// "--version"; nothing for any other command line.
+std::optional<std::string> HelpOrVersion(std::span<const std::string_view> words);
 
 }  // namespace wall

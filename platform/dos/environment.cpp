@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "platform/dos/dos_file.h"
+
 namespace platform::dos {
 
 std::string EnvironmentValue(std::string_view name) {
@@ -21,6 +23,14 @@ void SetEnvironmentDefault(std::string_view name, std::string_view value) {
 
 bool StandardOutputIsTerminal() {
     return ::isatty(STDOUT_FILENO) == 1;
+}
+
+bool WriteStandardOutput(std::string_view text) {
+    return WriteAllBytes(STDOUT_FILENO, text);
+}
+
+bool WriteStandardError(std::string_view text) {
+    return WriteAllBytes(STDERR_FILENO, text);
 }
 
 }  // namespace platform::dos

@@ -17,4 +17,9 @@ void SetEnvironmentDefault(std::string_view name, std::string_view value);
 // Standard output is a terminal (not a file or a pipe).
 bool StandardOutputIsTerminal();
 
+// Writes all of text to standard output or standard error (what a sysop who
+// runs the program by hand reads); false when it could not all be written.
+bool WriteStandardOutput(std::string_view text);
+bool WriteStandardError(std::string_view text);
+
 }  // namespace platform::dos

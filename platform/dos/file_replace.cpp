@@ -9,8 +9,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <memory>
 
 namespace platform::dos {
 namespace {
@@ -73,16 +74,32 @@ FileHandle CreateTemporaryBeside(const std::string& path, std::string& temporary
     return FileHandle();
 }
 
+// The absolute path with every link followed; nothing when some part is missing.
+std::optional<std::string> RealPath(const std::string& path) {
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
+                                                           &std::free);
+    if (!real) {
+        return std::nullopt;
+    }
+    return std::string(real.get());
+}
+
 }  // namespace
 
 std::string SharedFilePath(std::string_view name) {
     const std::string resolved = ResolveDosPath(name);
-    std::error_code error;
-    if (std::filesystem::is_symlink(resolved, error)) {
-        const std::filesystem::path target = std::filesystem::weakly_canonical(resolved, error);
-        if (!error) {
-            return target.string();
-        }
+    struct stat info {};
+    if (::lstat(resolved.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+        return resolved;
+    }
+    if (std::optional<std::string> target = RealPath(resolved)) {
+        return *target;
+    }
+    // A link to nothing (yet) is replaced itself, in its directory's real place.
+    const std::size_t slash = resolved.find_last_of('/');
+    const std::string leaf = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
+    if (const std::optional<std::string> directory = RealPath(DirectoryOf(resolved))) {
+        return (*directory == "/" ? "" : *directory) + "/" + leaf;
     }
     return resolved;
 }

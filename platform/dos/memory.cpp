@@ -1,22 +1,40 @@
 #include "platform/dos/memory.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <string>
+
+#include "platform/dos/dos_file.h"
 
 namespace platform::dos {
 
 namespace {
 
+// A file of the kernel's (its size is unknown before it is read); empty when
+// it cannot be read.
 std::string ReadWholeFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string text;
+    const FileHandle file(::open(path, O_RDONLY | O_CLOEXEC));
+    if (!file.IsOpen()) {
+        return text;
+    }
+    std::array<char, 2048> chunk{};
+    for (;;) {
+        const ssize_t got = ::read(file.fd(), chunk.data(), chunk.size());
+        if (got > 0) {
+            text.append(chunk.data(), static_cast<std::size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            return text;
+        }
+    }
 }
 
 std::optional<std::uint64_t> Limit(int resource) {

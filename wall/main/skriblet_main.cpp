@@ -1,7 +1,6 @@
 // The wall door's entry point: the board starts it as "skriblet <node> [QUICK]",
 // or from another board's drop file as "skriblet -D <dropfile> ...".
 
-#include <iostream>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -9,6 +8,7 @@
 
 #include "kit/door/door_startup.h"
 #include "kit/output/door.h"
+#include "platform/dos/environment.h"
 #include "platform/dos/run_time_error.h"
 #include "platform/process/end_signals.h"
 #include "platform/process/heap.h"
@@ -26,15 +26,15 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         words.emplace_back(argv[i]);
     }
-    if (const std::optional<int> answered = wall::AnswerHelpOrVersion(words, std::cout)) {
-        return *answered;
+    if (const std::optional<std::string> answer = wall::HelpOrVersion(words)) {
+        return platform::dos::WriteStandardOutput(*answer) ? 0 : 1;
     }
     // The one door of this run and the wall's dialog in it; everything below
     // works on these two.
     // A sharing set-up the door cannot follow stops it before the caller sees anything.
     const wall::NetSettingsReading net = wall::ReadNetSettings();
     if (net.problem) {
-        std::cerr << "skriblet: " << *net.problem << "\n";
+        platform::dos::WriteStandardError("skriblet: " + *net.problem + "\n");
         return 1;
     }
     kit::output::Door door;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,25 +11,20 @@ using namespace wall;
 
 namespace {
 
-std::optional<int> Answer(std::vector<std::string_view> words, std::string& printed) {
-    std::ostringstream out;
-    const std::optional<int> code = AnswerHelpOrVersion(words, out);
-    printed = out.str();
-    return code;
+std::optional<std::string> Answer(std::vector<std::string_view> words) {
+    return HelpOrVersion(words);
 }
 
 TEST(DoorHelp, VersionIsTheProgramsNameAndVersion) {
-    std::string printed;
-    EXPECT_EQ(Answer({"--version"}, printed), 0);
-    EXPECT_EQ(printed, "skriblet " + std::string(kProgramVersion) + "\n");
+    EXPECT_EQ(Answer({"--version"}), "skriblet " + std::string(kProgramVersion) + "\n");
 }
 
 TEST(DoorHelp, HelpNamesTheArgumentsTheEnvironmentAndTheExitCodes) {
-    std::string printed;
-    EXPECT_EQ(Answer({"--help"}, printed), 0);
+    const std::optional<std::string> printed = Answer({"--help"});
+    ASSERT_TRUE(printed.has_value());
     for (const char* part : {"usage: skriblet <node> [QUICK]", "QUICK", "DESIRE ", "DESIRE_COMn",
                              "DESIRE_CONSOLE", "exit codes:", "Alt-X"}) {
-        EXPECT_NE(printed.find(part), std::string::npos) << part;
+        EXPECT_NE(printed->find(part), std::string::npos) << part;
     }
 }
 
@@ -48,9 +42,7 @@ TEST(DoorHelp, EveryOtherCommandLineIsLeftToStartUp) {
         {"help"},
     };
     for (const std::vector<std::string_view>& words : lines) {
-        std::string printed;
-        EXPECT_EQ(Answer(words, printed), std::nullopt) << words.size();
-        EXPECT_EQ(printed, "");
+        EXPECT_EQ(Answer(words), std::nullopt) << words.size();
     }
 }
 
