@@ -1,6 +1,8 @@
 #include "kit/comm/fossil_driver.h"
 
+#include <algorithm>
 #include <chrono>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,8 @@ using namespace platform::serial::fossil;
 constexpr int kHangupAttempts = 3;
 constexpr std::chrono::milliseconds kDtrPulse{600};
 constexpr std::chrono::milliseconds kModemGuard{3000};
+// CX counts 16 bits.
+constexpr std::size_t kLongestBlock = 0xFFFF;
 
 std::uint16_t PortDx(std::uint8_t port) {
     return static_cast<std::uint16_t>(port - 1);
@@ -45,6 +49,9 @@ void FossilPort::Open() {
 
 void FossilPort::SendText(const Text& text) {
     FossilSend(driver_, Port(), text);
+}
+void FossilPort::SendBytes(std::string_view bytes) {
+    FossilSendBytes(driver_, Port(), bytes);
 }
 void FossilPort::SendLine(const Text& text) {
     FossilSendLine(driver_, Port(), text);
@@ -95,7 +102,9 @@ platform::process::WakeSource FossilWakes(const FossilDriver& driver, std::uint8
 }
 
 void FossilStart(FossilDriver& driver, std::uint8_t port, platform::screen::TextScreen& screen) {
-    if (Call(driver, kInitialise, 0, port).ax == kSignature) {
+    if (const platform::serial::Registers& answer = Call(driver, kInitialise, 0, port);
+        answer.ax == kSignature) {
+        driver.writesBlocks = platform::serial::LowByte(answer.bx) >= kWriteBlock;
         return;
     }
     EndForNoLine(screen, "Fossil driver is not loaded.",
@@ -163,15 +172,37 @@ std::uint8_t FossilReadChar(FossilDriver& driver, std::uint8_t port) {
 }
 
 void FossilSend(FossilDriver& driver, std::uint8_t port, const Text& text) {
-    for (const char ch : text.view()) {
-        FossilSendChar(driver, port, static_cast<std::uint8_t>(ch));
+    FossilSendBytes(driver, port, text.view());
+}
+
+void FossilSendBytes(FossilDriver& driver, std::uint8_t port, std::string_view bytes) {
+    if (!driver.writesBlocks) {
+        for (const char ch : bytes) {
+            FossilSendChar(driver, port, static_cast<std::uint8_t>(ch));
+        }
+        return;
+    }
+    while (!bytes.empty()) {
+        const std::size_t asked = std::min<std::size_t>(bytes.size(), kLongestBlock);
+        platform::serial::Registers& registers = driver.registers;
+        registers = platform::serial::Registers{};
+        registers.ax = platform::serial::Word(kWriteBlock, 0);
+        registers.cx = static_cast<std::uint16_t>(asked);
+        registers.dx = PortDx(port);
+        driver.Service().CallWithBuffer(
+            registers, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), asked));
+        std::size_t taken = std::min<std::size_t>(registers.ax, asked);
+        if (taken == 0) {
+            FossilSendChar(driver, port, static_cast<std::uint8_t>(bytes.front()));
+            taken = 1;
+        }
+        bytes.remove_prefix(taken);
     }
 }
 
 void FossilSendLine(FossilDriver& driver, std::uint8_t port, const Text& text) {
     FossilSend(driver, port, text);
-    FossilSendChar(driver, port, '\r');
-    FossilSendChar(driver, port, '\n');
+    FossilSendBytes(driver, port, "\r\n");
 }
 
 bool FossilRing(FossilDriver& driver, std::uint8_t port) {

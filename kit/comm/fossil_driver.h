@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "kit/comm/port.h"
 #include "kit/text/counted_string.h"
@@ -43,6 +44,7 @@ class FossilDriver {
     void Use(platform::serial::Int14Service& service) {
         service_ = &service;
         own_.reset();
+        writesBlocks = false;
     }
     [[nodiscard]] platform::serial::Int14Service& Service() {
         if (service_ == nullptr) {
@@ -55,6 +57,9 @@ class FossilDriver {
     [[nodiscard]] const platform::serial::Int14Service* ServiceInUse() const { return service_; }
 
     platform::serial::Registers registers;
+    // The driver started says it offers function 19h: text goes out a block
+    // per call instead of a call per character.
+    bool writesBlocks = false;
 
   private:
     platform::screen::LocalConsole* console_ = nullptr;
@@ -87,6 +92,9 @@ void FossilFlush(FossilDriver& driver, std::uint8_t port);
 void FossilSendChar(FossilDriver& driver, std::uint8_t port, std::uint8_t c);
 [[nodiscard]] std::uint8_t FossilReadChar(FossilDriver& driver, std::uint8_t port);
 void FossilSend(FossilDriver& driver, std::uint8_t port, const Text& text);
+// Every byte in order: with function 19h where the driver offers it (a byte
+// it has no room for goes with 01h, which waits), else with 01h each.
+void FossilSendBytes(FossilDriver& driver, std::uint8_t port, std::string_view bytes);
 // The text, then CR and LF.
 void FossilSendLine(FossilDriver& driver, std::uint8_t port, const Text& text);
 // A character is waiting and it is 13; it stays waiting.
@@ -107,6 +115,7 @@ class FossilPort final : public ComPort {
     void Close() override {}
     void SendText(const Text& text) override;
     void SendLine(const Text& text) override;
+    void SendBytes(std::string_view bytes) override;
     bool CharReady() override;
     std::uint8_t ReadChar() override;
     bool Carrier() override;

@@ -53,6 +53,12 @@ void PortSendText(Line& line, const Text& text) {
     }
 }
 
+void PortSendBytes(Line& line, std::string_view bytes) {
+    if (ComPort* driver = line.Driver()) {
+        driver->SendBytes(bytes);
+    }
+}
+
 void PortSendLine(Line& line, const Text& text) {
     if (ComPort* driver = line.Driver()) {
         driver->SendLine(text);

@@ -7,7 +7,9 @@
 // (FOSSIL) or 2 (UART), procedures do nothing and functions answer false or 0.
 // Otherwise the call goes to the driver of that number.
 
+#include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 #include "kit/text/counted_string.h"
 #include "platform/process/wake_source.h"
@@ -24,6 +26,15 @@ class ComPort {
     virtual void Close() = 0;
     virtual void SendText(const Text& text) = 0;
     virtual void SendLine(const Text& text) = 0;
+    // Bytes of any length, as SendText of each text-sized part in turn; a
+    // driver that can hand a run on whole does so.
+    virtual void SendBytes(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const std::size_t part = std::min(bytes.size(), Text::capacity);
+            SendText(Text(bytes.substr(0, part)));
+            bytes.remove_prefix(part);
+        }
+    }
     virtual bool CharReady() = 0;
     virtual std::uint8_t ReadChar() = 0;
     virtual bool Carrier() = 0;
@@ -45,6 +56,7 @@ void PortOpen(Line& line);
 void PortClose(Line& line);
 void PortSendText(Line& line, const Text& text);
 void PortSendLine(Line& line, const Text& text);
+void PortSendBytes(Line& line, std::string_view bytes);
 [[nodiscard]] bool PortCharReady(Line& line);
 [[nodiscard]] std::uint8_t PortReadChar(Line& line);
 [[nodiscard]] bool PortCarrier(Line& line);

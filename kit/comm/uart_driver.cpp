@@ -72,7 +72,10 @@ void UartPort::Close() {
 }
 
 void UartPort::SendText(const Text& text) {
-    const std::string_view bytes = text.view();
+    SendBytes(text.view());
+}
+
+void UartPort::SendBytes(std::string_view bytes) {
     UartSendBytes(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
                   *session_.clock);
 }

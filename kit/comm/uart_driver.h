@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "kit/comm/port.h"
 #include "platform/process/clock.h"
@@ -94,6 +95,7 @@ class UartPort final : public ComPort {
     void Close() override;
     void SendText(const Text& text) override;
     void SendLine(const Text& text) override;
+    void SendBytes(std::string_view bytes) override;
     bool CharReady() override;
     std::uint8_t ReadChar() override;
     bool Carrier() override;

@@ -70,10 +70,10 @@ std::optional<std::size_t> FieldWidth(std::string_view digits) {
 // The working state of one expansion; calls nest, so none of it is shared.
 class CodeScanner {
   public:
-    CodeScanner(Door& door, const Text& text, bool acting)
-        : door_(door), text_(text), acting_(acting) {}
+    CodeScanner(Door& door, const Text& text, bool acting, ExpansionPieces& out)
+        : door_(door), text_(text), acting_(acting), out_(out) {}
 
-    ExpandedPieces Run() {
+    void Run() {
         while (p_ < text_.size()) {
             const char c = text_[p_];
             if (c == '@') {
@@ -86,11 +86,12 @@ class CodeScanner {
                 }
             } else if (c == ':' && IsSuffixLetter(At(p_ + 1))) {
                 FieldSuffixOrColon();
+            } else if (c == '\x01') {
+                PauseCharacter();
             } else {
-                OrdinaryCharacter(c);
+                OrdinaryRun();
             }
         }
-        return out_.pieces();
     }
 
   private:
@@ -111,18 +112,29 @@ class CodeScanner {
         return true;
     }
 
-    void OrdinaryCharacter(char c) {
+    void PauseCharacter() {
         afterMacro_ = false;
-        if (c == '\x01') {
-            if (acting_) {
-                PauseForKeyAction(door_);
-            }
-        } else {
-            out_.Place(c);
-            lastLength_ = 0;
+        if (acting_) {
+            PauseForKeyAction(door_);
         }
         ++p_;
     }
+
+    // The characters up to the next one that may start a code or act, placed
+    // together as each of them would be alone.
+    void OrdinaryRun() {
+        const std::string_view rest = text_.view().substr(p_);
+        std::size_t n = 1;  // the first is ordinary: the scan looked at it
+        while (n < rest.size() && !MayStartCode(rest[n])) {
+            ++n;
+        }
+        out_.PlaceEach(rest.substr(0, n));
+        afterMacro_ = false;
+        lastLength_ = 0;
+        p_ += n;
+    }
+
+    static bool MayStartCode(char c) { return c == '@' || c == ':' || c == '\x01'; }
 
     // Terminals of the DOS era home the cursor on ESC [2J; today's (xterm, a
     // telnet client in a Linux terminal) clear without moving it, so the home
@@ -300,8 +312,8 @@ class CodeScanner {
 
     // The value already placed is cut to width, then filled up with blanks.
     void LeftAlign(std::size_t width) {
-        if (lastValue_.size() > width) {
-            out_.RemoveLast(lastValue_.size() - width);
+        if (LastValue().size() > width) {
+            out_.RemoveLast(LastValue().size() - width);
         }
         const std::size_t blanks = FillFor(width);
         out_.Place(kBlanks, blanks, ExpansionPieces::kTextLimit);
@@ -312,7 +324,7 @@ class CodeScanner {
     void RightAlign(std::size_t width) {
         out_.RemoveLast(lastLength_);
         const std::size_t blanks = FillFor(width);
-        const Text fitted = FitText(lastValue_, static_cast<std::uint16_t>(width), false);
+        const Text fitted = FitText(LastValue(), static_cast<std::uint16_t>(width), false);
         Text head(kBlanks.substr(0, std::min(blanks, kBlanks.size())));
         head.Append(fitted);
         out_.Place(head.view(), blanks + fitted.size(), ExpansionPieces::kTextLimit);
@@ -322,16 +334,28 @@ class CodeScanner {
     const Text text_;  // a copy: an action's nested print may change the caller's text
     const bool acting_;
     std::size_t p_ = 0;  // index of the next character to scan
-    ExpansionPieces out_;
-    Text lastValue_;
+    ExpansionPieces& out_;
+    // The value placed last; made only once a code places one, so a text
+    // without codes costs no blank Text.
+    [[nodiscard]] const Text& LastValue() const {
+        static const Text kNothing;
+        return lastValue_ ? *lastValue_ : kNothing;
+    }
+    std::optional<Text> lastValue_;
     std::uint8_t lastLength_ = 1;
     bool afterMacro_ = false;
 };
 
 }  // namespace
 
+void ExpandCodes(Door& door, const Text& text, bool acting, ExpansionPieces& out) {
+    CodeScanner(door, text, acting, out).Run();
+}
+
 ExpandedPieces ExpandCodes(Door& door, const Text& text, bool acting) {
-    return CodeScanner(door, text, acting).Run();
+    ExpansionPieces out;
+    ExpandCodes(door, text, acting, out);
+    return out.pieces();
 }
 
 void ExpandCodes(Door& door, const Text& text, Text& piece1, Text& piece2, Text& piece3,

@@ -25,6 +25,9 @@ struct Door;
 // The pieces of text, in order; a piece may be empty. The first two hold at
 // most 254 characters, the third 255; what goes beyond is dropped.
 ExpandedPieces ExpandCodes(Door& door, const Text& text, bool acting);
+// The same into out, which starts empty: the print routines read the pieces
+// where they were filled.
+void ExpandCodes(Door& door, const Text& text, bool acting, ExpansionPieces& out);
 void ExpandCodes(Door& door, const Text& text, Text& piece1, Text& piece2, Text& piece3,
                  bool acting);
 

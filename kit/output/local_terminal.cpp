@@ -29,6 +29,10 @@ platform::screen::TextScreen& Screen(Door& door) {
 bool IsDigit(char ch) {
     return ch >= '0' && ch <= '9';
 }
+// Drawn as it is by DrawCharacter's last case.
+bool IsGlyph(char ch) {
+    return ch != kEsc && (ch < '\x07' || ch > '\x0D');
+}
 bool IsCommandLetter(char ch) {
     return kCommandLetters.find(ch) != std::string_view::npos;
 }
@@ -366,6 +370,27 @@ void TerminalPut(Door& door, char ch) {
         if (buffer.size() > kBufferLimit) {
             ShowAsText(door, TakeBuffer(door));
         }
+    }
+}
+
+void TerminalWrite(Door& door, std::string_view text) {
+    while (!text.empty()) {
+        // Outside a sequence, everything but ESC and the controls 07h-0Dh is a glyph.
+        std::size_t glyphs = 0;
+        if (door.console.terminal.escBuffer.empty()) {
+            while (glyphs < text.size() && IsGlyph(text[glyphs])) {
+                ++glyphs;
+            }
+        }
+        if (glyphs == 0) {
+            TerminalPut(door, text.front());
+            text.remove_prefix(1);
+            continue;
+        }
+        platform::screen::TextScreen& screen = Screen(door);
+        screen.SetAttribute(DisplayedAttribute(door.console.terminal));
+        screen.PutGlyphs(text.substr(0, glyphs));
+        text.remove_prefix(glyphs);
     }
 }
 

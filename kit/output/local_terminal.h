@@ -8,6 +8,7 @@
 // text, never treated as an error.
 
 #include <cstdint>
+#include <string_view>
 
 #include "kit/text/counted_string.h"
 
@@ -52,6 +53,9 @@ EscapeParam NextParam(EscapeBuffer& buffer);
 
 // Feeds one character to the terminal.
 void TerminalPut(Door& door, char ch);
+// Feeds every character of text in turn, as TerminalPut would; a run of
+// characters that are drawn as they are goes onto the screen in one go.
+void TerminalWrite(Door& door, std::string_view text);
 
 // Clears the whole local screen, sets the text window and redraws the status
 // rows when they are shown; the cursor ends at the window's top-left.

@@ -1,6 +1,9 @@
 #include "kit/output/print_routines.h"
 
+#include <cstddef>
+#include <string_view>
 #include "kit/comm/port.h"
+
 #include "kit/output/capture_write.h"
 #include "kit/output/door.h"
 #include "kit/output/expand_codes.h"
@@ -30,27 +33,24 @@ void CapturePieces(Door& door, const Text& text) {
     }
 }
 
-void SendPieces(Door& door, const ExpandedPieces& pieces) {
-    for (const Text& piece : pieces) {
-        if (!piece.empty()) {
-            PortSendText(door.line, piece);
+void SendPieces(Door& door, const ExpansionPieces& pieces) {
+    for (std::size_t i = 0; i < ExpansionPieces::kPieces; ++i) {
+        if (const std::string_view piece = pieces.Piece(i); !piece.empty()) {
+            PortSendBytes(door.line, piece);
         }
     }
 }
 
-void ShowPieces(Door& door, const ExpandedPieces& pieces) {
-    for (const Text& piece : pieces) {
-        ShowLocal(door, piece);
+void ShowPieces(Door& door, const ExpansionPieces& pieces) {
+    for (std::size_t i = 0; i < ExpansionPieces::kPieces; ++i) {
+        TerminalWrite(door, pieces.Piece(i));
     }
 }
 
 // The console's own writing: control characters act as the PC console's
 // do, ESC and everything else is drawn as its glyph.
 void ConsoleText(Door& door, const Text& text) {
-    platform::screen::TextScreen& screen = door.session.screen;
-    for (const char c : text) {
-        screen.ConsoleWrite(static_cast<std::uint8_t>(c));
-    }
+    door.session.screen.ConsoleWrite(text.view());
 }
 
 void ConsoleLineEnd(Door& door) {
@@ -77,14 +77,13 @@ Text CursorSequence(std::int16_t n, char command) {
 }  // namespace
 
 void ShowLocal(Door& door, const Text& text) {
-    for (const char c : text) {
-        TerminalPut(door, c);
-    }
+    TerminalWrite(door, text.view());
 }
 
 void DoorWrite(Door& door, const Text& text) {
     // The actions run here, before anything of this call is shown or sent.
-    const ExpandedPieces pieces = ExpandCodes(door, text, true);
+    ExpansionPieces pieces;
+    ExpandCodes(door, text, true, pieces);
     ShowPieces(door, pieces);
     if (door.session.drop.captureOn) {
         CapturePieces(door, text);
@@ -95,7 +94,8 @@ void DoorWrite(Door& door, const Text& text) {
 }
 
 void DoorWriteLn(Door& door, const Text& text) {
-    const ExpandedPieces pieces = ExpandCodes(door, text, true);
+    ExpansionPieces pieces;
+    ExpandCodes(door, text, true, pieces);
     ShowPieces(door, pieces);
     // The terminal's carriage return turns the background black, so the
     // console's line feed scrolls in a black row.

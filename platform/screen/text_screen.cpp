@@ -10,6 +10,11 @@ namespace {
 constexpr std::array<int, 6> kRowCounts{25, 30, 34, 43, 50, 60};
 constexpr std::uint8_t kBlank = ' ';
 
+// The bytes ConsoleWrite does not draw as glyphs.
+bool IsConsoleControl(std::uint8_t ch) {
+    return ch == 0x07 || ch == 0x08 || ch == 0x0A || ch == 0x0D;
+}
+
 }  // namespace
 
 bool IsScreenRowCount(int rows) {
@@ -72,6 +77,41 @@ void TextScreen::PutGlyph(std::uint8_t ch) {
     Changed();
 }
 
+void TextScreen::PutGlyphs(std::string_view glyphs) {
+    while (!glyphs.empty()) {
+        const auto room = static_cast<std::size_t>(window_.right - cursorColumn_ + 1);
+        const std::size_t n = std::min(room, glyphs.size());
+        Cell* cell = &CellAt(cursorRow_, cursorColumn_);
+        for (const char ch : glyphs.substr(0, n)) {
+            *cell++ = Cell{static_cast<std::uint8_t>(ch), attribute_};
+        }
+        glyphs.remove_prefix(n);
+        if (n == room) {
+            cursorColumn_ = window_.left;
+            LineFeed();
+        } else {
+            cursorColumn_ += static_cast<int>(n);
+        }
+    }
+    Changed();
+}
+
+void TextScreen::ConsoleWrite(std::string_view text) {
+    while (!text.empty()) {
+        std::size_t glyphs = 0;
+        while (glyphs < text.size() && !IsConsoleControl(static_cast<std::uint8_t>(text[glyphs]))) {
+            ++glyphs;
+        }
+        if (glyphs == 0) {
+            ConsoleWrite(static_cast<std::uint8_t>(text.front()));
+            glyphs = 1;
+        } else {
+            PutGlyphs(text.substr(0, glyphs));
+        }
+        text.remove_prefix(glyphs);
+    }
+}
+
 void TextScreen::ConsoleWrite(std::uint8_t ch) {
     switch (ch) {
         case 0x07:
@@ -129,9 +169,15 @@ void TextScreen::CarriageReturn() {
 }
 
 void TextScreen::ScrollWindowUp() {
-    for (int row = window_.top; row < window_.bottom; ++row) {
-        for (int column = window_.left; column <= window_.right; ++column) {
-            CellAt(row, column) = CellAt(row + 1, column);
+    if (window_.left == 1 && window_.right == kScreenColumns) {
+        // The window's rows lie one after another: one move shifts them all.
+        const auto first = cells_.begin() + (window_.top - 1) * kScreenColumns;
+        std::copy(first + kScreenColumns,
+                  first + (window_.bottom - window_.top + 1) * kScreenColumns, first);
+    } else {
+        for (int row = window_.top; row < window_.bottom; ++row) {
+            const auto from = cells_.begin() + row * kScreenColumns + (window_.left - 1);
+            std::copy(from, from + WindowWidth(), from - kScreenColumns);
         }
     }
     BlankRun(window_.bottom, window_.left, window_.right, attribute_);

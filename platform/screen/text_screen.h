@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/screen/screen_frame.h"
@@ -74,10 +75,13 @@ class TextScreen {
     // advances; past the window's right edge the cursor goes to the start of
     // the next row, and below the window's bottom the window scrolls up.
     void PutGlyph(std::uint8_t ch);
+    // PutGlyph of each byte of glyphs in turn, a row's stretch at a time.
+    void PutGlyphs(std::string_view glyphs);
     // Writes like the PC console: 07h rings the bell, 08h moves left (not
     // beyond the window's first column), 0Ah goes down a row (scrolling at
     // the bottom), 0Dh goes to column 1; every other byte is PutGlyph.
     void ConsoleWrite(std::uint8_t ch);
+    void ConsoleWrite(std::string_view text);
     // Puts ch in attribute under the cursor; the cursor does not move.
     void WriteAtCursor(std::uint8_t ch, std::uint8_t attribute);
     // One column left, not beyond the window's first column.

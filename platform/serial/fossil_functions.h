@@ -16,6 +16,9 @@ constexpr std::uint8_t kInitialise = 0x04;
 constexpr std::uint8_t kDtr = 0x06;
 constexpr std::uint8_t kFlushOutput = 0x08;
 constexpr std::uint8_t kPeek = 0x0C;
+// Write block: up to CX bytes of the caller's buffer without waiting; AX
+// tells how many the driver took.
+constexpr std::uint8_t kWriteBlock = 0x19;
 
 // Function 00h's line code (AL): speed code in bits 7-5, then parity, stop
 // bits and data bits (5 + the low two bits).
@@ -26,7 +29,8 @@ constexpr std::uint8_t kEvenParity = 0x18;
 constexpr std::uint8_t kTwoStopBits = 0x04;
 constexpr std::uint8_t kWordLength = 0x03;
 
-// AX after function 04h when a driver is loaded.
+// AX after function 04h when a driver is loaded; BL then holds the highest
+// function the driver offers.
 constexpr std::uint16_t kSignature = 0x1954;
 // AX of function 0Ch with nothing received, of 02h when the wait timed out.
 constexpr std::uint16_t kNothingWaiting = 0xFFFF;

@@ -6,6 +6,7 @@
 // (platform/serial/virtual_fossil.h) or, in tests, a recording one.
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/process/wake_source.h"
@@ -42,6 +43,11 @@ class Int14Service {
   public:
     virtual ~Int14Service() = default;
     virtual void Call(Registers& registers) = 0;
+    // A call whose ES:DI names a buffer (function 19h reads CX bytes of it).
+    // The PC's memory is not modelled: the buffer comes with the call.
+    virtual void CallWithBuffer(Registers& registers, std::span<const std::uint8_t> /*buffer*/) {
+        Call(registers);
+    }
     // Raised when input reaches port (DX) or its caller goes; none: nothing to wait on.
     [[nodiscard]] virtual process::WakeSource Wakes(std::uint16_t /*port*/) const { return {}; }
     // Why initialising port (DX) found no driver, as one line for the sysop;

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <deque>
@@ -116,6 +117,27 @@ std::uint16_t Transmit(Line& line, std::uint8_t byte) {
     return line.blockStatus;
 }
 
+// Function 19h: the bytes join the block as function 01h's would, each full
+// block going out as it fills, so the driver takes them all.
+std::uint16_t TransmitBlock(Line& line, std::span<const std::uint8_t> bytes) {
+    const std::size_t taken = bytes.size();
+    while (!bytes.empty()) {
+        if (line.transmit.empty()) {
+            line.blockStatus = Status(line);
+        }
+        const std::size_t room =
+            line.transmitBuffer - std::min(line.transmitBuffer, line.transmit.size());
+        const std::span<const std::uint8_t> part =
+            bytes.first(std::min(std::max<std::size_t>(room, 1), bytes.size()));
+        line.transmit.insert(line.transmit.end(), part.begin(), part.end());
+        bytes = bytes.subspan(part.size());
+        if (line.transmit.size() >= line.transmitBuffer) {
+            Send(line);
+        }
+    }
+    return static_cast<std::uint16_t>(taken);
+}
+
 // Function 02h waits for a character; a caller gone ends the wait, so a
 // door cannot hang on a dead line.
 std::uint16_t Receive(Line& line) {
@@ -223,6 +245,9 @@ void VirtualFossil::Call(Registers& r) {
             Send(*line);
             line->transport->Drain();
             break;
+        case kWriteBlock:
+            r.ax = 0;  // the buffer comes with CallWithBuffer only
+            break;
         case kPeek:
             Fill(*line);
             r.ax = line->received.empty() ? kNothingWaiting : line->received.front();
@@ -230,6 +255,18 @@ void VirtualFossil::Call(Registers& r) {
         default:
             break;
     }
+}
+
+void VirtualFossil::CallWithBuffer(Registers& r, std::span<const std::uint8_t> buffer) {
+    if (HighByte(r.ax) != kWriteBlock) {
+        Call(r);
+        return;
+    }
+    Line* line = ports_->Open(r.dx);
+    // Never more than the call names, nor than the buffer holds.
+    const std::span<const std::uint8_t> bytes =
+        buffer.first(std::min<std::size_t>(r.cx, buffer.size()));
+    r.ax = line == nullptr ? 0 : TransmitBlock(*line, bytes);
 }
 
 process::WakeSource VirtualFossil::Wakes(std::uint16_t port) const {

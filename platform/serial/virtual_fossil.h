@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/process/line_waits.h"
@@ -28,6 +29,7 @@ class VirtualFossil final : public Int14Service {
     VirtualFossil& operator=(const VirtualFossil&) = delete;
 
     void Call(Registers& registers) override;
+    void CallWithBuffer(Registers& registers, std::span<const std::uint8_t> buffer) override;
     [[nodiscard]] process::WakeSource Wakes(std::uint16_t port) const override;
     [[nodiscard]] std::string OpenFailure(std::uint16_t port) const override;
     void LockSpeed(std::uint16_t port, std::uint32_t speed) override;
