@@ -1,5 +1,6 @@
 #include "kit/output/display_files.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,10 @@ constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kCtrlZ = 0x1A;
 constexpr std::size_t kPieceLimit = 255;
+// The bytes that end a run of a display line's ordinary bytes.
+constexpr bool EndsRun(std::uint8_t byte) {
+    return byte == kCr || byte == kLf || byte == kEsc || byte == kCtrlZ;
+}
 constexpr std::string_view kGeneralSuffix = "ALL";
 constexpr std::array<std::string_view, 3> kVariants{".PCB", ".ANS", ".ASC"};
 
@@ -96,22 +101,31 @@ class DisplayText {
     std::optional<std::uint8_t> Next() {
         const std::optional<std::uint8_t> byte = Peek();
         if (byte) {
-            static_cast<void>(file_.Next());
+            file_.Skip(1);
         }
         return byte;
     }
 
     std::optional<std::uint8_t> Peek() {
-        if (ended_) {
+        const std::string_view ahead = Ahead();
+        if (ahead.empty()) {
             return std::nullopt;
         }
-        const std::optional<std::uint8_t> byte = file_.Peek();
-        if (!byte || *byte == kCtrlZ) {
-            ended_ = true;
-            return std::nullopt;
-        }
-        return byte;
+        return static_cast<std::uint8_t>(ahead.front());
     }
+
+    // The bytes read ahead, empty once the file ended. A Ctrl-Z among them
+    // ends the file where it stands: a reader takes no byte past one.
+    std::string_view Ahead() {
+        if (ended_) {
+            return {};
+        }
+        const std::string_view ahead = file_.Ahead();
+        ended_ = ahead.empty() || static_cast<std::uint8_t>(ahead.front()) == kCtrlZ;
+        return ended_ ? std::string_view() : ahead;
+    }
+    // Takes n of the bytes Ahead showed.
+    void Skip(std::size_t n) { file_.Skip(n); }
 
     bool Follows() { return Peek().has_value(); }
 
@@ -136,34 +150,49 @@ bool TakeStopListing(Door& door) {
 }
 
 // One line printed in pieces, each escape sequence starting a new piece so it
-// reaches the terminal whole. False when the file ended before a CR.
-bool PrintDisplayLine(Door& door, DisplayText& file) {
-    Text piece;
+// reaches the terminal whole. False when the file ended before a CR. The
+// piece comes empty and is left empty; the bytes between line ends and
+// escapes are taken as runs.
+bool PrintDisplayLine(Door& door, DisplayText& file, Text& piece) {
     for (;;) {
+        const std::string_view ahead = file.Ahead();
+        const std::size_t room = std::min(ahead.size(), kPieceLimit - piece.size());
+        std::size_t run = 0;
+        while (run < room && !EndsRun(static_cast<std::uint8_t>(ahead[run]))) {
+            ++run;
+        }
+        if (run > 0) {
+            piece.Append(ahead.substr(0, run));
+            file.Skip(run);
+            if (piece.size() >= kPieceLimit) {
+                DoorWrite(door, piece);
+                piece.Clear();
+            }
+            continue;
+        }
         const std::optional<std::uint8_t> byte = file.Next();
         if (!byte || *byte == kCr) {
             DoorWrite(door, piece);
+            piece.Clear();
             return byte.has_value();
         }
         if (*byte == kLf) {
             continue;
         }
-        if (*byte == kEsc && !piece.empty()) {
+        // An escape: what came before it goes first.
+        if (!piece.empty()) {
             DoorWrite(door, piece);
             piece.Clear();
         }
         piece.Append(static_cast<char>(*byte));
-        if (piece.size() >= kPieceLimit) {
-            DoorWrite(door, piece);
-            piece.Clear();
-        }
     }
 }
 
 void ShowDisplayLines(Door& door, platform::dos::ByteFileReader& reader) {
     DisplayText file(reader);
+    Text piece;
     while (file.Follows() && !DisplayStopped(door)) {
-        const bool endedByCr = PrintDisplayLine(door, file);
+        const bool endedByCr = PrintDisplayLine(door, file, piece);
         // A line end goes out unless the file ends right after the line.
         if (endedByCr && file.Follows()) {
             DoorWriteLn(door, Text());

@@ -129,22 +129,37 @@ struct Params {
     bool tooLong = false;
 };
 
-// Reads at most wanted parameters (stopping at the first absent one) from a
-// copy of the buffer, so a three-digit parameter anywhere among them leaves
-// the whole sequence undone.
+// Reads at most wanted parameters (stopping at the first absent one) as
+// NextParam would take them off the buffer one by one, so a three-digit
+// parameter anywhere among them leaves the whole sequence undone. It reads
+// them in place: a sequence needs no copy of the buffer per parameter.
 Params ReadParams(const EscapeBuffer& buffer, std::size_t wanted) {
-    EscapeBuffer rest = buffer;
+    std::string_view rest = buffer.view().substr(std::min<std::size_t>(2, buffer.size()));
     Params params;
     while (params.count < std::min(wanted, params.values.size())) {
-        const EscapeParam param = NextParam(rest);
-        if (param.kind == EscapeParam::Kind::absent) {
+        if (std::none_of(rest.begin(), rest.end(), IsDigit)) {
             break;
         }
-        if (param.kind == EscapeParam::Kind::tooLong) {
+        if (rest.front() == ';') {
+            params.values[params.count++] = 0;
+            rest.remove_prefix(1);
+            continue;
+        }
+        std::size_t digits = 0;
+        int value = 0;
+        while (digits < rest.size() && digits < 3 && IsDigit(rest[digits])) {
+            value = value * 10 + (rest[digits] - '0');
+            ++digits;
+        }
+        if (digits == 3) {
             params.tooLong = true;
             break;
         }
-        params.values[params.count++] = param.value;
+        if (digits < rest.size() && rest[digits] == ';') {
+            ++digits;
+        }
+        rest.remove_prefix(digits);
+        params.values[params.count++] = value;
     }
     return params;
 }

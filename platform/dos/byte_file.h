@@ -42,6 +42,17 @@ class ByteFileReader {
         return static_cast<std::uint8_t>(buffer_[position_]);
     }
 
+    // The bytes read ahead and not taken yet, at least one unless the file
+    // has ended; they stay valid until the next call.
+    std::string_view Ahead() {
+        if (!atEnd_ && position_ >= buffer_.size()) {
+            Fill();
+        }
+        return atEnd_ ? std::string_view() : std::string_view(buffer_).substr(position_);
+    }
+    // Takes n of the bytes Ahead shows (never more than it shows).
+    void Skip(std::size_t n) { position_ += n; }
+
     [[nodiscard]] const std::string& name() const { return name_; }
 
   private:
