@@ -1,5 +1,7 @@
 #include "kit/comm/uart_driver.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <string>
 
@@ -81,9 +83,13 @@ void UartPort::SendBytes(std::string_view bytes) {
 }
 
 void UartPort::SendLine(const Text& text) {
-    SendText(text);
-    UartSendChar('\n', *session_.clock);
-    UartSendChar('\r', *session_.clock);
+    // The line end goes with the text, so a chip with FIFOs takes both in one wait.
+    std::array<std::uint8_t, Text::capacity + 2> line{};
+    const std::size_t size = text.size();
+    std::copy(text.begin(), text.end(), line.begin());
+    line[size] = '\n';
+    line[size + 1] = '\r';
+    UartSendBytes(std::span(line).first(size + 2), *session_.clock);
 }
 
 bool UartPort::CharReady() {
