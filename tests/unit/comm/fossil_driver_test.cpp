@@ -6,8 +6,10 @@
 
 #include <ostream>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -397,3 +399,64 @@ TEST(FossilHangupOnALine, EachDelaySendsWhatIsHeldBeforeItWaits) {
     ::unsetenv("DESIRE_COM1");
     ::close(ends[1]);
 }
+
+namespace {
+
+// How a driver answers the start (the highest function it offers in BL) and
+// how many bytes of each block write it takes.
+struct BlockWriteCase {
+    const char* name;
+    std::uint8_t topFunction;
+    std::size_t takesAtMost;  // per call of 19h; 0: its buffer is full
+    Bytes functions;          // the calls of one FossilSendLine("abcde"), after the start
+};
+
+void PrintTo(const BlockWriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FossilBlockWrite : public FossilFixture,
+                         public testing::WithParamInterface<BlockWriteCase> {};
+
+TEST_P(FossilBlockWrite, EveryByteGoesOnceInOrder) {
+    const BlockWriteCase& c = GetParam();
+    const auto answer = fossil.answer;
+    fossil.answer = [&](platform::serial::Registers& r) {
+        answer(r);
+        if (r.ax == platform::serial::fossil::kSignature) {
+            r.bx = platform::serial::Word(5, c.topFunction);
+        }
+    };
+    fossil.blockAnswer = [&](std::span<const std::uint8_t> bytes) {
+        return std::min(bytes.size(), c.takesAtMost);
+    };
+    FossilStart(driver, 1, screen);
+    fossil.calls.clear();
+    FossilSendLine(driver, 1, "abcde");
+    EXPECT_EQ(fossil.Functions(), c.functions);
+    const Bytes taken = fossil.Taken();
+    EXPECT_EQ(std::string(taken.begin(), taken.end()), "abcde\r\n");
+    for (const auto& call : fossil.calls) {
+        EXPECT_EQ(call.dx, 0);
+        if (HighByte(call.ax) == 0x19) {
+            EXPECT_EQ(LowByte(call.ax) | call.bx | call.bp | call.si | call.di | call.ds | call.es,
+                      0)
+                << "a cleared block with the count in CX";
+            EXPECT_GT(call.cx, 0);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, FossilBlockWrite,
+    testing::Values(
+        BlockWriteCase{"WithoutFunction19hEachByteIsACall", 0x18, 99,
+                       Bytes{0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01}},
+        BlockWriteCase{"TheTextAndTheLineEndAreABlockEach", 0x1B, 99, Bytes{0x19, 0x19}},
+        BlockWriteCase{"WhatTheDriverLeavesIsOfferedAgain", 0x1B, 2, Bytes{0x19, 0x19, 0x19, 0x19}},
+        BlockWriteCase{"AFullBufferTakesOneByteWithWait", 0x1B, 0,
+                       Bytes{0x19, 0x01, 0x19, 0x01, 0x19, 0x01, 0x19, 0x01, 0x19, 0x01, 0x19, 0x01,
+                             0x19, 0x01}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace

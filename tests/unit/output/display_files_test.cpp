@@ -147,7 +147,33 @@ INSTANTIATE_TEST_SUITE_P(
         LineEndCase{"LongLineInPieces",
                     std::string(600, 'z') + "\r\n",
                     {"text:" + std::string(254, 'z'), "text:z", "text:" + std::string(254, 'z'),
-                     "text:z", "text:" + std::string(90, 'z'), "line:"}}),
+                     "text:z", "text:" + std::string(90, 'z'), "line:"}},
+        // Where a run of ordinary bytes meets the piece limit, an escape, a
+        // line feed, a code or the file's end.
+        LineEndCase{
+            "EscapeRightAtTheLimit",
+            std::string(254, 'z') + kEscText + "[1m\r\nx",
+            {"text:" + std::string(254, 'z'), "text:" + kEscText + "[1m", "line:", "text:x"}},
+        LineEndCase{"EscapeJustPastTheLimit",
+                    std::string(255, 'z') + kEscText + "[1m\r\nx",
+                    {"text:" + std::string(254, 'z'), "text:z", "text:" + kEscText + "[1m",
+                     "line:", "text:x"}},
+        LineEndCase{"LineFeedAtTheLimit",
+                    std::string(254, 'z') + "\nyy\r\nx",
+                    {"text:" + std::string(254, 'z'), "text:y", "text:y", "line:", "text:x"}},
+        LineEndCase{"EscapesBackToBack",
+                    kEscText + kEscText + "[0m" + kEscText + "\r\n",
+                    {"text:" + kEscText, "text:" + kEscText + "[0m", "text:" + kEscText, "line:"}},
+        LineEndCase{"CodeCutByTheLimitIsText",
+                    std::string(253, 'a') + "@X0Fb\r\n",
+                    {"text:" + std::string(253, 'a'), "text:" + kEscText + "[1;30;47m", "text:0Fb",
+                     "line:"}},
+        LineEndCase{"CtrlZMidRunAfterAnEscape",
+                    "ab" + kEscText + "[1mcd\x1A" + "ef\r\n",
+                    {"text:ab", "text:" + kEscText + "[1mcd"}},
+        LineEndCase{"CtrlZAtTheLimit",
+                    std::string(255, 'z') + "\x1A",
+                    {"text:" + std::string(254, 'z'), "text:z"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(DisplayFileTest, CodesInTheFileAreExpanded) {

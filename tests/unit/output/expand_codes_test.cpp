@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "kit/output/code_actions.h"
 #include "kit/output/colour_sequences.h"
 #include "kit/output/door.h"
+#include "kit/output/expansion_pieces.h"
 #include "kit/session/session.h"
 #include "tests/support/fake_clock.h"
 
@@ -340,5 +342,51 @@ TEST_F(CodeExpansionTest, ANestedExpansionDisturbsNotTheOuterOne) {
     EXPECT_EQ(NestedResult(), kEsc + "[2J" + kEsc + "[HJOHN");
     EXPECT_EQ(outer, "before42[  JOHN DOE]after");
 }
+
+}  // namespace
+
+namespace {
+
+// A run placed at once lands as its characters placed one by one would: up
+// to the limit in the first two pieces, up to 255 in the last, the rest dropped.
+struct RunPlacement {
+    std::size_t before;       // characters placed first, as one text
+    std::size_t beforeLimit;  // the limit they were placed under
+    std::size_t run;
+};
+
+void PrintTo(const RunPlacement& c, std::ostream* os) {
+    *os << c.run << " after " << c.before << " placed under " << c.beforeLimit;
+}
+
+class PlaceEachRun : public ::testing::TestWithParam<RunPlacement> {};
+
+TEST_P(PlaceEachRun, AsEachCharacterAlone) {
+    const RunPlacement& c = GetParam();
+    const std::string before(c.before, 'b');
+    std::string run;
+    for (std::size_t i = 0; i < c.run; ++i) {
+        run.push_back(static_cast<char>('a' + i % 26));
+    }
+    ExpansionPieces oneByOne;
+    ExpansionPieces atOnce;
+    oneByOne.Place(before, c.beforeLimit);
+    atOnce.Place(before, c.beforeLimit);
+    for (const char ch : run) {
+        oneByOne.Place(ch);
+    }
+    atOnce.PlaceEach(run);
+    EXPECT_EQ(atOnce.pieces(), oneByOne.pieces());
+    oneByOne.Place('z');  // and both go on into the same piece
+    atOnce.Place('z');
+    EXPECT_EQ(atOnce.pieces(), oneByOne.pieces());
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, PlaceEachRun,
+                         ::testing::Values(RunPlacement{0, 254, 1}, RunPlacement{0, 254, 254},
+                                           RunPlacement{0, 254, 255}, RunPlacement{0, 254, 800},
+                                           RunPlacement{253, 253, 3}, RunPlacement{254, 254, 1},
+                                           RunPlacement{200, 254, 300},
+                                           RunPlacement{255, 254, 300}));
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "kit/output/door.h"
 #include "kit/session/status_line.h"
@@ -394,5 +395,87 @@ TEST_F(ScreenTest, RandomBytesStayInBounds) {
         }
     }
 }
+
+}  // namespace
+
+namespace {
+
+// Texts fed in parts with TerminalWrite show what the same bytes fed one by
+// one with TerminalPut show: runs of glyphs meet controls, escape sequences
+// (split between parts, unusable, too long) and the window's edges.
+struct RunFeedCase {
+    const char* name;
+    std::vector<std::string> parts;
+    bool statusRows = false;
+};
+
+void PrintTo(const RunFeedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TerminalWriteCases : public ScreenTest, public ::testing::WithParamInterface<RunFeedCase> {
+  protected:
+    struct Seen {
+        platform::screen::ScreenFrame frame;
+        std::uint8_t attribute = 0;
+        std::string escBuffer;
+        int savedRow = 0;
+        bool boldOn = false;
+        bool operator==(const Seen&) const = default;
+    };
+
+    Seen Show(bool inRuns) {
+        SetUp();
+        ResetTerminalState(door);
+        if (GetParam().statusRows) {
+            door.session.drop.statusLineOn = 1;
+            ClearLocalScreen(door);
+        }
+        Screen().MoveCursor(70, 20);
+        for (const std::string& part : GetParam().parts) {
+            if (inRuns) {
+                TerminalWrite(door, part);
+            } else {
+                Feed(part);
+            }
+        }
+        const TerminalState& state = door.console.terminal;
+        return Seen{Screen().Frame(), Screen().Attribute(), state.escBuffer.str(), state.savedRow,
+                    state.boldOn};
+    }
+};
+
+TEST_P(TerminalWriteCases, ShowWhatEachCharacterAloneShows) {
+    const Seen oneByOne = Show(false);
+    const Seen inRuns = Show(true);
+    EXPECT_EQ(inRuns.frame, oneByOne.frame);
+    EXPECT_EQ(inRuns, oneByOne);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TerminalWriteCases,
+    ::testing::Values(
+        RunFeedCase{"GlyphsWrapAndScroll", {std::string(500, 'g') + "\xB0\xB1\xDB"}},
+        RunFeedCase{"ControlsBetweenGlyphs",
+                    {"ab\x07"
+                     "c\x08"
+                     "d\x09"
+                     "e\x0A"
+                     "f\x0D"
+                     "g\x0B"
+                     "h"}},
+        RunFeedCase{"ClearScreenMidRun",
+                    {"before\x0C"
+                     "after"},
+                    true},
+        RunFeedCase{"ColoursBetweenRuns",
+                    {ESC + "[1;31;44mred" + ESC + "[0mplain" + ESC + "[7minverse"}},
+        RunFeedCase{"SequenceSplitBetweenParts", {"abc" + ESC + "[1;3", "2mgreen", ESC, "[Kx"}},
+        RunFeedCase{
+            "UnusableSequencesShowAsText",
+            {ESC + "x" + ESC + "[123mtoo long" + ESC + ESC + "[?1h" + ESC + "[s" + ESC + "[u"}},
+        RunFeedCase{"OverlongSequenceIsShown", {ESC + "[" + std::string(60, '1') + "tail"}},
+        RunFeedCase{"StatusRowsBelowTheWindow", {std::string(400, 's') + "\r\n" + "end"}, true}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

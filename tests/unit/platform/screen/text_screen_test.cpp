@@ -245,3 +245,77 @@ TEST(TextScreen, FrameCarriesTheModesAndEveryChangeCounts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run written at once leaves the screen as its bytes written one by one
+// do: same cells, cursor and scrolling, in a full-width window and in a
+// narrow one, from the window's corners and its last cell.
+struct RunCase {
+    const char* name;
+    platform::screen::TextWindow window;
+    int startColumn;  // window-relative
+    int startRow;
+    std::string bytes;
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GlyphRuns : public ::testing::TestWithParam<RunCase> {};
+
+// A screen with something in every cell, so a scroll that moved the wrong cells shows.
+TextScreen Patterned(const RunCase& c) {
+    TextScreen screen(25);
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= platform::screen::kScreenColumns; ++column) {
+            screen.MoveCursor(column, row);
+            screen.WriteAtCursor(static_cast<std::uint8_t>('A' + (row + column) % 26),
+                                 static_cast<std::uint8_t>(row));
+        }
+    }
+    screen.SetWindow(c.window.left, c.window.top, c.window.right, c.window.bottom);
+    screen.MoveCursor(c.startColumn, c.startRow);
+    screen.SetAttribute(0x1E);
+    return screen;
+}
+
+TEST_P(GlyphRuns, PutGlyphsIsPutGlyphOfEachByte) {
+    const RunCase& c = GetParam();
+    TextScreen one = Patterned(c);
+    TextScreen run = Patterned(c);
+    for (const char ch : c.bytes) {
+        one.PutGlyph(static_cast<std::uint8_t>(ch));
+    }
+    run.PutGlyphs(c.bytes);
+    EXPECT_EQ(run.Frame(), one.Frame());
+}
+
+TEST_P(GlyphRuns, ConsoleWriteOfATextIsConsoleWriteOfEachByte) {
+    const RunCase& c = GetParam();
+    TextScreen one = Patterned(c);
+    TextScreen run = Patterned(c);
+    const std::string withControls = "\x07" + c.bytes + "\r\n\x08z\x0A" + c.bytes + "\x0D";
+    for (const char ch : withControls) {
+        one.ConsoleWrite(static_cast<std::uint8_t>(ch));
+    }
+    run.ConsoleWrite(withControls);
+    EXPECT_EQ(run.Frame(), one.Frame());
+    EXPECT_EQ(run.Bells(), one.Bells());
+}
+
+const std::string kMixed =
+    std::string(170, 'x') + "\xB0\xB1\xB2\xDB" + std::string(1, '\0') + std::string(300, 'y');
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, GlyphRuns,
+    ::testing::Values(RunCase{"FullScreenFromTheTop", {1, 1, 80, 25}, 1, 1, kMixed},
+                      RunCase{"FullScreenFromTheLastCell", {1, 1, 80, 25}, 80, 25, kMixed},
+                      RunCase{"StatusRowsBelowTheWindow", {1, 1, 80, 23}, 75, 23, kMixed},
+                      RunCase{"NarrowWindow", {11, 4, 30, 9}, 18, 6, kMixed},
+                      RunCase{"OneColumnWindow", {40, 2, 40, 5}, 1, 4, "abcdefg"},
+                      RunCase{"ExactlyToTheEdge", {1, 1, 80, 25}, 71, 25, "0123456789"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -185,6 +186,54 @@ TEST(VirtualFossil, XoffHoldsOutputUntilXonAndNeitherIsAKey) {
     platform::process::SendHeldOutput();
     EXPECT_LT(std::chrono::steady_clock::now() - gone, std::chrono::seconds(1));
     ::unsetenv("DESIRE_COM6");
+}
+
+}  // namespace
+
+namespace {
+
+// Function 19h takes as many bytes as CX names, into the same transmit
+// buffer as function 01h; with no buffer, or on a port never opened, none.
+TEST(VirtualFossil, BlockWriteTakesWhatCxNamesIntoTheTransmitBuffer) {
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    ::setenv("DESIRE_COM7", ("fd:" + std::to_string(fds[0])).c_str(), 1);
+    VirtualFossil fossil;
+    const Registers started = Call(fossil, 0x04, 0, 6);
+    ASSERT_EQ(started.ax, platform::serial::fossil::kSignature);
+    EXPECT_GE(platform::serial::LowByte(started.bx), platform::serial::fossil::kWriteBlock)
+        << "the start offers function 19h";
+
+    const std::string text = "hello, caller";
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    Registers block;
+    block.ax = platform::serial::Word(0x19, 0);
+    block.cx = 5;
+    block.dx = 6;
+    fossil.CallWithBuffer(block, bytes);
+    EXPECT_EQ(block.ax, 5);
+    Call(fossil, 0x01, '!', 6);
+    block.ax = platform::serial::Word(0x19, 0);
+    block.cx = 100;  // more than the buffer holds: only what it holds
+    fossil.CallWithBuffer(block, bytes.subspan(5));
+    EXPECT_EQ(block.ax, text.size() - 5);
+
+    EXPECT_EQ(Call(fossil, 0x19, 0, 6).ax, 0) << "no buffer came with the call";
+    block.ax = platform::serial::Word(0x19, 0);
+    block.cx = 5;
+    block.dx = 2;
+    fossil.CallWithBuffer(block, bytes);
+    EXPECT_EQ(block.ax, 0) << "COM3 was never opened";
+
+    pollfd held{fds[1], POLLIN, 0};
+    EXPECT_EQ(::poll(&held, 1, 0), 0) << "held in the transmit buffer";
+    platform::process::SendHeldOutput();
+    std::string out(64, '\0');
+    const ssize_t got = ::recv(fds[1], out.data(), out.size(), MSG_DONTWAIT);
+    ASSERT_GT(got, 0);
+    EXPECT_EQ(out.substr(0, static_cast<std::size_t>(got)), "hello!, caller");
+    ::close(fds[1]);
+    ::unsetenv("DESIRE_COM7");
 }
 
 }  // namespace
