@@ -3,7 +3,9 @@
 // away). Once with the headless screen model only, once with the screen
 // also drawn for a terminal: a real tty cannot be had in a benchmark, so the
 // frame is rendered to bytes after every screenful, as the console would
-// draw it at the next key wait.
+// draw it at the next key wait. And the 1 MB display file of the line
+// benchmarks shown to the same port: the kit's part of that figure alone,
+// steady however loaded the machine's lines are.
 
 #include <benchmark/benchmark.h>
 
@@ -11,8 +13,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "bench/kit_line.h"
 #include "kit/comm/port.h"
+#include "kit/output/display_files.h"
 #include "kit/output/door.h"
 #include "kit/output/local_terminal.h"
 #include "kit/output/print_routines.h"
@@ -33,6 +38,7 @@ class DiscardingPort final : public ComPort {
     void Open() override {}
     void Close() override {}
     void SendText(const Text& text) override { bytes += text.size(); }
+    void SendBytes(std::string_view run) override { bytes += run.size(); }
     void SendLine(const Text& text) override { bytes += text.size() + 2; }
     bool CharReady() override { return false; }
     std::uint8_t ReadChar() override { return 0; }
@@ -95,6 +101,21 @@ void DoorWriteLnHeadless(benchmark::State& state) {
                             static_cast<std::int64_t>(std::size(kLines)));
 }
 BENCHMARK(DoorWriteLnHeadless);
+
+void DisplayFileHeadless(benchmark::State& state) {
+    DiscardingPort port;
+    Door door;
+    SetUpSession(door, port);
+    const Text name(kit_line::BigDisplayFile().string());
+    for (auto _ : state) {
+        door.session.record->state->pageMode = 0;
+        ShowDisplayFile(door, name);
+    }
+    benchmark::DoNotOptimize(port.bytes);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(kit_line::kBigFileBytes));
+}
+BENCHMARK(DisplayFileHeadless)->Unit(benchmark::kMillisecond);
 
 void DoorWriteLnRendered(benchmark::State& state) {
     DiscardingPort port;

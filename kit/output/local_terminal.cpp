@@ -312,6 +312,26 @@ int HexValue(char ch, int otherwise) {
     return otherwise;
 }
 
+// A sequence that starts text whole (ESC "[", digits and semicolons that
+// fit the buffer, a command letter) carried out at once, as its characters
+// one by one would; the characters taken, 0 when text starts no such sequence.
+std::size_t WholeSequence(Door& door, std::string_view text) {
+    if (!door.console.terminal.escBuffer.empty() || text.size() < 3 || text[0] != kEsc ||
+        text[1] != '[') {
+        return 0;
+    }
+    std::size_t letter = 2;
+    while (letter < text.size() && letter <= kBufferLimit &&
+           (IsDigit(text[letter]) || text[letter] == ';')) {
+        ++letter;
+    }
+    if (letter >= text.size() || letter > kBufferLimit || !IsCommandLetter(text[letter])) {
+        return 0;
+    }
+    Command(door, EscapeBuffer(text.substr(0, letter)), text[letter]);
+    return letter + 1;
+}
+
 }  // namespace
 
 void ResetTerminalState(Door& door) {
@@ -398,8 +418,11 @@ void TerminalWrite(Door& door, std::string_view text) {
             }
         }
         if (glyphs == 0) {
-            TerminalPut(door, text.front());
-            text.remove_prefix(1);
+            const std::size_t taken = WholeSequence(door, text);
+            if (taken == 0) {
+                TerminalPut(door, text.front());
+            }
+            text.remove_prefix(std::max<std::size_t>(taken, 1));
             continue;
         }
         platform::screen::TextScreen& screen = Screen(door);

@@ -29,6 +29,10 @@ void TextScreen::SetMode(int rows, bool monochrome) {
     rows_ = IsScreenRowCount(rows) ? rows : 25;
     monochrome_ = monochrome;
     cells_.assign(static_cast<std::size_t>(rows_ * kScreenColumns), Cell{kBlank, kNormalAttribute});
+    rowStart_.resize(static_cast<std::size_t>(rows_));
+    for (std::size_t row = 0; row < rowStart_.size(); ++row) {
+        rowStart_[row] = row * kScreenColumns;
+    }
     window_ = TextWindow{1, 1, kScreenColumns, rows_};
     cursorColumn_ = 1;
     cursorRow_ = 1;
@@ -68,7 +72,8 @@ void TextScreen::SetCursorVisible(bool visible) {
 }
 
 Cell& TextScreen::CellAt(int row, int column) {
-    return cells_[static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1))];
+    return cells_[rowStart_[static_cast<std::size_t>(row - 1)] +
+                  static_cast<std::size_t>(column - 1)];
 }
 
 void TextScreen::PutGlyph(std::uint8_t ch) {
@@ -170,14 +175,14 @@ void TextScreen::CarriageReturn() {
 
 void TextScreen::ScrollWindowUp() {
     if (window_.left == 1 && window_.right == kScreenColumns) {
-        // The window's rows lie one after another: one move shifts them all.
-        const auto first = cells_.begin() + (window_.top - 1) * kScreenColumns;
-        std::copy(first + kScreenColumns,
-                  first + (window_.bottom - window_.top + 1) * kScreenColumns, first);
+        // Whole rows scroll: the top one's cells become the bottom one, to be
+        // blanked, and no cell moves.
+        const auto top = rowStart_.begin() + (window_.top - 1);
+        std::rotate(top, top + 1, rowStart_.begin() + window_.bottom);
     } else {
         for (int row = window_.top; row < window_.bottom; ++row) {
-            const auto from = cells_.begin() + row * kScreenColumns + (window_.left - 1);
-            std::copy(from, from + WindowWidth(), from - kScreenColumns);
+            const Cell* from = &CellAt(row + 1, window_.left);
+            std::copy(from, from + WindowWidth(), &CellAt(row, window_.left));
         }
     }
     BlankRun(window_.bottom, window_.left, window_.right, attribute_);
@@ -227,7 +232,7 @@ void TextScreen::SetScreenOn(bool on) {
 std::size_t TextScreen::ReadCellBytes(std::span<std::uint8_t> out) const {
     const std::size_t n = std::min(out.size(), CellBytes());
     for (std::size_t i = 0; i < n; ++i) {
-        const Cell& cell = cells_[i / kBytesPerCell];
+        const Cell& cell = cells_[StorageIndex(i / kBytesPerCell)];
         out[i] = (i % kBytesPerCell == 0) ? cell.character : cell.attribute;
     }
     return n;
@@ -236,24 +241,32 @@ std::size_t TextScreen::ReadCellBytes(std::span<std::uint8_t> out) const {
 std::size_t TextScreen::WriteCellBytes(std::span<const std::uint8_t> in) {
     const std::size_t n = std::min(in.size(), CellBytes());
     for (std::size_t i = 0; i < n; ++i) {
-        Cell& cell = cells_[i / kBytesPerCell];
+        Cell& cell = cells_[StorageIndex(i / kBytesPerCell)];
         (i % kBytesPerCell == 0 ? cell.character : cell.attribute) = in[i];
     }
     Changed();
     return n;
 }
 
+std::size_t TextScreen::StorageIndex(std::size_t cell) const {
+    return rowStart_[cell / kScreenColumns] + cell % kScreenColumns;
+}
+
 Cell TextScreen::At(int row, int column) const {
     if (row < 0 || row >= rows_ || column < 0 || column >= kScreenColumns) {
         return Cell{kBlank, kNormalAttribute};
     }
-    return cells_[static_cast<std::size_t>(row * kScreenColumns + column)];
+    return cells_[rowStart_[static_cast<std::size_t>(row)] + static_cast<std::size_t>(column)];
 }
 
 ScreenFrame TextScreen::Frame() const {
     ScreenFrame frame;
     frame.rows = rows_;
-    frame.cells = cells_;
+    frame.cells.reserve(cells_.size());
+    for (const std::size_t start : rowStart_) {
+        frame.cells.insert(frame.cells.end(), cells_.begin() + static_cast<std::ptrdiff_t>(start),
+                           cells_.begin() + static_cast<std::ptrdiff_t>(start + kScreenColumns));
+    }
     frame.cursorRow = cursorRow_ - 1;
     frame.cursorColumn = cursorColumn_ - 1;
     frame.cursorVisible = cursorVisible_;

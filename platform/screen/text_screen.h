@@ -129,6 +129,8 @@ class TextScreen {
 
   private:
     Cell& CellAt(int row, int column);  // 1-based screen coordinates, already checked
+    // The place in cells_ of the cell-th cell in screen order.
+    [[nodiscard]] std::size_t StorageIndex(std::size_t cell) const;
     void Advance();
     void ScrollWindowUp();
     void BlankRun(int row, int fromColumn, int toColumn, std::uint8_t attribute);
@@ -137,6 +139,9 @@ class TextScreen {
     int rows_ = 25;
     bool monochrome_ = false;
     std::vector<Cell> cells_;
+    // Where each screen row's cells begin in cells_: scrolling whole rows
+    // changes only this order.
+    std::vector<std::size_t> rowStart_;
     TextWindow window_{};
     int cursorColumn_ = 1;  // 1-based screen coordinates, always inside the window
     int cursorRow_ = 1;
