@@ -84,7 +84,7 @@ void UartPort::SendBytes(std::string_view bytes) {
 
 void UartPort::SendLine(const Text& text) {
     // The line end goes with the text, so a chip with FIFOs takes both in one wait.
-    std::array<std::uint8_t, Text::capacity + 2> line{};
+    std::array<std::uint8_t, Text::capacity + 2> line;  // only the bytes sent are filled
     const std::size_t size = text.size();
     std::copy(text.begin(), text.end(), line.begin());
     line[size] = '\n';

@@ -191,11 +191,12 @@ bool PrintDisplayLine(Door& door, DisplayText& file, Text& piece) {
 void ShowDisplayLines(Door& door, platform::dos::ByteFileReader& reader) {
     DisplayText file(reader);
     Text piece;
+    const Text lineEnd;
     while (file.Follows() && !DisplayStopped(door)) {
         const bool endedByCr = PrintDisplayLine(door, file, piece);
         // A line end goes out unless the file ends right after the line.
         if (endedByCr && file.Follows()) {
-            DoorWriteLn(door, Text());
+            DoorWriteLn(door, lineEnd);
         }
         if (TakeStopListing(door)) {
             break;

@@ -19,6 +19,12 @@ namespace {
 
 constexpr char kEsc = '\x1B';
 
+// The text of a bare line end, made once rather than blanked for every line.
+const Text& NoText() {
+    static const Text kNone;
+    return kNone;
+}
+
 session::SessionState* State(Door& door) {
     return door.session.record ? door.session.record->state.get() : nullptr;
 }
@@ -103,11 +109,11 @@ void DoorWriteLn(Door& door, const Text& text) {
     ConsoleLineEnd(door);
     if (door.session.drop.captureOn) {
         CapturePieces(door, text);
-        CaptureWriteLn(door, Text());
+        CaptureWriteLn(door, NoText());
     }
     if (!door.session.drop.localMode) {
         SendPieces(door, pieces);
-        PortSendLine(door.line, Text());
+        PortSendLine(door.line, NoText());
     }
     CountLine(door);
     session::SessionState* state = State(door);
