@@ -1,12 +1,13 @@
 #include "platform/dos/base_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <thread>
+
+#include "platform/dos/directory_entries.h"
 
 namespace platform::dos {
 
@@ -122,15 +123,14 @@ bool CreateNewFile(const std::string& path, std::span<const std::uint8_t> bytes)
 }
 
 std::optional<std::vector<std::string>> DirectoryNames(const std::string& path) {
-    DIR* directory = ::opendir(path.c_str());
-    if (directory == nullptr) {
+    DirectoryEntries entries(path);
+    if (!entries.IsOpen()) {
         return std::nullopt;
     }
     std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(directory)) {
-        names.emplace_back(entry->d_name);
+    while (const std::optional<std::string_view> name = entries.Next()) {
+        names.emplace_back(*name);
     }
-    ::closedir(directory);
     return names;
 }
 

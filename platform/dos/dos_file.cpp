@@ -1,6 +1,5 @@
 #include "platform/dos/dos_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "platform/dos/cp437.h"
+#include "platform/dos/directory_entries.h"
 
 namespace platform::dos {
 namespace {
@@ -79,13 +79,10 @@ bool Exists(const std::string& path) {
 // The entry of directory dir whose name equals component in any letter case,
 // as bytes or read as code page 437.
 std::optional<std::string> FindIgnoringCase(const std::string& dir, std::string_view component) {
-    DIR* handle = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (handle == nullptr) {
-        return std::nullopt;
-    }
+    DirectoryEntries entries(dir.empty() ? std::string(".") : dir);
     std::optional<std::string> found;
-    while (const dirent* entry = ::readdir(handle)) {
-        const std::string_view name(entry->d_name);
+    while (const std::optional<std::string_view> entry = entries.Next()) {
+        const std::string_view name = *entry;
         // Several spellings may match; the smallest one is taken so the choice is stable.
         const bool same =
             EqualIgnoringCase(name, component) || SameNameInCodePage437(name, component);
@@ -93,7 +90,6 @@ std::optional<std::string> FindIgnoringCase(const std::string& dir, std::string_
             found = std::string(name);
         }
     }
-    ::closedir(handle);
     return found;
 }
 

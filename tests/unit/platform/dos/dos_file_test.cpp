@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dos/base_file.h"
 #include "platform/dos/byte_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -69,6 +70,53 @@ TEST(DosPath, FindsUtf8NamesTypedInCodePage437) {
     }
     EXPECT_TRUE(platform::dos::FileExists(base + "\\\x9a"
                                                  "BUNG\\CAF\x90.TXT"));
+}
+
+TEST(DosPath, FindsTheNameAsWrittenOrInAnotherCaseAndKeepsAMissingOne) {
+    door_test::TempDir dir;
+    dir.Write("Wall.ANS", "x");
+    for (int k = 0; k < 300; ++k) {  // a folder that takes several reads
+        dir.Write("screen-" + std::to_string(k) + "-" + std::string(80, 'a') + ".ans", "");
+    }
+    const std::string base = dir.path().string();
+    const std::string last = "screen-299-" + std::string(80, 'a') + ".ans";
+    struct Case {
+        std::string typed;
+        std::string resolved;
+        bool exists;
+    };
+    const std::vector<Case> cases = {
+        {"\\Wall.ANS", base + "/Wall.ANS", true},
+        {"\\WALL.ans", base + "/Wall.ANS", true},
+        {"\\wall.ans", base + "/Wall.ANS", true},
+        {"\\" + std::string(last), base + "/" + last, true},
+        {"\\SCREEN-299-" + std::string(80, 'A') + ".ANS", base + "/" + last, true},
+        {"\\MISSING.ANS", base + "/MISSING.ANS", false},
+        {"\\NO\\WALL.ANS", base + "/NO/WALL.ANS", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::dos::ResolveDosPath(base + c.typed), c.resolved) << c.typed;
+        EXPECT_EQ(platform::dos::FileExists(base + c.typed), c.exists) << c.typed;
+    }
+}
+
+TEST(DosPath, AFolderThatCannotBeReadKeepsTheNameAsWritten) {
+    door_test::TempDir dir;
+    dir.Write("plain.txt", "x");
+    const std::string base = dir.path().string();
+    // A file where a folder should be: nothing to scan.
+    EXPECT_EQ(platform::dos::ResolveDosPath(base + "\\plain.txt\\INNER"),
+              base + "/plain.txt/INNER");
+    EXPECT_FALSE(platform::dos::FileExists(base + "\\plain.txt\\INNER"));
+    dir.Write("locked/file.txt", "x");
+    std::filesystem::permissions(dir.path() / "locked", std::filesystem::perms::owner_exec);
+    const bool readable = platform::dos::DirectoryNames(base + "/locked").has_value();
+    const std::string resolved = platform::dos::ResolveDosPath(base + "\\locked\\FILE.TXT");
+    std::filesystem::permissions(dir.path() / "locked", std::filesystem::perms::owner_all);
+    if (readable) {
+        GTEST_SKIP() << "this user reads folders whatever their permissions";
+    }
+    EXPECT_EQ(resolved, base + "/locked/FILE.TXT");
 }
 
 TEST(DosPath, DirectoriesAreNoFiles) {
