@@ -62,8 +62,8 @@ std::uint8_t LoadStringTable(Session& session) {
     const std::size_t wholeRecords = file->RecordCount();
     constexpr std::size_t kRecord = StringTableEntry::recordSize;
     // A read takes a block of the table's records at a time (not one each),
-    // into a buffer small enough to be reused once start-up is over.
-    constexpr int kRecordsARead = 50;
+    // into a buffer of one page: the heap keeps what start-up touched.
+    constexpr int kRecordsARead = 16;
     std::vector<std::uint8_t> records;
     int firstInBuffer = 1;
     for (int n = 1; n <= kEntries; ++n) {

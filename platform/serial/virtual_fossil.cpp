@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <deque>
+#include <cstddef>
 #include <thread>
 #include <vector>
 
@@ -29,9 +29,38 @@ constexpr std::uint8_t kXoff = 0x13;
 constexpr auto kXonBound = std::chrono::seconds(60);
 constexpr int kXonPollMs = 100;
 
+// Bytes received and not yet taken, oldest first. Each of the eight ports has
+// one, so it takes no memory before its first byte (a deque takes 576 bytes
+// as it is made).
+class ReceivedBytes {
+  public:
+    [[nodiscard]] bool empty() const { return taken_ == bytes_.size(); }
+    [[nodiscard]] std::size_t size() const { return bytes_.size() - taken_; }
+    [[nodiscard]] std::uint8_t front() const { return bytes_[taken_]; }
+    void pop_front() {
+        if (++taken_ == bytes_.size()) {
+            bytes_.clear();
+            taken_ = 0;
+        }
+    }
+    void push_back(std::uint8_t byte) {
+        // Bytes taken go once they are half of what is held: the buffer never
+        // grows past twice what waits.
+        if (taken_ > 0 && taken_ >= bytes_.size() / 2) {
+            bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(taken_));
+            taken_ = 0;
+        }
+        bytes_.push_back(byte);
+    }
+
+  private:
+    std::vector<std::uint8_t> bytes_;
+    std::size_t taken_ = 0;
+};
+
 struct Line {
     std::unique_ptr<Transport> transport;
-    std::deque<std::uint8_t> received;
+    ReceivedBytes received;
     std::vector<std::uint8_t> transmit;
     // Bytes sent that the driver holds to hand the transport as one block:
     // as many as the line takes at once.
