@@ -32,8 +32,9 @@ class PreparedReplacement {
     // The rename reaches the disk with the directory.
     void FlushDirectory();
 
-    std::array<char, kPathCapacity> path_{};
+    // The length first: preparing a short path writes one page, not two.
     std::size_t pathLength_ = 0;
+    std::array<char, kPathCapacity> path_{};
     std::array<char, kPathCapacity + 32> temporary_{};
 };
 

@@ -16,14 +16,17 @@
 namespace platform::process {
 namespace {
 
+// All zero until the signals are caught, so it lies in .bss; what start-up
+// writes comes first, what only the handler writes (the temporary name, the
+// file's bytes) last, on pages no node touches unless it ends that way.
 struct EndSignalState {
-    SignalDispositions signals;
     std::atomic<int> pending{0};
     WakeSignal wake;
     // The last-word file: readable by the handler only while ready is set.
     std::atomic<bool> lastWordReady{false};
-    dos::PreparedReplacement file;
     const LastWord* word = nullptr;
+    SignalDispositions signals;
+    dos::PreparedReplacement file;
     std::array<std::uint8_t, kLastWordCapacity> buffer{};
 };
 

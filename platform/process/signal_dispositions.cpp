@@ -1,6 +1,6 @@
 #include "platform/process/signal_dispositions.h"
 
-#include <cstddef>
+#include <utility>
 
 namespace platform::process {
 
@@ -16,37 +16,69 @@ bool CurrentDisposition(int signalNumber, struct sigaction& disposition) {
     return ::sigaction(signalNumber, nullptr, &disposition) == 0;
 }
 
+const SignalDispositions::Held* SignalDispositions::Find(int signalNumber) const {
+    if (!InRange(signalNumber)) {
+        return nullptr;
+    }
+    for (const Held& held : held_) {
+        if (held.signalNumber == signalNumber) {
+            return &held;
+        }
+    }
+    return nullptr;
+}
+
+SignalDispositions::Held* SignalDispositions::Find(int signalNumber) {
+    return const_cast<Held*>(std::as_const(*this).Find(signalNumber));
+}
+
 bool SignalDispositions::TakeOver(int signalNumber, const struct sigaction& ours) {
     if (!InRange(signalNumber)) {
         return false;
     }
-    const auto slot = static_cast<std::size_t>(signalNumber);
-    if (::sigaction(signalNumber, &ours, &previous_[slot]) != 0) {
+    Held* place = Find(signalNumber);
+    if (place == nullptr) {
+        for (Held& held : held_) {
+            if (held.signalNumber == 0) {
+                place = &held;
+                break;
+            }
+        }
+    }
+    if (place == nullptr) {
         return false;
     }
-    held_[slot] = true;
+    // Taken over again, it keeps the disposition found the first time, not ours.
+    struct sigaction* found = place->held ? nullptr : &place->previous;
+    if (::sigaction(signalNumber, &ours, found) != 0) {
+        return false;
+    }
+    place->signalNumber = signalNumber;
+    place->held = true;
     return true;
 }
 
 bool SignalDispositions::Holds(int signalNumber) const {
-    return InRange(signalNumber) && held_[static_cast<std::size_t>(signalNumber)];
+    const Held* held = Find(signalNumber);
+    return held != nullptr && held->held;
 }
 
 const struct sigaction& SignalDispositions::Previous(int signalNumber) const {
-    return previous_[InRange(signalNumber) ? static_cast<std::size_t>(signalNumber) : 0];
+    static const struct sigaction byDefault {};
+    const Held* held = Find(signalNumber);
+    return held != nullptr ? held->previous : byDefault;
 }
 
 void SignalDispositions::GiveBack(int signalNumber) {
-    if (InRange(signalNumber)) {
-        const auto slot = static_cast<std::size_t>(signalNumber);
-        ::sigaction(signalNumber, &previous_[slot], nullptr);
-        held_[slot] = false;
+    if (Held* held = Find(signalNumber)) {
+        ::sigaction(signalNumber, &held->previous, nullptr);
+        held->held = false;
     }
 }
 
 void SignalDispositions::Forget(int signalNumber) {
-    if (InRange(signalNumber)) {
-        held_[static_cast<std::size_t>(signalNumber)] = false;
+    if (Held* held = Find(signalNumber)) {
+        held->held = false;
     }
 }
 

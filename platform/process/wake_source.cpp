@@ -9,22 +9,28 @@
 namespace platform::process {
 
 bool WakeSignal::Open() {
-    if (descriptor_ < 0) {
-        descriptor_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (!open_) {
+        const int descriptor = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (descriptor < 0) {
+            return false;
+        }
+        descriptor_ = descriptor;
+        open_ = true;
     }
-    return descriptor_ >= 0;
+    return true;
 }
 
 void WakeSignal::Close() {
-    if (descriptor_ >= 0) {
+    if (open_) {
+        open_ = false;
         ::close(descriptor_);
-        descriptor_ = -1;
+        descriptor_ = 0;
     }
 }
 
 // Async-signal-safe: one write, errno kept for the code the handler interrupted.
 void WakeSignal::Raise() const {
-    if (descriptor_ >= 0) {
+    if (open_) {
         const int savedErrno = errno;
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t put = ::write(descriptor_, &one, sizeof one);
@@ -33,7 +39,7 @@ void WakeSignal::Raise() const {
 }
 
 void WakeSignal::Take() const {
-    if (descriptor_ >= 0) {
+    if (open_) {
         std::uint64_t count = 0;
         [[maybe_unused]] const ssize_t got = ::read(descriptor_, &count, sizeof count);
     }

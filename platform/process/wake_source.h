@@ -35,15 +35,20 @@ class WakeSignal {
     // Makes it ready to be raised, once; false when the system has no room.
     bool Open();
     void Close();
-    [[nodiscard]] bool IsOpen() const { return descriptor_ >= 0; }
+    [[nodiscard]] bool IsOpen() const { return open_; }
 
     void Raise() const;
     // Lowers it again: the next wait sleeps until the next Raise.
     void Take() const;
-    [[nodiscard]] WakeSource Source() const { return WakeSource::OfDescriptor(descriptor_); }
+    [[nodiscard]] WakeSource Source() const {
+        return open_ ? WakeSource::OfDescriptor(descriptor_) : WakeSource();
+    }
 
   private:
-    int descriptor_ = -1;
+    // All zero while closed: a signal's state that holds one can lie in
+    // static storage no page of which is written before it is used.
+    int descriptor_ = 0;
+    bool open_ = false;
 };
 
 }  // namespace platform::process

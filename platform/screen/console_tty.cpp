@@ -58,7 +58,12 @@ struct RestoreState {
     std::atomic<bool> resized{false};
 };
 
-RestoreState g_restore;
+// Made as the first console opens, so a node without one has none of it;
+// the handlers that read it are installed only after that.
+RestoreState& Restore() {
+    static RestoreState state;
+    return state;
+}
 std::atomic<bool> g_stdioTaken{false};
 std::atomic<bool> g_exitHookRegistered{false};
 // Room to run the handler when the fault was a stack overflow.
@@ -68,10 +73,10 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 
 // Async-signal-safe: write() and tcsetattr() only.
 void RestoreTerminal(int when) {
-    if (!g_restore.active.exchange(false)) {
+    if (!Restore().active.exchange(false)) {
         return;
     }
-    g_restore.modes.GiveBack(when);
+    Restore().modes.GiveBack(when);
 }
 
 extern "C" void OnFatalSignal(int signalNumber, siginfo_t* info, void* context) {
@@ -81,16 +86,16 @@ extern "C" void OnFatalSignal(int signalNumber, siginfo_t* info, void* context) 
     if (signalNumber <= 0 || signalNumber >= process::SignalDispositions::kSlots) {
         return;
     }
-    if (!g_restore.signals.CallPrevious(signalNumber, info, context)) {
-        g_restore.signals.GiveBack(signalNumber);
+    if (!Restore().signals.CallPrevious(signalNumber, info, context)) {
+        Restore().signals.GiveBack(signalNumber);
         ::raise(signalNumber);  // delivered with the default once this handler returns
     }
     errno = savedErrno;
 }
 
 extern "C" void OnResize(int) {
-    g_restore.resized.store(true);
-    g_restore.resize.Raise();
+    Restore().resized.store(true);
+    Restore().resize.Raise();
 }
 
 // Takes a signal over only where nobody else has (a signal ignored or handled
@@ -107,7 +112,7 @@ void InstallHandler(int signalNumber, bool fault) {
     ours.sa_sigaction = OnFatalSignal;
     sigemptyset(&ours.sa_mask);
     ours.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    g_restore.signals.TakeOver(signalNumber, ours);
+    Restore().signals.TakeOver(signalNumber, ours);
 }
 
 void InstallResizeHandler() {
@@ -120,7 +125,7 @@ void InstallResizeHandler() {
     ours.sa_handler = OnResize;
     sigemptyset(&ours.sa_mask);
     ours.sa_flags = SA_RESTART;
-    g_restore.signals.TakeOver(SIGWINCH, ours);
+    Restore().signals.TakeOver(SIGWINCH, ours);
 }
 
 void InstallHandlers() {
@@ -140,7 +145,7 @@ void InstallHandlers() {
 // Puts back the dispositions still ours; one changed since by someone else stays.
 void RestoreHandlers() {
     for (int signalNumber = 1; signalNumber < process::SignalDispositions::kSlots; ++signalNumber) {
-        if (!g_restore.signals.Holds(signalNumber)) {
+        if (!Restore().signals.Holds(signalNumber)) {
             continue;
         }
         struct sigaction current {};
@@ -149,9 +154,9 @@ void RestoreHandlers() {
                               ? current.sa_sigaction == OnFatalSignal
                               : current.sa_handler == OnResize;
         if (ours) {
-            g_restore.signals.GiveBack(signalNumber);
+            Restore().signals.GiveBack(signalNumber);
         } else {
-            g_restore.signals.Forget(signalNumber);
+            Restore().signals.Forget(signalNumber);
         }
     }
 }
@@ -193,7 +198,7 @@ bool LocaleIsUtf8() {
 void WriteClosingLine(std::string_view line) {
     std::string text(line);
     text += "\r\n";
-    const int fd = g_restore.outputDescriptor;
+    const int fd = Restore().outputDescriptor;
     if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
         dos::WriteAllBytes(STDERR_FILENO, text);
     }
@@ -229,7 +234,7 @@ ConsoleChoice ChooseConsoleForProcess() {
 }
 
 std::unique_ptr<ConsoleTty> ConsoleTty::Open(const ConsoleChoice& choice) {
-    if (choice.device == ConsoleDevice::kNone || g_restore.active.load()) {
+    if (choice.device == ConsoleDevice::kNone || Restore().active.load()) {
         return nullptr;
     }
     std::unique_ptr<ConsoleTty> tty(new ConsoleTty());
@@ -282,12 +287,13 @@ std::unique_ptr<ConsoleTty> ConsoleTty::Open(const ConsoleChoice& choice) {
         restore = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
     }
 
-    g_restore.resize.Open();
-    g_restore.modes.Save(tty->input_);
-    g_restore.modes.SetLeavingBytes(tty->output_, restore);
-    g_restore.outputDescriptor = tty->output_;
-    g_restore.resized.store(false);
-    g_restore.active.store(true);
+    RestoreState& state = Restore();
+    state.resize.Open();
+    state.modes.Save(tty->input_);
+    state.modes.SetLeavingBytes(tty->output_, restore);
+    state.outputDescriptor = tty->output_;
+    state.resized.store(false);
+    state.active.store(true);
 
     InstallHandlers();
     if (!g_exitHookRegistered.exchange(true)) {
@@ -308,8 +314,8 @@ std::unique_ptr<ConsoleTty> ConsoleTty::Open(const ConsoleChoice& choice) {
 ConsoleTty::~ConsoleTty() {
     GiveBack();
     KeepClosingLinesOnThisTerminal();
-    g_restore.outputDescriptor = -1;
-    g_restore.resize.Close();
+    Restore().outputDescriptor = -1;
+    Restore().resize.Close();
     if (ownsDescriptor_ && input_ >= 0) {
         ::close(input_);
     }
@@ -338,19 +344,19 @@ void ConsoleTty::KeepClosingLinesOnThisTerminal() {
 }
 
 void ConsoleTty::GiveBack() {
-    if (input_ == g_restore.modes.Descriptor()) {
+    if (input_ == Restore().modes.Descriptor()) {
         RestoreTerminal(TCSAFLUSH);
         RestoreHandlers();
     }
 }
 
 process::WakeSource ConsoleTty::ResizeWakes() const {
-    return g_restore.resize.Source();
+    return Restore().resize.Source();
 }
 
 bool ConsoleTty::TakeResize() {
-    g_restore.resize.Take();
-    return g_restore.resized.exchange(false);
+    Restore().resize.Take();
+    return Restore().resized.exchange(false);
 }
 
 TerminalSize ConsoleTty::Size() const {

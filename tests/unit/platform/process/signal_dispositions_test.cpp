@@ -72,6 +72,43 @@ TEST(SignalDispositions, DefaultAndIgnoreAreNoHandlerToCall) {
     ::sigaction(SIGUSR2, &byDefault, nullptr);
 }
 
+TEST(SignalDispositions, TheEarlierHandlerStillRunsOnceGivenBack) {
+    // A handler that ends the program gives the signal back first and then
+    // calls what was there.
+    const struct sigaction earlier = HandledBy(Earlier);
+    ASSERT_EQ(::sigaction(SIGUSR2, &earlier, nullptr), 0);
+    platform::process::SignalDispositions dispositions;
+    ASSERT_TRUE(dispositions.TakeOver(SIGUSR2, OursDisposition()));
+    dispositions.GiveBack(SIGUSR2);
+    g_earlierCalls = 0;
+    EXPECT_TRUE(dispositions.CallPrevious(SIGUSR2, nullptr, nullptr));
+    EXPECT_EQ(g_earlierCalls, 1);
+    const struct sigaction byDefault = HandledBy(SIG_DFL);
+    ::sigaction(SIGUSR2, &byDefault, nullptr);
+}
+
+TEST(SignalDispositions, HoldsUpToItsCapacityOfDifferentSignals) {
+    using platform::process::SignalDispositions;
+    ASSERT_GT(SIGRTMAX - SIGRTMIN, static_cast<int>(SignalDispositions::kCapacity));
+    SignalDispositions dispositions;
+    for (std::size_t k = 0; k <= SignalDispositions::kCapacity; ++k) {
+        const int signalNumber = SIGRTMIN + static_cast<int>(k);
+        EXPECT_EQ(dispositions.TakeOver(signalNumber, OursDisposition()),
+                  k < SignalDispositions::kCapacity)
+            << signalNumber;
+    }
+    // Taking a held signal over again keeps its place and what was found first.
+    EXPECT_TRUE(dispositions.TakeOver(SIGRTMIN, OursDisposition()));
+    for (std::size_t k = 0; k <= SignalDispositions::kCapacity; ++k) {
+        const int signalNumber = SIGRTMIN + static_cast<int>(k);
+        EXPECT_EQ(dispositions.Holds(signalNumber), k < SignalDispositions::kCapacity);
+        dispositions.GiveBack(signalNumber);
+        struct sigaction now {};
+        ASSERT_TRUE(platform::process::CurrentDisposition(signalNumber, now));
+        EXPECT_TRUE(platform::process::IsDefaultDisposition(now)) << signalNumber;
+    }
+}
+
 TEST(SignalDispositions, NumbersOutsideTheTableAreRefused) {
     platform::process::SignalDispositions dispositions;
     EXPECT_FALSE(dispositions.TakeOver(0, OursDisposition()));
