@@ -50,7 +50,7 @@ struct WallDialog {
     kit::Text copyPrefix;
 
     // The door's one pseudo-random generator, seeded once a run from real randomness.
-    std::mt19937 random = SeededWallRandom();
+    WallGenerator random = SeededWallRandom();
 };
 
 }  // namespace wall

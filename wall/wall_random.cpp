@@ -1,20 +1,23 @@
 #include "wall/wall_random.h"
 
 #include <array>
+#include <memory>
 
 #include "wall/wall_dialog.h"
 
 namespace wall {
 
-std::mt19937 SeededWallRandom() {
-    std::random_device device;
+WallGenerator SeededWallRandom() {
+    // On the heap: the device keeps 5 kB of state it does not use here, and
+    // on the stack below the dialog it would cost start-up's deepest pages.
+    const auto device = std::make_unique<std::random_device>();
     // More than one word of seed: the generator's whole state differs between runs.
     std::array<std::uint32_t, 4> words{};
     for (std::uint32_t& word : words) {
-        word = device();
+        word = (*device)();
     }
     std::seed_seq seed(words.begin(), words.end());
-    return std::mt19937(seed);
+    return WallGenerator(seed);
 }
 
 int WallRandom(WallDialog& wall, int range) {

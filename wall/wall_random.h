@@ -12,8 +12,14 @@ namespace wall {
 
 struct WallDialog;
 
+// std::mt19937 on 32-bit words: the same draws, in 2.5 kB instead of the
+// 5 kB std::mt19937 takes where its word type is 64 bits wide.
+using WallGenerator =
+    std::mersenne_twister_engine<std::uint32_t, 32, 624, 397, 31, 0x9908b0dfU, 11, 0xffffffffU, 7,
+                                 0x9d2c5680U, 15, 0xefc60000U, 18, 1812433253U>;
+
 // The generator every run starts with: seeded from std::random_device.
-std::mt19937 SeededWallRandom();
+WallGenerator SeededWallRandom();
 
 // A uniform draw from 0 to range - 1 (0 for a range below 1).
 int WallRandom(WallDialog& wall, int range);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "kit/session/record_codec.h"
 #include "kit/session/session.h"
@@ -26,7 +27,9 @@ platform::dos::DosError ReadFirstRecord(const std::string& name, Record& record)
     if (!file) {
         return error;
     }
-    std::array<std::uint8_t, Record::recordSize> bytes{};
+    // On the heap: the node's configuration is 10 kB, and on the stack it
+    // would leave start-up's deepest pages behind for the rest of the run.
+    std::vector<std::uint8_t> bytes(Record::recordSize);
     file->Read(bytes);
     record_codec::DecodeRecord(std::span<const std::uint8_t>(bytes), record);
     return platform::dos::DosError::none;
