@@ -34,7 +34,6 @@ struct UartState {
     std::uint16_t base = 0;
     std::uint16_t irq = 0;
     std::uint16_t vector = 0;
-    std::array<std::uint8_t, kUartRingPlaces> ring{};
     std::uint16_t head = 0;  // written by the receive handler only
     std::uint16_t tail = 0;  // written by the foreground only
     // The one value both sides write, each with one indivisible update.
@@ -46,6 +45,8 @@ struct UartState {
     platform::serial::InterruptHandler savedVector = nullptr;
     // The chip is a 16550A whose FIFOs turned on: sends go a FIFO at a time.
     bool fifos = false;
+    // Last: a node writes only the ring's pages its caller's keys reach.
+    std::array<std::uint8_t, kUartRingPlaces> ring{};
 };
 
 // The driver's state, for the receive handler and for tests.

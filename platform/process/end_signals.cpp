@@ -16,9 +16,10 @@
 namespace platform::process {
 namespace {
 
-// All zero until the signals are caught, so it lies in .bss; what start-up
-// writes comes first, what only the handler writes (the temporary name, the
-// file's bytes) last, on pages no node touches unless it ends that way.
+// All zero until the signals are caught, so it lies in .bss. What start-up
+// writes (the few dispositions, the last word's path) comes first, what
+// only the handler writes (the temporary name, the file's bytes) last, on
+// pages no node touches unless it ends that way.
 struct EndSignalState {
     std::atomic<int> pending{0};
     WakeSignal wake;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -67,7 +68,7 @@ RestoreState& Restore() {
 std::atomic<bool> g_stdioTaken{false};
 std::atomic<bool> g_exitHookRegistered{false};
 // Room to run the handler when the fault was a stack overflow.
-alignas(16) std::array<char, 64 * 1024> g_signalStack;
+constexpr std::size_t kSignalStackSize = 64 * 1024;
 
 static_assert(std::atomic<bool>::is_always_lock_free);
 
@@ -128,11 +129,23 @@ void InstallResizeHandler() {
     Restore().signals.TakeOver(SIGWINCH, ours);
 }
 
-void InstallHandlers() {
+// Made as the first console opens and kept to the end, as the handlers that
+// run on it may: 64 kB among the program's statics would part the few small
+// ones every node writes onto pages of their own.
+void UseSignalStack() {
+    static void* const room = ::mmap(nullptr, kSignalStackSize, PROT_READ | PROT_WRITE,
+                                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (room == MAP_FAILED) {
+        return;  // the handlers run on the stack they find
+    }
     stack_t stack{};
-    stack.ss_sp = g_signalStack.data();
-    stack.ss_size = g_signalStack.size();
+    stack.ss_sp = room;
+    stack.ss_size = kSignalStackSize;
     ::sigaltstack(&stack, nullptr);
+}
+
+void InstallHandlers() {
+    UseSignalStack();
     for (const int signalNumber : kEndingSignals) {
         InstallHandler(signalNumber, false);
     }
