@@ -142,19 +142,29 @@ std::int16_t NextRowCount(std::int16_t count) {
                              : static_cast<std::int16_t>(count - 1);
 }
 
-std::vector<std::vector<kit::Text>> WallScreenPieces(const WallSettings& settings,
-                                                     std::span<const WallRecordBytes> records,
-                                                     bool seedRow) {
-    std::vector<std::vector<kit::Text>> lines = HeaderLinePieces(settings, ScreenVariant::wall);
+void ForEachWallScreenLine(const WallSettings& settings, std::span<const WallRecordBytes> records,
+                           bool seedRow,
+                           const std::function<void(const std::vector<kit::Text>&)>& take) {
+    for (const std::vector<kit::Text>& line : HeaderLinePieces(settings, ScreenVariant::wall)) {
+        take(line);
+    }
     if (seedRow) {
-        lines.push_back(SeedRowPieces(settings));
+        take(SeedRowPieces(settings));
     }
     std::int16_t row = 0;
     for (const WallRecordBytes& record : records) {
         row = NextRowCount(row);
-        lines.push_back(WallRowPieces(settings, DecodeWallEntry(record), row));
+        take(WallRowPieces(settings, DecodeWallEntry(record), row));
     }
-    lines.push_back(FooterLinePieces(settings, ScreenVariant::wall));
+    take(FooterLinePieces(settings, ScreenVariant::wall));
+}
+
+std::vector<std::vector<kit::Text>> WallScreenPieces(const WallSettings& settings,
+                                                     std::span<const WallRecordBytes> records,
+                                                     bool seedRow) {
+    std::vector<std::vector<kit::Text>> lines;
+    ForEachWallScreenLine(settings, records, seedRow,
+                          [&lines](const std::vector<kit::Text>& line) { lines.push_back(line); });
     return lines;
 }
 
@@ -173,9 +183,8 @@ void ShowWall(WallDialog& wall, std::string_view wallFileName) {
     const std::vector<WallRecordBytes> records = OpenWall(wall, wallFileName);
     const bool seedRow = ShowsSeedRow(wall, wall.wallExisted, records.size());
     DoorWrite(wall.door, "@CLS@");
-    for (const std::vector<kit::Text>& line : WallScreenPieces(wall.settings, records, seedRow)) {
-        PrintLine(wall, line);
-    }
+    ForEachWallScreenLine(wall.settings, records, seedRow,
+                          [&wall](const std::vector<kit::Text>& line) { PrintLine(wall, line); });
     wall.rowCount = 0;
     for (std::size_t k = 0; k < records.size(); ++k) {
         wall.rowCount = NextRowCount(wall.rowCount);

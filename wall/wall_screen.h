@@ -5,6 +5,7 @@
 // title serve the colour chooser and the exclusion screen too.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -54,8 +55,14 @@ std::vector<kit::Text> FooterLinePieces(const WallSettings& settings, ScreenVari
 // count's limit so that the parity still alternates.
 std::int16_t NextRowCount(std::int16_t count);
 
-// The pieces of every line of the wall screen after its clear screen:
-// header, the seed row when asked, one row per record, bottom line.
+// Hands take the pieces of every line of the wall screen after its clear
+// screen, in order: header, the seed row when asked, one row per record,
+// bottom line. Each line is made as it is taken (a full wall's pieces at
+// once would hold some 30 kB).
+void ForEachWallScreenLine(const WallSettings& settings, std::span<const WallRecordBytes> records,
+                           bool seedRow,
+                           const std::function<void(const std::vector<kit::Text>&)>& take);
+// The same lines all at once.
 std::vector<std::vector<kit::Text>> WallScreenPieces(const WallSettings& settings,
                                                      std::span<const WallRecordBytes> records,
                                                      bool seedRow);
