@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -33,15 +33,14 @@ std::optional<ByteFileReader> ByteFileReader::Open(std::string_view name, DosErr
     return ByteFileReader(std::move(file), std::string(name));
 }
 
+// Each chunk is read straight into the buffer: a chunk on the stack would
+// cost its pages below whatever shows the file, for the rest of the run.
 void ByteFileReader::Fill() {
-    std::array<char, kChunk> chunk{};
-    const std::size_t n = ReadChunk(file_.fd(), chunk, name_);
-    if (n == 0) {
-        atEnd_ = true;
-        return;
-    }
-    buffer_.assign(chunk.data(), n);
+    buffer_.resize(kChunk);
+    const std::size_t n = ReadChunk(file_.fd(), buffer_, name_);
+    buffer_.resize(n);
     position_ = 0;
+    atEnd_ = n == 0;
 }
 
 std::optional<std::string> ReadFileUpTo(const std::string& path, std::size_t limit,
@@ -52,14 +51,24 @@ std::optional<std::string> ReadFileUpTo(const std::string& path, std::size_t lim
         return std::nullopt;
     }
     struct stat info {};
-    if (::fstat(file.fd(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    const bool stated = ::fstat(file.fd(), &info) == 0;
+    if (stated && S_ISDIR(info.st_mode)) {
         error = "it is a directory";
         return std::nullopt;
     }
-    std::string bytes;
-    char buffer[16384];
-    while (bytes.size() < limit) {
-        const ssize_t got = ::read(file.fd(), buffer, sizeof buffer);
+    // Read straight into the string, sized as the file says (and one more
+    // byte, to see its end in the same read); what is not a plain file
+    // grows it as it comes.
+    const std::size_t expected = stated && S_ISREG(info.st_mode) && info.st_size > 0
+                                     ? static_cast<std::size_t>(info.st_size)
+                                     : kChunk;
+    std::string bytes(std::min(expected, limit) + 1, '\0');
+    std::size_t have = 0;
+    while (have < limit) {
+        if (have == bytes.size()) {
+            bytes.resize(std::min(limit, 2 * bytes.size()));
+        }
+        const ssize_t got = ::read(file.fd(), bytes.data() + have, bytes.size() - have);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -70,11 +79,9 @@ std::optional<std::string> ReadFileUpTo(const std::string& path, std::size_t lim
         if (got == 0) {
             break;
         }
-        bytes.append(buffer, static_cast<std::size_t>(got));
+        have += static_cast<std::size_t>(got);
     }
-    if (bytes.size() > limit) {
-        bytes.resize(limit);
-    }
+    bytes.resize(std::min(have, limit));
     return bytes;
 }
 

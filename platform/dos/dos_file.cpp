@@ -265,15 +265,14 @@ std::optional<TextFileReader> TextFileReader::Open(std::string_view name, DosErr
     return TextFileReader(std::move(file), std::string(name));
 }
 
+// Straight into the buffer, as ByteFileReader::Fill: no chunk on the stack.
 void TextFileReader::Fill() {
-    char chunk[4096];
-    const std::size_t n = ReadChunk(file_.fd(), chunk, name_);
-    if (n == 0) {
-        endOfText_ = true;
-        return;
-    }
-    buffer_.assign(chunk, n);
+    constexpr std::size_t kChunk = 4096;
+    buffer_.resize(kChunk);
+    const std::size_t n = ReadChunk(file_.fd(), buffer_, name_);
+    buffer_.resize(n);
     position_ = 0;
+    endOfText_ = n == 0;
 }
 
 std::optional<char> TextFileReader::Peek() {

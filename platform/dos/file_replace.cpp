@@ -159,14 +159,22 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) 
         RunTimeError(DosError::accessDenied, path);  // a directory is no file to DOS
     }
     const FileHandle file(fd);
-    std::vector<std::uint8_t> bytes;
-    char chunk[4096];
+    // Read straight into the vector, sized as the file says and one byte
+    // more to see its end; it grows only for a file that grew meanwhile.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size) + 1);
+    std::size_t have = 0;
     for (;;) {
-        const std::size_t n = ReadChunk(fd, chunk, path);
+        if (have == bytes.size()) {
+            bytes.resize(2 * bytes.size());
+        }
+        const std::span<char> room(reinterpret_cast<char*>(bytes.data()) + have,
+                                   bytes.size() - have);
+        const std::size_t n = ReadChunk(fd, room, path);
         if (n == 0) {
+            bytes.resize(have);
             return bytes;
         }
-        bytes.insert(bytes.end(), chunk, chunk + n);
+        have += n;
     }
 }
 
