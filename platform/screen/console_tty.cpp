@@ -59,12 +59,7 @@ struct RestoreState {
     std::atomic<bool> resized{false};
 };
 
-// Made as the first console opens, so a node without one has none of it;
-// the handlers that read it are installed only after that.
-RestoreState& Restore() {
-    static RestoreState state;
-    return state;
-}
+RestoreState g_restore;
 std::atomic<bool> g_stdioTaken{false};
 std::atomic<bool> g_exitHookRegistered{false};
 // Room to run the handler when the fault was a stack overflow.
@@ -74,10 +69,10 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 
 // Async-signal-safe: write() and tcsetattr() only.
 void RestoreTerminal(int when) {
-    if (!Restore().active.exchange(false)) {
+    if (!g_restore.active.exchange(false)) {
         return;
     }
-    Restore().modes.GiveBack(when);
+    g_restore.modes.GiveBack(when);
 }
 
 extern "C" void OnFatalSignal(int signalNumber, siginfo_t* info, void* context) {
@@ -87,16 +82,16 @@ extern "C" void OnFatalSignal(int signalNumber, siginfo_t* info, void* context) 
     if (signalNumber <= 0 || signalNumber >= process::SignalDispositions::kSlots) {
         return;
     }
-    if (!Restore().signals.CallPrevious(signalNumber, info, context)) {
-        Restore().signals.GiveBack(signalNumber);
+    if (!g_restore.signals.CallPrevious(signalNumber, info, context)) {
+        g_restore.signals.GiveBack(signalNumber);
         ::raise(signalNumber);  // delivered with the default once this handler returns
     }
     errno = savedErrno;
 }
 
 extern "C" void OnResize(int) {
-    Restore().resized.store(true);
-    Restore().resize.Raise();
+    g_restore.resized.store(true);
+    g_restore.resize.Raise();
 }
 
 // Takes a signal over only where nobody else has (a signal ignored or handled
@@ -113,7 +108,7 @@ void InstallHandler(int signalNumber, bool fault) {
     ours.sa_sigaction = OnFatalSignal;
     sigemptyset(&ours.sa_mask);
     ours.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    Restore().signals.TakeOver(signalNumber, ours);
+    g_restore.signals.TakeOver(signalNumber, ours);
 }
 
 void InstallResizeHandler() {
@@ -126,7 +121,7 @@ void InstallResizeHandler() {
     ours.sa_handler = OnResize;
     sigemptyset(&ours.sa_mask);
     ours.sa_flags = SA_RESTART;
-    Restore().signals.TakeOver(SIGWINCH, ours);
+    g_restore.signals.TakeOver(SIGWINCH, ours);
 }
 
 // Made as the first console opens and kept to the end, as the handlers that
@@ -158,7 +153,7 @@ void InstallHandlers() {
 // Puts back the dispositions still ours; one changed since by someone else stays.
 void RestoreHandlers() {
     for (int signalNumber = 1; signalNumber < process::SignalDispositions::kSlots; ++signalNumber) {
-        if (!Restore().signals.Holds(signalNumber)) {
+        if (!g_restore.signals.Holds(signalNumber)) {
             continue;
         }
         struct sigaction current {};
@@ -167,9 +162,9 @@ void RestoreHandlers() {
                               ? current.sa_sigaction == OnFatalSignal
                               : current.sa_handler == OnResize;
         if (ours) {
-            Restore().signals.GiveBack(signalNumber);
+            g_restore.signals.GiveBack(signalNumber);
         } else {
-            Restore().signals.Forget(signalNumber);
+            g_restore.signals.Forget(signalNumber);
         }
     }
 }
@@ -211,7 +206,7 @@ bool LocaleIsUtf8() {
 void WriteClosingLine(std::string_view line) {
     std::string text(line);
     text += "\r\n";
-    const int fd = Restore().outputDescriptor;
+    const int fd = g_restore.outputDescriptor;
     if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
         dos::WriteAllBytes(STDERR_FILENO, text);
     }
@@ -247,7 +242,7 @@ ConsoleChoice ChooseConsoleForProcess() {
 }
 
 std::unique_ptr<ConsoleTty> ConsoleTty::Open(const ConsoleChoice& choice) {
-    if (choice.device == ConsoleDevice::kNone || Restore().active.load()) {
+    if (choice.device == ConsoleDevice::kNone || g_restore.active.load()) {
         return nullptr;
     }
     std::unique_ptr<ConsoleTty> tty(new ConsoleTty());
@@ -300,13 +295,12 @@ std::unique_ptr<ConsoleTty> ConsoleTty::Open(const ConsoleChoice& choice) {
         restore = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
     }
 
-    RestoreState& state = Restore();
-    state.resize.Open();
-    state.modes.Save(tty->input_);
-    state.modes.SetLeavingBytes(tty->output_, restore);
-    state.outputDescriptor = tty->output_;
-    state.resized.store(false);
-    state.active.store(true);
+    g_restore.resize.Open();
+    g_restore.modes.Save(tty->input_);
+    g_restore.modes.SetLeavingBytes(tty->output_, restore);
+    g_restore.outputDescriptor = tty->output_;
+    g_restore.resized.store(false);
+    g_restore.active.store(true);
 
     InstallHandlers();
     if (!g_exitHookRegistered.exchange(true)) {
@@ -327,8 +321,8 @@ std::unique_ptr<ConsoleTty> ConsoleTty::Open(const ConsoleChoice& choice) {
 ConsoleTty::~ConsoleTty() {
     GiveBack();
     KeepClosingLinesOnThisTerminal();
-    Restore().outputDescriptor = -1;
-    Restore().resize.Close();
+    g_restore.outputDescriptor = -1;
+    g_restore.resize.Close();
     if (ownsDescriptor_ && input_ >= 0) {
         ::close(input_);
     }
@@ -357,19 +351,19 @@ void ConsoleTty::KeepClosingLinesOnThisTerminal() {
 }
 
 void ConsoleTty::GiveBack() {
-    if (input_ == Restore().modes.Descriptor()) {
+    if (input_ == g_restore.modes.Descriptor()) {
         RestoreTerminal(TCSAFLUSH);
         RestoreHandlers();
     }
 }
 
 process::WakeSource ConsoleTty::ResizeWakes() const {
-    return Restore().resize.Source();
+    return g_restore.resize.Source();
 }
 
 bool ConsoleTty::TakeResize() {
-    Restore().resize.Take();
-    return Restore().resized.exchange(false);
+    g_restore.resize.Take();
+    return g_restore.resized.exchange(false);
 }
 
 TerminalSize ConsoleTty::Size() const {
