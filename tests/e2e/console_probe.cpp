@@ -3,7 +3,7 @@
 //
 //   console_probe screen <pidfile>        draw the test screen, end on 'q'
 //   console_probe keys <pidfile> <out>    write each key byte to out (decimal, a line each), end on
-//   'q'
+//   'q'; 'o' overflows the stack
 
 #include <unistd.h>
 
@@ -53,6 +53,16 @@ void DrawTestScreen(platform::screen::TextScreen& screen) {
     screen.MoveCursor(21, 11);       // cursor at row 10, column 20 (0-based)
 }
 
+volatile int g_deepest = 1 << 30;
+
+// Fills the stack until it overflows: the fault's handler must then run on a
+// stack of its own.
+int Deeper(int depth) {
+    volatile char room[4096];
+    room[0] = static_cast<char>(depth);
+    return depth < g_deepest ? Deeper(depth + 1) + room[0] : 0;
+}
+
 void WritePid(const char* path) {
     std::ofstream(path) << ::getpid() << '\n';
 }
@@ -83,6 +93,9 @@ int main(int argc, char** argv) {
         const std::uint8_t key = console.ReadKey();
         if (out.is_open()) {
             out << int{key} << '\n' << std::flush;
+        }
+        if (mode == "keys" && key == 'o') {
+            Deeper(0);
         }
         if (key == 'q' || (console.Headless() && key == 27)) {
             break;

@@ -206,6 +206,19 @@ def test_terminal_is_given_back(tmp_path, how):
         assert rc == f"rc={died_of(how)}"
 
 
+def test_terminal_is_given_back_after_a_stack_overflow(tmp_path):
+    """The fault's handler runs on a stack of its own when the stack is full."""
+    child = spawn(tmp_path, modes_script("keys"))
+    wait_for_file(tmp_path / "pid")
+    drain(child, quiet=0.3)
+    child.send("o")
+    child.expect("SHELL-DONE", timeout=20)
+    after = child.before
+    assert b"\x1b[?1049l" in after  # back on the ordinary screen
+    assert (tmp_path / "before").read_text() == (tmp_path / "after").read_text()
+    assert (tmp_path / "rc").read_text().strip() == f"rc={died_of('SIGSEGV')}"
+
+
 def test_console_named_by_desire_console(tmp_path):
     """The caller keeps stdio; the sysop watches another terminal."""
     master, slave = pty.openpty()
