@@ -36,6 +36,14 @@ def test_redrawing_unchanged_rows_sends_nothing(door):
     field = memory_field(door)
     assert re.fullmatch(r"[0-9]{1,9}k *", field), field
     assert int(field.rstrip().rstrip("k")) <= 64 * 1024, "the door's heap, not the host's memory"
+    # The console's frames take the last of their heap at its second draw;
+    # should that move the heap's end, the figure moves once, here, and the
+    # figure to keep is the one after it.
+    door.send(ALT + "2")
+    door.expect_screen(" UL:")
+    door.send(ALT + "1")
+    door.expect_screen(" Heap memory: ")
+    field = memory_field(door)
     door.send(ALT + "2")
     door.expect_screen(" UL:")
     quiet_redraws = 0
