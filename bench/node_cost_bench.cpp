@@ -298,14 +298,22 @@ void KeyToEcho(benchmark::State& state, LineKind kind) {
     catLine.HandedOver();
     std::vector<double> doorEcho;
     std::vector<double> catEcho;
-    bool letter = true;  // the prompt takes one key: a letter shows, Backspace takes it back
+    bool letter = true;     // the prompt takes one key: a letter shows, Backspace takes it back
+    bool doorFirst = true;  // who gets the key first alternates, so neither always follows
     for (auto _ : state) {
-        const double doorSeconds =
-            EchoSeconds(door.Caller(), letter ? "y" : "\b", letter ? "y" : "\b \b");
-        // Keys a caller types come apart in time; each echoer is asleep when one arrives.
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const double catSeconds = EchoSeconds(catLine.caller, "y", "y");
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // Both echoers get the same key; the door's Backspace echoes as three bytes.
+        const std::string key = letter ? "y" : "\b";
+        double doorSeconds = 0;
+        double catSeconds = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == doorFirst) {
+                doorSeconds = EchoSeconds(door.Caller(), key, letter ? "y" : "\b \b");
+            } else {
+                catSeconds = EchoSeconds(catLine.caller, key, key);
+            }
+            // Keys a caller types come apart in time; each echoer is asleep when one arrives.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         if (doorSeconds < 0 || catSeconds < 0) {
             state.SkipWithError("no echo");
             Reap(cat, true);
@@ -315,6 +323,7 @@ void KeyToEcho(benchmark::State& state, LineKind kind) {
         catEcho.push_back(catSeconds);
         state.SetIterationTime(doorSeconds);
         letter = !letter;
+        doorFirst = letter ? !doorFirst : doorFirst;
     }
     Reap(cat, true);
     state.counters["door_echo_us"] = 1e6 * Median(doorEcho);
@@ -468,18 +477,20 @@ BENCHMARK_CAPTURE(StartToScreen, Socket, LineKind::kSocket)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(15);
+// Echo times are a few hundred microseconds and the machine's load moves them
+// by as much: many keys, door and cat key by key, medians.
 BENCHMARK_CAPTURE(KeyToEcho, Pty, LineKind::kPty)
     ->Arg(1)
     ->Arg(2)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
-    ->Iterations(40);
+    ->Iterations(400);
 BENCHMARK_CAPTURE(KeyToEcho, Socket, LineKind::kSocket)
     ->Arg(1)
     ->Arg(2)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
-    ->Iterations(40);
+    ->Iterations(400);
 BENCHMARK_CAPTURE(BigDisplayFile, Pty, kit_line::Far::kPty, 1, 2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
