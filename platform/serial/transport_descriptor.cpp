@@ -24,7 +24,6 @@
 #include "platform/process/end_signals.h"
 #include "platform/process/line_waits.h"
 #include "platform/process/program_exit.h"
-#include "platform/process/ready_read.h"
 #include "platform/process/terminal_modes.h"
 #include "platform/serial/transport.h"
 
@@ -117,7 +116,8 @@ std::size_t BlockingChunk(int fd) {
     return ::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode) ? PIPE_BUF : kTtyChunk;
 }
 
-bool WritesWithoutBlocking(int fd) {
+// The open file description is non-blocking: reads and writes return at once.
+bool NeverBlocks(int fd) {
     const int flags = ::fcntl(fd, F_GETFL);
     return flags >= 0 && (flags & O_NONBLOCK) != 0;
 }
@@ -132,8 +132,9 @@ class DescriptorLine final : public Transport {
           owns_(owns),
           endSignalIsHangup_(endSignalIsHangup),
           socket_(IsSocket(input)),
+          inputNeverBlocks_(socket_ || NeverBlocks(input)),
           outputIsSocket_(IsSocket(output)),
-          outputNeverBlocks_(outputIsSocket_ || WritesWithoutBlocking(output)),
+          outputNeverBlocks_(outputIsSocket_ || NeverBlocks(output)),
           blockingChunk_(BlockingChunk(output)),
           queueIsTheWire_(QueueIsTheWire(output)) {
         if (!outputNeverBlocks_ && description == OutputDescription::kOwnWhereItCan) {
@@ -176,19 +177,37 @@ class DescriptorLine final : public Transport {
         if (gone_ || buffer.empty()) {
             return 0;
         }
-        // One look answers both questions of a status: nothing has come and
-        // nobody has left, so the carrier asked for next needs no look of its own.
-        pollfd poller{input_, static_cast<short>(POLLIN | POLLRDHUP), 0};
-        if (::poll(&poller, 1, 0) == 0) {
+        // One call looks and takes: a socket or a description of the door's
+        // own that never blocks is read at once, any other after one poll().
+        // Nothing there and nobody gone answers the carrier asked for next too.
+        if (!inputNeverBlocks_) {
+            pollfd poller{input_, static_cast<short>(POLLIN | POLLRDHUP), 0};
+            if (::poll(&poller, 1, 0) == 0) {
+                seenThere_ = true;
+                return 0;
+            }
+            if ((poller.revents & POLLIN) == 0) {
+                if ((poller.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+                    gone_ = true;
+                }
+                return 0;
+            }
+        }
+        const ssize_t got = socket_ ? ::recv(input_, buffer.data(), buffer.size(), MSG_DONTWAIT)
+                                    : ::read(input_, buffer.data(), buffer.size());
+        if (got > 0) {
+            return static_cast<std::size_t>(got);
+        }
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             seenThere_ = true;
             return 0;
         }
-        const std::optional<std::size_t> got = process::ReadIfReady(input_, buffer);
-        if (!got) {
+        // Readable yet nothing read: the other side hung up. A socket or pipe
+        // reads 0; a pty whose other side is closed fails with EIO.
+        if (got == 0 || errno != EINTR) {
             gone_ = true;
-            return 0;
         }
-        return *got;
+        return 0;
     }
 
     void Write(std::span<const std::uint8_t> bytes) override {
@@ -399,6 +418,7 @@ class DescriptorLine final : public Transport {
     bool owns_;
     bool endSignalIsHangup_;
     bool socket_;
+    bool inputNeverBlocks_;
     bool outputIsSocket_;
     bool outputNeverBlocks_;
     std::size_t blockingChunk_;

@@ -171,7 +171,9 @@ std::uint16_t TransmitBlock(Line& line, std::span<const std::uint8_t> bytes) {
 // door cannot hang on a dead line.
 std::uint16_t Receive(Line& line) {
     for (;;) {
-        Fill(line);
+        if (line.received.empty()) {
+            Fill(line);
+        }
         if (!line.received.empty()) {
             const std::uint8_t byte = line.received.front();
             line.received.pop_front();
@@ -278,7 +280,10 @@ void VirtualFossil::Call(Registers& r) {
             r.ax = 0;  // the buffer comes with CallWithBuffer only
             break;
         case kPeek:
-            Fill(*line);
+            // A byte held answers without a look at the line (the status looks).
+            if (line->received.empty()) {
+                Fill(*line);
+            }
             r.ax = line->received.empty() ? kNothingWaiting : line->received.front();
             break;
         default:
