@@ -11,6 +11,7 @@
 #include "kit/session/session.h"
 #include "platform/process/clock.h"
 #include "platform/process/end_signals.h"
+#include "platform/process/line_waits.h"
 #include "platform/screen/local_console.h"
 
 namespace kit::input {
@@ -46,8 +47,9 @@ void WaitForInputOrTimeout(output::Door& door) {
         wakes.push_back(endSignal);
     }
     std::chrono::milliseconds timeout = UntilTheNextClockMinute(door.session);
-    if (const platform::process::WakeSource port = PortWakes(door.line); port.Exists()) {
-        wakes.push_back(port);
+    if (const std::vector<platform::process::WakeSource> port = PortWakes(door.line);
+        !port.empty()) {
+        wakes.insert(wakes.end(), port.begin(), port.end());
     } else if (PortInUse(door.line)) {
         timeout = std::min(timeout, kPortPollInterval);
     }
@@ -58,6 +60,9 @@ std::uint8_t WaitKey(output::Door& door) {
     std::int32_t count = 0;
     int lastSeen = 0;  // a minute value, not the current minute
     while (true) {
+        // What answered the last key (its echo) leaves before the checks,
+        // not after them.
+        platform::process::SendHeldOutput();
         const int minute = door.session.clock->Now().minute;
         if (minute != lastSeen) {
             ++count;
