@@ -74,8 +74,12 @@ void FossilPort::Flush() {
 void FossilPort::Hangup() {
     FossilHangup(driver_, Port(), *session_.clock);
 }
-platform::process::WakeSource FossilPort::Wakes() const {
-    return FossilWakes(driver_, Port());
+std::vector<platform::process::WakeSource> FossilPort::Wakes() const {
+    const platform::process::WakeSource wakes = FossilWakes(driver_, Port());
+    if (!wakes.Exists()) {
+        return {};
+    }
+    return {wakes};
 }
 
 std::uint8_t FossilPort::Port() const {

@@ -122,7 +122,7 @@ class FossilPort final : public ComPort {
     bool Ring() override;
     void Flush() override;
     void Hangup() override;
-    [[nodiscard]] platform::process::WakeSource Wakes() const override;
+    [[nodiscard]] std::vector<platform::process::WakeSource> Wakes() const override;
 
   private:
     [[nodiscard]] std::uint8_t Port() const;

@@ -30,9 +30,9 @@ bool PortInUse(Line& line) {
     return line.session.config.baudRate != 0 && knownDriver;
 }
 
-platform::process::WakeSource PortWakes(Line& line) {
+std::vector<platform::process::WakeSource> PortWakes(Line& line) {
     const ComPort* driver = line.Driver();
-    return driver != nullptr ? driver->Wakes() : platform::process::WakeSource();
+    return driver != nullptr ? driver->Wakes() : std::vector<platform::process::WakeSource>();
 }
 
 void PortOpen(Line& line) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "kit/text/counted_string.h"
 #include "platform/process/wake_source.h"
@@ -43,14 +44,14 @@ class ComPort {
     virtual void Hangup() = 0;
     // Raised when the caller's input arrives or the caller goes away, for an
     // idle door to sleep on; none when the driver has nothing to offer.
-    [[nodiscard]] virtual platform::process::WakeSource Wakes() const { return {}; }
+    [[nodiscard]] virtual std::vector<platform::process::WakeSource> Wakes() const { return {}; }
 };
 
 // A port is in use: a speed is configured and the driver number is 1 or 2.
 [[nodiscard]] bool PortInUse(Line& line);
 
-// The wake source of the driver in use; none with no port in use.
-[[nodiscard]] platform::process::WakeSource PortWakes(Line& line);
+// The wake sources of the driver in use; none with no port in use.
+[[nodiscard]] std::vector<platform::process::WakeSource> PortWakes(Line& line);
 
 void PortOpen(Line& line);
 void PortClose(Line& line);

@@ -113,8 +113,13 @@ void UartPort::Flush() {
 void UartPort::Hangup() {
     UartHangup(*session_.clock);
 }
-platform::process::WakeSource UartPort::Wakes() const {
-    return platform::serial::InterruptWakes();
+std::vector<platform::process::WakeSource> UartPort::Wakes() const {
+    std::vector<platform::process::WakeSource> wakes = platform::serial::ForegroundLineWakes();
+    if (const platform::process::WakeSource served = platform::serial::InterruptWakes();
+        served.Exists()) {
+        wakes.push_back(served);
+    }
+    return wakes;
 }
 
 UartState& Uart() {

@@ -103,7 +103,9 @@ class UartPort final : public ComPort {
     bool Ring() override;
     void Flush() override;
     void Hangup() override;
-    [[nodiscard]] platform::process::WakeSource Wakes() const override;
+    // The interrupt's wake and the lines whose input the wait's next port
+    // look takes itself.
+    [[nodiscard]] std::vector<platform::process::WakeSource> Wakes() const override;
 
   private:
     session::Session& session_;

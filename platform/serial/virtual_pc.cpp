@@ -2,6 +2,9 @@
 // 16450 at each COM base address. A reader thread per opened UART raises its
 // receive interrupt: it runs the installed handler under the interrupt lock,
 // only while the handler is installed, the IRQ unmasked, OUT2 and IER bit 0 set.
+// A foreground waiting for a key watches the line too and raises the
+// interrupt itself on what it finds there, so a key reaches the driver's
+// ring without a hop to the reader thread and back.
 
 #include <poll.h>
 
@@ -27,6 +30,8 @@ using namespace uart;
 
 thread_local bool holdsInterruptLock = false;
 thread_local bool onReaderThread = false;
+// The foreground is raising an interrupt of a line it looked at itself.
+thread_local bool servingOnForeground = false;
 
 class VirtualPc final : public PcBus {
   public:
@@ -36,6 +41,7 @@ class VirtualPc final : public PcBus {
             for (std::size_t i = 0; i < uarts_.size(); ++i) {
                 if (chipReady_[i].load()) {
                     uarts_[i]->SendHeld();
+                    ForegroundGoesOn(i);  // it sends, so it no longer waits on the line
                 }
             }
         });
@@ -84,7 +90,9 @@ class VirtualPc final : public PcBus {
                 std::uint8_t current = inService_.load();
                 current = static_cast<std::uint8_t>(current & (current - 1));
                 inService_ = current;
-                if (!onReaderThread) {
+                if (onReaderThread || servingOnForeground) {
+                    NudgeAwaitingService();
+                } else {
                     NudgeAll();
                 }
             }
@@ -96,6 +104,7 @@ class VirtualPc final : public PcBus {
             const auto offset =
                 static_cast<std::uint8_t>(port - kComPorts[static_cast<std::size_t>(index)].base);
             if (offset != kInterruptEnable && offset != kModemControl) {
+                SendingTo(static_cast<std::size_t>(index), uart);
                 uart.Write(offset, value);  // no say in whether the reader may go on
                 return;
             }
@@ -110,7 +119,9 @@ class VirtualPc final : public PcBus {
     void OutBlock(std::uint16_t port, std::span<const std::uint8_t> bytes) override {
         const int index = ComIndex(port);
         if (index >= 0 && port == kComPorts[static_cast<std::size_t>(index)].base) {
-            Uart(index).WriteData(bytes);  // the transmit side only: nothing to nudge
+            VirtualUart& uart = Uart(index);
+            SendingTo(static_cast<std::size_t>(index), uart);
+            uart.WriteData(bytes);
             return;
         }
         PcBus::OutBlock(port, bytes);
@@ -153,10 +164,41 @@ class VirtualPc final : public PcBus {
     }
 
     process::WakeSource Wakes() const override { return wake_.Source(); }
-    // The foreground is about to read its ring: a reader whose handler left
-    // a byte for want of room tries again.
+
+    // From here until it writes to the chip again, the foreground takes what
+    // these lines bring: their reader threads step aside rather than race it.
+    std::vector<process::WakeSource> ForegroundLines() override {
+        std::vector<process::WakeSource> lines;
+        for (std::size_t i = 0; i < uarts_.size(); ++i) {
+            if (!chipReady_[i].load(std::memory_order_acquire)) {
+                continue;
+            }
+            const VirtualUart& uart = *uarts_[i];
+            if (uart.HasLine() && !callerGone_[i].load() && uart.ReceiveInterruptOn() &&
+                !uart.DataReady()) {
+                foregroundTakes_[i] = true;
+                if (!readerAside_[i].load()) {
+                    Nudge(i);  // to step aside now, not to race the foreground for the next key
+                }
+                lines.push_back(process::WakeSource::OfDescriptor(uart.Descriptor()));
+            }
+        }
+        return lines;
+    }
+
+    // The foreground is about to read its ring: it takes what its lines hold
+    // itself, and a reader whose handler left a byte for want of room tries again.
     void TakeWakes() override {
-        wake_.Take();
+        if (raised_.load(std::memory_order_relaxed) && raised_.exchange(false)) {
+            wake_.Take();
+        }
+        if (!holdsInterruptLock) {
+            for (std::size_t i = 0; i < uarts_.size(); ++i) {
+                if (chipReady_[i].load(std::memory_order_acquire) && uarts_[i]->HasLine()) {
+                    TakeOnForeground(i);
+                }
+            }
+        }
         for (std::size_t i = 0; i < leftByte_.size(); ++i) {
             if (leftByte_[i].load(std::memory_order_relaxed) && leftByte_[i].exchange(false)) {
                 Nudge(i);
@@ -212,7 +254,11 @@ class VirtualPc final : public PcBus {
         return *uarts_[i];
     }
 
-    void Wake() { wake_.Raise(); }
+    // Raised before noted, so a TakeWakes that finds it noted finds it raised.
+    void Wake() {
+        wake_.Raise();
+        raised_ = true;
+    }
 
     // Something that decides whether COM(i+1)'s reader may raise its
     // interrupt has changed: it looks again.
@@ -221,6 +267,47 @@ class VirtualPc final : public PcBus {
     void NudgeAll() {
         for (std::size_t i = 0; i < control_.size(); ++i) {
             if (chipReady_[i].load()) {
+                Nudge(i);
+            }
+        }
+    }
+
+    // The foreground writes to COM(i+1)'s chip. A reply to a key (its echo)
+    // goes out before the reader is called back, when the held FIFO is sent;
+    // more output than that calls it back at once, for the caller's XOFF.
+    void SendingTo(std::size_t i, const VirtualUart& uart) {
+        if (!uart.TransmitEmpty()) {
+            ForegroundGoesOn(i);
+        }
+    }
+
+    // The foreground no longer waits on COM(i+1)'s line: a reader that
+    // stepped aside takes it up again.
+    void ForegroundGoesOn(std::size_t i) {
+        if (foregroundTakes_[i].load(std::memory_order_relaxed)) {
+            foregroundTakes_[i] = false;
+            if (readerAside_[i].exchange(false)) {
+                Nudge(i);
+            }
+        }
+    }
+
+    // The reader leaves the line to a foreground that watches it; false when
+    // it takes the line itself. Noted before the look, so a foreground that
+    // goes on after it nudges this reader.
+    bool StepAside(std::size_t i) {
+        readerAside_[i] = true;
+        if (foregroundTakes_[i].load()) {
+            return true;
+        }
+        readerAside_[i] = false;
+        return false;
+    }
+
+    // An interrupt ended: the readers that found theirs in service look again.
+    void NudgeAwaitingService() {
+        for (std::size_t i = 0; i < awaitingService_.size(); ++i) {
+            if (awaitingService_[i].load() && awaitingService_[i].exchange(false)) {
                 Nudge(i);
             }
         }
@@ -239,46 +326,85 @@ class VirtualPc final : public PcBus {
     void Serve(std::size_t i) {
         onReaderThread = true;
         VirtualUart& uart = *uarts_[i];
-        bool callerGone = false;
+        // What this thread took from the line may still be in the chip: it
+        // raises all of it before it leaves the line to the foreground.
+        bool holding = false;
         while (!stopping_) {
             control_[i].Take();
             bool watchLine = false;
-            if (uart.ReceiveInterruptOn()) {
+            if (uart.ReceiveInterruptOn() && (holding || !StepAside(i))) {
                 uart.Advance();
-                if (uart.DataReady()) {
+                holding = uart.DataReady();
+                if (holding) {
                     // Straight on while the handler takes bytes; asleep while
                     // it cannot be called or leaves the byte (its ring is full).
                     const std::uint64_t taken = uart.BytesTaken();
-                    if (RaiseInterrupt(IrqLine(i), uart)) {
+                    if (RaiseInterrupt(i, uart)) {
                         if (uart.BytesTaken() != taken) {
                             continue;
                         }
                         leftByte_[i] = true;
                     }
                 } else {
-                    watchLine = !callerGone;
+                    watchLine = !callerGone_[i].load() && !StepAside(i);
                 }
             }
             std::array<pollfd, 2> watched{
                 {{control_[i].Source().Descriptor(), POLLIN, 0}, {uart.Descriptor(), POLLIN, 0}}};
             if (::poll(watched.data(), watchLine ? 2 : 1, -1) > 0 && watchLine &&
-                watched[1].revents != 0 && !uart.TakeFromLine() && uart.QueueEmpty()) {
-                callerGone = true;  // a hung-up line stays readable: stop watching it
-                Wake();
+                watched[1].revents != 0) {
+                holding = true;
+                if (!uart.TakeFromLine() && uart.QueueEmpty()) {
+                    callerGone_[i] = true;  // a hung-up line stays readable: stop watching it
+                    Wake();
+                }
             }
         }
     }
 
-    bool RaiseInterrupt(std::uint8_t irq, VirtualUart& uart) {
+    // What the reader thread does with COM(i+1)'s line, done by the
+    // foreground as it is about to read its ring: what came is raised as the
+    // receive interrupt on this thread, one byte after another while the
+    // handler takes them.
+    void TakeOnForeground(std::size_t i) {
+        VirtualUart& uart = *uarts_[i];
+        if (callerGone_[i].load() || !uart.ReceiveInterruptOn()) {
+            return;
+        }
+        uart.Advance();
+        if (!uart.DataReady()) {
+            if (!uart.TakeFromLine() && uart.QueueEmpty()) {
+                callerGone_[i] = true;
+                return;
+            }
+            uart.Advance();
+        }
+        servingOnForeground = true;
+        while (uart.DataReady()) {
+            const std::uint64_t taken = uart.BytesTaken();
+            if (!RaiseInterrupt(i, uart) || uart.BytesTaken() == taken) {
+                break;  // not to be raised now, or no room: the reader takes it later
+            }
+        }
+        servingOnForeground = false;
+    }
+
+    bool RaiseInterrupt(std::size_t i, VirtualUart& uart) {
+        const std::uint8_t irq = IrqLine(i);
         DisableInterrupts();
+        // Noted before the look: an end of interrupt after it nudges this reader.
+        if (onReaderThread) {
+            awaitingService_[i] = true;
+        }
         const bool deliver = Deliverable(irq, uart);
         if (deliver) {
+            awaitingService_[i] = false;
             inService_ = static_cast<std::uint8_t>(inService_.load() | (1U << irq));
             vectors_[kFirstIrqVector + irq].load()();
         }
         EnableInterrupts();
-        if (deliver) {
-            Wake();
+        if (deliver && !servingOnForeground) {
+            Wake();  // the foreground that raised it knows
         }
         return deliver;
     }
@@ -291,6 +417,13 @@ class VirtualPc final : public PcBus {
     std::array<std::atomic<bool>, 8> chipReady_{};
     std::array<process::WakeSignal, 8> control_;
     std::array<std::atomic<bool>, 8> leftByte_{};
+    std::array<std::atomic<bool>, 8> callerGone_{};
+    // The reader found its interrupt not to be raised (one in service, say).
+    std::array<std::atomic<bool>, 8> awaitingService_{};
+    // The foreground watches the line (ForegroundLines) and has not written
+    // to the chip since; its reader left the line to it.
+    std::array<std::atomic<bool>, 8> foregroundTakes_{};
+    std::array<std::atomic<bool>, 8> readerAside_{};
     std::array<std::unique_ptr<VirtualUart>, 8> uarts_;
     std::array<std::thread, 8> readers_;
     std::array<std::string, 8> failures_;
@@ -298,6 +431,8 @@ class VirtualPc final : public PcBus {
     std::array<std::atomic<int>, 8> wiredIrq_{-1, -1, -1, -1, -1, -1, -1, -1};
     std::atomic<bool> stopping_{false};
     process::WakeSignal wake_;
+    // wake_ was raised since the last TakeWakes.
+    std::atomic<bool> raised_{false};
     // Last, so it is taken back before the chips it sends for go.
     process::HeldOutput heldOutput_;
 };
@@ -370,6 +505,9 @@ void SetInterruptVector(std::uint8_t number, InterruptHandler handler) {
 }
 process::WakeSource InterruptWakes() {
     return Bus().Wakes();
+}
+std::vector<process::WakeSource> ForegroundLineWakes() {
+    return Bus().ForegroundLines();
 }
 void TakeInterruptWakes() {
     Bus().TakeWakes();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/process/wake_source.h"
 #include "platform/serial/uart_registers.h"
@@ -36,6 +37,13 @@ class PcBus {
     // Raised once an interrupt has been served since the last TakeWakes,
     // or a line's caller went away; none when the bus has none.
     [[nodiscard]] virtual process::WakeSource Wakes() const { return {}; }
+    // The lines a waiting foreground watches itself, until it next writes to
+    // their chip: what TakeWakes finds on them it raises as their interrupt
+    // on its own thread, so a key needs no hop through a reader thread. Only
+    // lines whose chip is listening and holds no byte; empty when the bus
+    // has none.
+    [[nodiscard]] virtual std::vector<process::WakeSource> ForegroundLines() { return {}; }
+    // Called by the foreground before it looks at its ring.
     virtual void TakeWakes() {}
     // The serial card at base raises irq (0 to 7), as its jumper is set.
     virtual void WireIrq(std::uint16_t /*base*/, std::uint8_t /*irq*/) {}
@@ -52,6 +60,7 @@ void EnableInterrupts();
 InterruptHandler GetInterruptVector(std::uint8_t number);
 void SetInterruptVector(std::uint8_t number, InterruptHandler handler);
 [[nodiscard]] process::WakeSource InterruptWakes();
+[[nodiscard]] std::vector<process::WakeSource> ForegroundLineWakes();
 void TakeInterruptWakes();
 void WireComIrq(std::uint16_t base, std::uint8_t irq);
 [[nodiscard]] std::string ComLineFailure(std::uint16_t base);

@@ -221,7 +221,7 @@ void VirtualUart::Advance() {
     }
 }
 
-bool VirtualUart::DataReady() {
+bool VirtualUart::DataReady() const {
     return dataReady_;
 }
 
@@ -235,11 +235,11 @@ bool VirtualUart::QueueEmpty() {
     return queue_.empty();
 }
 
-bool VirtualUart::InterruptRequested() {
+bool VirtualUart::InterruptRequested() const {
     return dataReady_ && ReceiveInterruptOn();
 }
 
-bool VirtualUart::ReceiveInterruptOn() {
+bool VirtualUart::ReceiveInterruptOn() const {
     return (interruptEnable_ & kReceivedDataInterrupt) != 0 && (modemControl_ & kOut2) != 0;
 }
 

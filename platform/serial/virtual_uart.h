@@ -45,15 +45,17 @@ class VirtualUart {
     bool TakeFromLine();
     // Moves the next queued byte into the receive buffer register when it is free.
     void Advance();
-    [[nodiscard]] bool DataReady();
+    [[nodiscard]] bool DataReady() const;
     // How many received bytes a driver has read from the chip so far.
     [[nodiscard]] std::uint64_t BytesTaken();
     [[nodiscard]] bool QueueEmpty();
     // Data ready, the received-data interrupt enabled and OUT2 on.
-    [[nodiscard]] bool InterruptRequested();
+    [[nodiscard]] bool InterruptRequested() const;
     // The received-data interrupt enabled and OUT2 on: a driver is listening.
-    [[nodiscard]] bool ReceiveInterruptOn();
+    [[nodiscard]] bool ReceiveInterruptOn() const;
     [[nodiscard]] int Descriptor() const;
+    // Nothing waits in the transmit FIFO (the foreground's to ask).
+    [[nodiscard]] bool TransmitEmpty() const { return transmit_.empty(); }
     [[nodiscard]] bool HasLine() const { return line_ != nullptr; }
 
   private:

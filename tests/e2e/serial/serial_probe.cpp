@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "kit/comm/line.h"
 #include "kit/comm/port.h"
@@ -66,7 +67,10 @@ int main(int argc, char** argv) {
         // Sleep until the caller types or goes, as the door's key wait does,
         // what the line holds sent first.
         platform::process::SendHeldOutput();
-        pollfd poller{PortWakes(line).Descriptor(), POLLIN, 0};
-        ::poll(&poller, 1, 200);
+        std::vector<pollfd> watched;
+        for (const platform::process::WakeSource& wake : PortWakes(line)) {
+            watched.push_back(pollfd{wake.Descriptor(), POLLIN, 0});
+        }
+        ::poll(watched.data(), watched.size(), 200);
     }
 }

@@ -118,7 +118,7 @@ TEST_P(NoPortInUse, NeitherDriverIsReached) {
     EXPECT_FALSE(PortCharReady(line));
     EXPECT_FALSE(PortCarrier(line));
     EXPECT_FALSE(PortRing(line));
-    EXPECT_FALSE(PortWakes(line).Exists());
+    EXPECT_TRUE(PortWakes(line).empty());
     EXPECT_TRUE(bus.events.empty());
     EXPECT_TRUE(fossil.calls.empty());
 }

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kit/comm/port.h"
 #include "kit/input/key_input.h"
@@ -69,8 +70,11 @@ class ScriptedPort final : public ComPort {
     bool Ring() override { return ring; }
     void Flush() override {}
     void Hangup() override { ++hangups; }
-    platform::process::WakeSource Wakes() const override {
-        return platform::process::WakeSource::OfDescriptor(descriptor);
+    std::vector<platform::process::WakeSource> Wakes() const override {
+        if (descriptor < 0) {
+            return {};
+        }
+        return {platform::process::WakeSource::OfDescriptor(descriptor)};
     }
 
     void Type(std::string_view bytes) {
