@@ -2,6 +2,7 @@
 // receive interrupt, the ring and the flow control do with a real far side.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +34,37 @@ bool Eventually(Condition done) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// Sleeps as an idle key wait does, on the port's wake sources, at most ms.
+void WaitAsTheKeyWait(int ms) {
+    std::vector<pollfd> watched;
+    for (const platform::process::WakeSource& wake : platform::serial::ForegroundLineWakes()) {
+        watched.push_back(pollfd{wake.Descriptor(), POLLIN, 0});
+    }
+    watched.push_back(pollfd{platform::serial::InterruptWakes().Descriptor(), POLLIN, 0});
+    ::poll(watched.data(), watched.size(), ms);
+}
+
+// What the key wait takes from the ring in one look, as the port's CharReady looks.
+std::string TakeKeys() {
+    std::string keys;
+    platform::serial::TakeInterruptWakes();
+    while (UartCharReady()) {
+        keys.push_back(static_cast<char>(UartReadChar()));
+    }
+    return keys;
+}
+
+std::string ReadWhatArrived(const door_test::Descriptor& caller, std::size_t size) {
+    std::string arrived;
+    Eventually([&] {
+        for (char byte = 0; caller.Readable() && caller.Read(byte) == 1;) {
+            arrived.push_back(byte);
+        }
+        return arrived.size() >= size;
+    });
+    return arrived;
 }
 
 // One test: the virtual PC and COM7's line live as long as the program.
@@ -140,6 +172,129 @@ TEST(UartOnVirtualPc, TheVirtualChipIsA16550AWhoseFifoSendsArriveWhole) {
     EXPECT_EQ(arrived, std::string(sent.begin(), sent.end()));
     UartClose();
     ::unsetenv("DESIRE_COM3");
+}
+
+// Keys come in bursts while the door waits, echoes each and sends more
+// between them: the foreground and the reader thread each take some, and
+// every key reaches the ring once, in order, as every echo reaches the caller.
+TEST(UartOnVirtualPc, BurstsOfKeysBetweenWaitsAndEchoesArriveOnceInOrder) {
+    door_test::SocketPair sockets;
+    ASSERT_TRUE(sockets.ok());
+    ::setenv("DESIRE_COM5", ("fd:" + std::to_string(sockets.line.Release())).c_str(), 1);
+    UartReset();
+    UartOpen(5, 38400, 0, 0, 0, 8, 'N', 1);
+    ASSERT_TRUE(Uart().open);
+    door_test::FakeClock clock;
+    std::string typed;
+    std::string taken;
+    std::string echoed;
+    for (int burst = 0; burst < 60; ++burst) {
+        std::string keys;
+        for (int k = 0; k <= burst % 7; ++k) {
+            keys.push_back(static_cast<char>('A' + (burst * 7 + k) % 26));
+        }
+        typed += keys;
+        ASSERT_EQ(sockets.caller.Write(keys), static_cast<std::ptrdiff_t>(keys.size()));
+        if (burst % 3 == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the reader's turn
+        }
+        std::string got;
+        ASSERT_TRUE(Eventually([&] {
+            WaitAsTheKeyWait(20);
+            got += TakeKeys();
+            return taken.size() + got.size() >= typed.size();
+        })) << "burst "
+            << burst;
+        taken += got;
+        // The echo, and every fourth time a screen's worth more than one FIFO.
+        std::string reply = got;
+        if (burst % 4 == 0) {
+            reply += std::string(100, '.');
+        }
+        UartSendBytes(std::span(reinterpret_cast<const std::uint8_t*>(reply.data()), reply.size()),
+                      clock);
+        echoed += reply;
+        platform::process::SendHeldOutput();
+    }
+    EXPECT_EQ(taken, typed);
+    EXPECT_EQ(ReadWhatArrived(sockets.caller, echoed.size()), echoed);
+    WaitAsTheKeyWait(20);
+    EXPECT_EQ(TakeKeys(), "") << "nothing twice";
+    UartClose();
+    ::unsetenv("DESIRE_COM5");
+}
+
+// After a wait the foreground watches the line itself; once it sends, the
+// reader thread takes the line back: a key or the caller's XOFF that comes
+// during the send reaches the handler with no wait of the foreground's.
+TEST(UartOnVirtualPc, AfterAWaitTheSendGivesTheLineBackToTheReader) {
+    door_test::SocketPair sockets;
+    ASSERT_TRUE(sockets.ok());
+    ::setenv("DESIRE_COM6", ("fd:" + std::to_string(sockets.line.Release())).c_str(), 1);
+    UartReset();
+    UartOpen(6, 38400, 0, 0, 0, 8, 'N', 1);
+    ASSERT_TRUE(Uart().open);
+    door_test::FakeClock clock;
+    const std::string screen(200, '#');
+    const auto screenBytes =
+        std::span(reinterpret_cast<const std::uint8_t*>(screen.data()), screen.size());
+
+    // More than one FIFO sent: the reader is back before the block leaves.
+    WaitAsTheKeyWait(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the reader steps aside
+    UartSendBytes(screenBytes, clock);
+    ASSERT_EQ(sockets.caller.Write("k\x13"), 2);
+    EXPECT_TRUE(Eventually([] { return UartCharReady() && Uart().xoffReceived.load(); }))
+        << "a key and XOFF during the send";
+    EXPECT_EQ(UartReadChar(), 'k');
+    ASSERT_EQ(sockets.caller.Write("\x11"), 1);
+    ASSERT_TRUE(Eventually([] { return !Uart().xoffReceived.load(); }));
+    platform::process::SendHeldOutput();
+    EXPECT_EQ(ReadWhatArrived(sockets.caller, screen.size()), screen);
+
+    // A one-key echo: the reader is back once it has gone out.
+    WaitAsTheKeyWait(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    UartSendChar('e', clock);
+    platform::process::SendHeldOutput();
+    ASSERT_EQ(sockets.caller.Write("n"), 1);
+    EXPECT_TRUE(Eventually([] { return UartCharReady(); })) << "a key after the echo";
+    EXPECT_EQ(UartReadChar(), 'n');
+    EXPECT_EQ(ReadWhatArrived(sockets.caller, 1), "e");
+    UartClose();
+    ::unsetenv("DESIRE_COM6");
+}
+
+// Keys and then the caller's hang-up, while the door waits: the keys reach
+// the ring, then the carrier is gone, and the gone line wakes no more waits.
+TEST(UartOnVirtualPc, KeysBeforeAHangUpArriveAndTheGoneLineIsNotWatched) {
+    door_test::SocketPair sockets;
+    ASSERT_TRUE(sockets.ok());
+    ::setenv("DESIRE_COM2", ("fd:" + std::to_string(sockets.line.Release())).c_str(), 1);
+    UartReset();
+    UartOpen(2, 38400, 0, 0, 0, 8, 'N', 1);
+    ASSERT_TRUE(Uart().open);
+    EXPECT_FALSE(platform::serial::ForegroundLineWakes().empty())
+        << "a line a waiting door watches";
+    ASSERT_EQ(sockets.caller.Write("bye\r"), 4);
+    sockets.caller.Close();
+    std::string taken;
+    ASSERT_TRUE(Eventually([&] {
+        WaitAsTheKeyWait(20);
+        taken += TakeKeys();
+        return taken.size() >= 4;
+    }));
+    EXPECT_EQ(taken, "bye\r");
+    EXPECT_TRUE(Eventually([] {
+        TakeKeys();
+        return !UartCarrier();
+    }));
+    EXPECT_TRUE(Eventually([] {
+        TakeKeys();
+        return platform::serial::ForegroundLineWakes().empty();
+    })) << "a hung-up line stays readable: a wait on it would never sleep";
+    UartClose();
+    ::unsetenv("DESIRE_COM2");
 }
 
 }  // namespace

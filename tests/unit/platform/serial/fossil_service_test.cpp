@@ -188,6 +188,49 @@ TEST(VirtualFossil, XoffHoldsOutputUntilXonAndNeitherIsAKey) {
     ::unsetenv("DESIRE_COM6");
 }
 
+// Keys the driver holds answer peek and receive without a look at the line,
+// yet the status still looks: the caller's XOFF behind them holds output,
+// and keys typed before a hang-up all arrive, in order, before it shows.
+TEST(VirtualFossil, HeldKeysLeaveTheStatusLookingAtTheLine) {
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    ::setenv("DESIRE_COM7", ("fd:" + std::to_string(fds[0])).c_str(), 1);
+    VirtualFossil fossil;
+    ASSERT_EQ(Call(fossil, 0x04, 0, 6).ax, platform::serial::fossil::kSignature);
+    const std::string burst = "abcdefghijklmnopqrstuvwxyz0123456789";
+    ASSERT_EQ(::write(fds[1], burst.data(), burst.size()), static_cast<ssize_t>(burst.size()));
+    pollfd poller{fds[0], POLLIN, 0};
+    ::poll(&poller, 1, 2000);
+    EXPECT_EQ(Call(fossil, 0x0C, 0, 6).ax, 'a');
+    ASSERT_EQ(::write(fds[1],
+                      "\x13"
+                      "XY",
+                      3),
+              3);
+    ::poll(&poller, 1, 2000);
+    EXPECT_EQ(Call(fossil, 0x02, 0, 6).ax, 'a') << "the first key, held since the peek";
+    Call(fossil, 0x03, 0, 6);  // the status looks at the line: the XOFF behind the keys
+    Call(fossil, 0x01, 'o', 6);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(::write(fds[1], "\x11", 1), 1);
+        ::close(fds[1]);  // and the caller goes
+    });
+    const auto start = std::chrono::steady_clock::now();
+    platform::process::SendHeldOutput();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    release.join();
+    EXPECT_GE(waited, std::chrono::milliseconds(250)) << "held from XOFF to XON";
+    std::string received;
+    for (std::uint16_t key = Call(fossil, 0x02, 0, 6).ax; (key & 0x8000) == 0;
+         key = Call(fossil, 0x02, 0, 6).ax) {
+        received.push_back(static_cast<char>(key));
+    }
+    EXPECT_EQ(received, burst.substr(1) + "XY") << "every key before the hang-up, in order";
+    EXPECT_EQ(Call(fossil, 0x03, 0, 6).ax & 0x0080, 0) << "then the carrier is gone";
+    ::unsetenv("DESIRE_COM7");
+}
+
 }  // namespace
 
 namespace {
