@@ -82,6 +82,10 @@ std::vector<platform::process::WakeSource> FossilPort::Wakes() const {
     return {wakes};
 }
 
+bool FossilPort::InputHeld() const {
+    return FossilInputHeld(driver_, Port());
+}
+
 std::uint8_t FossilPort::Port() const {
     return session_.config.portNumber;
 }
@@ -103,6 +107,11 @@ void FossilLockSpeed(FossilDriver& driver, std::uint8_t port, std::uint32_t spee
 platform::process::WakeSource FossilWakes(const FossilDriver& driver, std::uint8_t port) {
     const platform::serial::Int14Service* service = driver.ServiceInUse();
     return service != nullptr ? service->Wakes(PortDx(port)) : platform::process::WakeSource();
+}
+
+bool FossilInputHeld(const FossilDriver& driver, std::uint8_t port) {
+    const platform::serial::Int14Service* service = driver.ServiceInUse();
+    return service != nullptr && service->InputHeld(PortDx(port));
 }
 
 void FossilStart(FossilDriver& driver, std::uint8_t port, platform::screen::TextScreen& screen) {

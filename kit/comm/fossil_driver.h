@@ -75,6 +75,8 @@ void FossilLockSpeed(FossilDriver& driver, std::uint8_t port, std::uint32_t spee
 // Raised when input reaches the port or its caller goes; none: nothing to wait on.
 [[nodiscard]] platform::process::WakeSource FossilWakes(const FossilDriver& driver,
                                                         std::uint8_t port);
+// Bytes from the port the driver already holds (a status took them in).
+[[nodiscard]] bool FossilInputHeld(const FossilDriver& driver, std::uint8_t port);
 // Initialises the port; without a driver answering 1954h the program ends
 // with exit code 1 after four lines on the local screen.
 void FossilStart(FossilDriver& driver, std::uint8_t port, platform::screen::TextScreen& screen);
@@ -123,6 +125,7 @@ class FossilPort final : public ComPort {
     void Flush() override;
     void Hangup() override;
     [[nodiscard]] std::vector<platform::process::WakeSource> Wakes() const override;
+    [[nodiscard]] bool InputHeld() const override;
 
   private:
     [[nodiscard]] std::uint8_t Port() const;

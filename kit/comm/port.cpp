@@ -35,6 +35,11 @@ std::vector<platform::process::WakeSource> PortWakes(Line& line) {
     return driver != nullptr ? driver->Wakes() : std::vector<platform::process::WakeSource>();
 }
 
+bool PortInputHeld(Line& line) {
+    const ComPort* driver = line.Driver();
+    return driver != nullptr && driver->InputHeld();
+}
+
 void PortOpen(Line& line) {
     if (ComPort* driver = line.Driver()) {
         driver->Open();

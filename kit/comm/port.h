@@ -45,6 +45,9 @@ class ComPort {
     // Raised when the caller's input arrives or the caller goes away, for an
     // idle door to sleep on; none when the driver has nothing to offer.
     [[nodiscard]] virtual std::vector<platform::process::WakeSource> Wakes() const { return {}; }
+    // Input the driver already holds, taken in by a look other than the
+    // key's (a status): no wake announces it, so a wait must not sleep.
+    [[nodiscard]] virtual bool InputHeld() const { return false; }
 };
 
 // A port is in use: a speed is configured and the driver number is 1 or 2.
@@ -52,6 +55,8 @@ class ComPort {
 
 // The wake sources of the driver in use; none with no port in use.
 [[nodiscard]] std::vector<platform::process::WakeSource> PortWakes(Line& line);
+// The driver in use holds input no wake announces; false with no port in use.
+[[nodiscard]] bool PortInputHeld(Line& line);
 
 void PortOpen(Line& line);
 void PortClose(Line& line);

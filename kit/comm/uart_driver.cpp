@@ -113,6 +113,9 @@ void UartPort::Flush() {
 void UartPort::Hangup() {
     UartHangup(*session_.clock);
 }
+bool UartPort::InputHeld() const {
+    return UartCharReady();
+}
 std::vector<platform::process::WakeSource> UartPort::Wakes() const {
     std::vector<platform::process::WakeSource> wakes = platform::serial::ForegroundLineWakes();
     if (const platform::process::WakeSource served = platform::serial::InterruptWakes();

@@ -106,6 +106,7 @@ class UartPort final : public ComPort {
     // The interrupt's wake and the lines whose input the wait's next port
     // look takes itself.
     [[nodiscard]] std::vector<platform::process::WakeSource> Wakes() const override;
+    [[nodiscard]] bool InputHeld() const override;
 
   private:
     session::Session& session_;

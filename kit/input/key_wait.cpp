@@ -53,6 +53,10 @@ void WaitForInputOrTimeout(output::Door& door) {
     } else if (PortInUse(door.line)) {
         timeout = std::min(timeout, kPortPollInterval);
     }
+    // A key the carrier's look took in after the key's own look: no sleep.
+    if (PortInputHeld(door.line)) {
+        timeout = std::chrono::milliseconds(0);
+    }
     door.localConsole.WaitForInput(timeout, wakes);
 }
 

@@ -32,7 +32,7 @@ std::uint8_t WaitKey(output::Door& door);
 // The default idle wait, used while the console's idleWait is empty: the
 // console's wait for a local key, the caller's input, an end signal or the
 // next clock minute (a port without a wake source is looked at again after a
-// few milliseconds).
+// few milliseconds; one whose driver already holds input is not slept on).
 void WaitForInputOrTimeout(output::Door& door);
 
 // How long until the clock's minute changes. Everything the key wait checks

@@ -50,6 +50,9 @@ class Int14Service {
     }
     // Raised when input reaches port (DX) or its caller goes; none: nothing to wait on.
     [[nodiscard]] virtual process::WakeSource Wakes(std::uint16_t /*port*/) const { return {}; }
+    // Bytes from port (DX) the driver already holds, which no wake announces:
+    // a wait must not sleep on the line while they are there.
+    [[nodiscard]] virtual bool InputHeld(std::uint16_t /*port*/) const { return false; }
     // Why initialising port (DX) found no driver, as one line for the sysop;
     // empty when it did not fail.
     [[nodiscard]] virtual std::string OpenFailure(std::uint16_t /*port*/) const { return {}; }

@@ -310,6 +310,10 @@ process::WakeSource VirtualFossil::Wakes(std::uint16_t port) const {
     return process::WakeSource::OfDescriptor(ports_->lines[port].transport->Descriptor());
 }
 
+bool VirtualFossil::InputHeld(std::uint16_t port) const {
+    return port < kPorts && !ports_->lines[port].received.empty();
+}
+
 void VirtualFossil::LockSpeed(std::uint16_t port, std::uint32_t speed) {
     if (port < kPorts) {
         ports_->lockedSpeed[port] = speed;

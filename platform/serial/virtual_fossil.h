@@ -31,6 +31,7 @@ class VirtualFossil final : public Int14Service {
     void Call(Registers& registers) override;
     void CallWithBuffer(Registers& registers, std::span<const std::uint8_t> buffer) override;
     [[nodiscard]] process::WakeSource Wakes(std::uint16_t port) const override;
+    [[nodiscard]] bool InputHeld(std::uint16_t port) const override;
     [[nodiscard]] std::string OpenFailure(std::uint16_t port) const override;
     void LockSpeed(std::uint16_t port, std::uint32_t speed) override;
 

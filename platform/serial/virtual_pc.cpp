@@ -39,7 +39,7 @@ class VirtualPc final : public PcBus {
         wake_.Open();
         heldOutput_ = process::HeldOutput([this] {
             for (std::size_t i = 0; i < uarts_.size(); ++i) {
-                if (chipReady_[i].load()) {
+                if (chipReady_[i].load() && !uarts_[i]->TransmitEmpty()) {
                     uarts_[i]->SendHeld();
                     ForegroundGoesOn(i);  // it sends, so it no longer waits on the line
                 }

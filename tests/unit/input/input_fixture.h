@@ -58,6 +58,7 @@ class ScriptedPort final : public ComPort {
     void SendText(const Text& text) override { sent += text.str(); }
     void SendLine(const Text& text) override { sent += text.str() + "\r\n"; }
     bool CharReady() override { return !incoming.empty(); }
+    bool InputHeld() const override { return held; }
     std::uint8_t ReadChar() override {
         if (incoming.empty()) {
             return 0;
@@ -85,6 +86,7 @@ class ScriptedPort final : public ComPort {
     std::string sent;
     bool carrier = true;
     bool ring = false;
+    bool held = false;  // the driver holds input that no wake announces
     int hangups = 0;
     int descriptor = -1;
 };

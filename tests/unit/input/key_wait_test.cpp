@@ -78,6 +78,15 @@ TEST_F(IdleWaitTest, TheNextClockMinuteIsWhatTheChecksWaitFor) {
     }
 }
 
+// A key taken in by the carrier's look, after the key's own look found
+// nothing, wakes no descriptor: the pass must not sleep on it.
+TEST_F(IdleWaitTest, InputTheDriverHoldsLeavesNoSleep) {
+    port.descriptor = pipe_->readEnd.get();
+    port.held = true;
+    clock.Set(platform::process::LocalTime{2026, 12, 22, 12, 0, 0, 0});
+    EXPECT_LT(Timed(WaitForInputOrTimeout).count(), 500);
+}
+
 TEST_F(IdleWaitTest, APortWithoutADescriptorIsLookedAtAgainSoon) {
     port.descriptor = -1;
     clock.Set(platform::process::LocalTime{2026, 12, 22, 12, 0, 0, 0});

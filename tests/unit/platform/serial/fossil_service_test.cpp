@@ -202,6 +202,7 @@ TEST(VirtualFossil, HeldKeysLeaveTheStatusLookingAtTheLine) {
     pollfd poller{fds[0], POLLIN, 0};
     ::poll(&poller, 1, 2000);
     EXPECT_EQ(Call(fossil, 0x0C, 0, 6).ax, 'a');
+    EXPECT_TRUE(fossil.InputHeld(6)) << "what a wait must not sleep on";
     ASSERT_EQ(::write(fds[1],
                       "\x13"
                       "XY",
@@ -227,6 +228,7 @@ TEST(VirtualFossil, HeldKeysLeaveTheStatusLookingAtTheLine) {
         received.push_back(static_cast<char>(key));
     }
     EXPECT_EQ(received, burst.substr(1) + "XY") << "every key before the hang-up, in order";
+    EXPECT_FALSE(fossil.InputHeld(6));
     EXPECT_EQ(Call(fossil, 0x03, 0, 6).ax & 0x0080, 0) << "then the carrier is gone";
     ::unsetenv("DESIRE_COM7");
 }
