@@ -1,6 +1,7 @@
 // Clock and date texts, and the distance between two clock texts.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "kit/text/text_functions.h"
@@ -22,8 +23,30 @@ Text TwoDigits(int value) {
     return digits;
 }
 
+namespace {
+
+// Two digits of value (0 to 99) at place; other values as TwoDigits writes them.
+void PutTwoDigits(std::string& text, int value) {
+    if (value >= 0 && value <= 99) {
+        text.push_back(static_cast<char>('0' + value / 10));
+        text.push_back(static_cast<char>('0' + value % 10));
+    } else {
+        text += TwoDigits(value).view();
+    }
+}
+
+}  // namespace
+
 Text TimeText(const ClockReading& now) {
-    return TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second);
+    // The key wait writes it every pass: one text, no chain of them.
+    std::string text;
+    text.reserve(kClockTextLength);
+    PutTwoDigits(text, now.hour);
+    text.push_back(':');
+    PutTwoDigits(text, now.minute);
+    text.push_back(':');
+    PutTwoDigits(text, now.second);
+    return Text(text);
 }
 
 Text DateText(const ClockReading& now) {
@@ -57,34 +80,25 @@ bool IsClockText(const Text& text) {
 
 std::int32_t SecondsUntil(const Text& a, const Text& b) {
     // A text that is no clock time (a damaged logon time, a garbled schedule
-    // line) means "no valid time" rather than some distance the stepping finds.
+    // line) means "no valid time" rather than some distance.
     if (!IsClockText(a) || !IsClockText(b)) {
         return kNoValidTime;
     }
-    const std::string_view target = b.view();
-    // A's hours and minutes with B's seconds: the seconds of both are ignored.
-    Text current = Text(a.view().substr(0, 6)) + target.substr(6, 2);
-    int steps = 0;
-    // A day of minutes reaches every valid time; a text that is no valid time is never met
-    // (or never left), so the stepping stops there.
-    while (current != b && steps < kMinutesPerDay) {
-        int hour = TextToInt(Text(current.view().substr(0, 2)));
-        int minute = TextToInt(Text(current.view().substr(3, 2)));
-        ++minute;
-        if (minute == 60) {
-            minute = 0;
-            ++hour;
-        }
-        if (hour == 24) {
-            hour = 0;
-        }
-        ++steps;
-        current = TwoDigits(hour) + target.substr(2, 1) + TwoDigits(minute) + target.substr(5, 3);
+    // Whole minutes forward from A's hour and minute to B's (the seconds of
+    // both are ignored). Every minute after A's own is written with B's
+    // separators, so A's minute itself is B only where they match; else B
+    // is met a whole day on.
+    const std::string_view from = a.view();
+    const std::string_view to = b.view();
+    const auto minuteOfDay = [](std::string_view clock) {
+        return ((clock[0] - '0') * 10 + (clock[1] - '0')) * 60 + (clock[3] - '0') * 10 +
+               (clock[4] - '0');
+    };
+    int minutes = (minuteOfDay(to) - minuteOfDay(from) + kMinutesPerDay) % kMinutesPerDay;
+    if (minutes == 0 && (from[2] != to[2] || from[5] != to[5])) {
+        minutes = kMinutesPerDay;
     }
-    if (current != b) {
-        return kNoValidTime;
-    }
-    return steps * 60;
+    return minutes * 60;
 }
 
 }  // namespace kit::text

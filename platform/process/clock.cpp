@@ -13,8 +13,16 @@ class LocalSystemClock final : public Clock {
     LocalTime Now() override {
         const auto now = std::chrono::system_clock::now();
         const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-        std::tm parts{};
-        ::localtime_r(&seconds, &parts);
+        // The key wait asks several times a pass; the local time of one
+        // second is worked out once (the zone's rules are the C library's,
+        // read once anyway).
+        thread_local std::time_t convertedSecond = -1;
+        thread_local std::tm converted{};
+        if (seconds != convertedSecond) {
+            ::localtime_r(&seconds, &converted);
+            convertedSecond = seconds;
+        }
+        const std::tm& parts = converted;
         const auto sinceEpoch = now.time_since_epoch();
         const auto millis =
             std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000;
