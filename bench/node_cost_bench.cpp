@@ -329,6 +329,13 @@ void KeyToEcho(benchmark::State& state, LineKind kind) {
     state.counters["door_echo_us"] = 1e6 * Median(doorEcho);
     state.counters["cat_echo_us"] = 1e6 * Median(catEcho);
     state.counters["echo_over_cat"] = Median(doorEcho) / Median(catEcho);
+    // What the door adds to cat's echo of the same key, key by key: steadier
+    // than the ratio when the machine's own wake-up time moves both.
+    std::vector<double> added;
+    for (std::size_t k = 0; k < doorEcho.size(); ++k) {
+        added.push_back(doorEcho[k] - catEcho[k]);
+    }
+    state.counters["door_added_us"] = 1e6 * Median(added);
 }
 
 // The seconds from start to the far side's last byte, bytes having come.
