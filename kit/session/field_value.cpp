@@ -4,6 +4,7 @@
 #include <limits>
 #include <system_error>
 
+#include "kit/text/decimal_float.h"
 #include "platform/dos/cp437.h"
 
 namespace kit::session {
@@ -61,16 +62,14 @@ std::optional<std::string> ParseValue(FieldValue value, char& field) {
 
 std::optional<std::string> ParseValue(FieldValue value, double& field) {
     const std::string_view text = value.text;
-    double number = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (value.quoted || text.empty() || end != text.data() + text.size() ||
-        error == std::errc::invalid_argument) {
+    const std::optional<kit::text::DecimalFloat> number = kit::text::ReadDecimalFloat(text);
+    if (value.quoted || !number) {
         return "\"" + std::string(text) + "\" is not a number";
     }
-    if (error == std::errc::result_out_of_range) {
+    if (number->outOfRange) {
         return std::string(text) + " is out of range for an 8-byte float";
     }
-    field = number;
+    field = number->value;
     return std::nullopt;
 }
 
@@ -105,9 +104,7 @@ std::string FormatValue(char field) {
 }
 
 std::string FormatValue(double field) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, field);
-    return std::string(buffer, result.ptr);
+    return kit::text::ShortestDecimal(field);
 }
 
 std::string FormatText(std::string_view bytes) {

@@ -1,7 +1,6 @@
 // Numbers read from texts and written as texts.
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -119,20 +118,29 @@ Text LongToText(std::int32_t value, std::uint16_t width) {
 }
 
 Text FloatToText(double value, std::uint16_t width) {
-    if (std::isnan(value)) {
+    if (value != value) {  // NaN
         return SignedText(0, width);
     }
-    // Exact halves go away from zero (2.5 gives 3, -2.5 gives -3). Whole values beyond
-    // the 64-bit range (infinities included) are written as the nearest end of that range.
-    const double whole = std::round(value);
+    // Whole values beyond the 64-bit range (infinities included) are written as the
+    // nearest end of that range.
     constexpr double kTwoTo63 = 9223372036854775808.0;
-    if (whole >= kTwoTo63) {
+    if (value >= kTwoTo63) {
         return SignedText(std::numeric_limits<std::int64_t>::max(), width);
     }
-    if (whole < -kTwoTo63) {
+    if (value < -kTwoTo63) {
         return SignedText(std::numeric_limits<std::int64_t>::min(), width);
     }
-    return SignedText(static_cast<std::int64_t>(whole), width);
+    // Exact halves go away from zero (2.5 gives 3, -2.5 gives -3). The fraction is
+    // exact: a value and its truncation lie within a factor of two of each other,
+    // and from 2^52 on every value is whole. By hand, as the door links no maths library.
+    auto whole = static_cast<std::int64_t>(value);
+    const double fraction = value - static_cast<double>(whole);
+    if (fraction >= 0.5) {
+        ++whole;
+    } else if (fraction <= -0.5) {
+        --whole;
+    }
+    return SignedText(whole, width);
 }
 
 }  // namespace kit::text

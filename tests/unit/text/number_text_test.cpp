@@ -143,15 +143,18 @@ TEST_P(FloatToTextCases, WritesTheNearestWholeNumber) {
     EXPECT_EQ(FloatToText(c.value, static_cast<std::uint16_t>(c.width)).str(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rounding, FloatToTextCases,
-                         testing::Values(FloatCase{0.0, 0, "0"}, FloatCase{12.0, 4, "  12"},
-                                         FloatCase{2.4999, 0, "2"}, FloatCase{2.5, 0, "3"},
-                                         FloatCase{3.5, 0, "4"}, FloatCase{-2.5, 0, "-3"},
-                                         FloatCase{0.5, 0, "1"}, FloatCase{-0.5, 0, "-1"},
-                                         FloatCase{2.6, 0, "3"}, FloatCase{-2.6, 0, "-3"},
-                                         FloatCase{-7.0, 4, "  -7"},
-                                         // Small negatives round to a plain 0, never "-0".
-                                         FloatCase{-0.4, 0, "0"}, FloatCase{-0.0, 2, " 0"}));
+INSTANTIATE_TEST_SUITE_P(
+    Rounding, FloatToTextCases,
+    testing::Values(FloatCase{0.0, 0, "0"}, FloatCase{12.0, 4, "  12"}, FloatCase{2.4999, 0, "2"},
+                    FloatCase{2.5, 0, "3"}, FloatCase{3.5, 0, "4"}, FloatCase{-2.5, 0, "-3"},
+                    FloatCase{0.5, 0, "1"}, FloatCase{-0.5, 0, "-1"}, FloatCase{2.6, 0, "3"},
+                    FloatCase{-2.6, 0, "-3"}, FloatCase{-7.0, 4, "  -7"},
+                    // The largest double below a half stays 0,
+                    // where adding 0.5 first would round it up.
+                    FloatCase{0.49999999999999994, 0, "0"}, FloatCase{-0.49999999999999994, 0, "0"},
+                    FloatCase{4503599627370497.0, 0, "4503599627370497"},
+                    // Small negatives round to a plain 0, never "-0".
+                    FloatCase{-0.4, 0, "0"}, FloatCase{-0.0, 2, " 0"}));
 
 INSTANTIATE_TEST_SUITE_P(
     LargeValues, FloatToTextCases,
