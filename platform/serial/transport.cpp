@@ -252,6 +252,19 @@ int ConnectWithin(const addrinfo& at, std::string& failure) {
 
 }  // namespace
 
+void Transport::WritePieces(std::span<const std::span<const std::uint8_t>> pieces) {
+    std::size_t size = 0;
+    for (const std::span<const std::uint8_t> piece : pieces) {
+        size += piece.size();
+    }
+    std::vector<std::uint8_t> joined;
+    joined.reserve(size);
+    for (const std::span<const std::uint8_t> piece : pieces) {
+        joined.insert(joined.end(), piece.begin(), piece.end());
+    }
+    Write(joined);
+}
+
 std::optional<TransportSpec> ParseTransportSpec(std::string_view text, std::string* mistake) {
     std::string ignored;
     std::string& why = mistake != nullptr ? *mistake : ignored;

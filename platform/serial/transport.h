@@ -45,6 +45,9 @@ class Transport {
     // Hands all of bytes on, waiting a bounded time for room; to a gone
     // caller they go out into nothing.
     virtual void Write(std::span<const std::uint8_t> bytes) = 0;
+    // Hands pieces on in order, as one Write of them joined. A line that can
+    // send them gathered does so from where they are; any other joins them.
+    virtual void WritePieces(std::span<const std::span<const std::uint8_t>> pieces);
     // Becomes readable when input arrives or the other side goes away.
     [[nodiscard]] virtual int Descriptor() const = 0;
     // The modem lines afresh. A device without modem lines shows CTS, DSR

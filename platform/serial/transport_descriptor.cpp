@@ -6,18 +6,22 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -122,6 +126,57 @@ bool NeverBlocks(int fd) {
     return flags >= 0 && (flags & O_NONBLOCK) != 0;
 }
 
+// One gathered call's worth of vectors; a telnet block needs one each side
+// of every doubled IAC.
+constexpr std::size_t kMostVectors = 64;
+
+// What is still to be written of a run of pieces.
+class PiecesLeft {
+  public:
+    explicit PiecesLeft(std::span<const std::span<const std::uint8_t>> pieces) : pieces_(pieces) {
+        SkipWritten();
+    }
+    [[nodiscard]] bool Done() const { return pieces_.empty(); }
+    // Fills vectors with the next bytes, at most limit of them; how many it filled.
+    std::size_t Next(std::span<iovec, kMostVectors> vectors, std::size_t limit) const {
+        std::size_t count = 0;
+        std::size_t offset = offset_;
+        for (const std::span<const std::uint8_t> piece : pieces_) {
+            if (count == vectors.size() || limit == 0) {
+                break;
+            }
+            const std::size_t size = std::min(piece.size() - offset, limit);
+            if (size > 0) {
+                // iovec's base is not const, though writev and sendmsg only read it.
+                vectors[count++] = {const_cast<std::uint8_t*>(piece.data() + offset), size};
+                limit -= size;
+            }
+            offset = 0;
+        }
+        return count;
+    }
+    // Takes n written bytes off the front.
+    void Take(std::size_t n) {
+        while (n > 0 && !pieces_.empty()) {
+            const std::size_t here = std::min(n, pieces_.front().size() - offset_);
+            offset_ += here;
+            n -= here;
+            SkipWritten();
+        }
+    }
+
+  private:
+    void SkipWritten() {
+        while (!pieces_.empty() && offset_ == pieces_.front().size()) {
+            pieces_ = pieces_.subspan(1);
+            offset_ = 0;
+        }
+    }
+
+    std::span<const std::span<const std::uint8_t>> pieces_;
+    std::size_t offset_ = 0;  // into pieces_.front()
+};
+
 class DescriptorLine final : public Transport {
   public:
     DescriptorLine(int input, int output, bool owns, bool endSignalIsHangup,
@@ -211,9 +266,17 @@ class DescriptorLine final : public Transport {
     }
 
     void Write(std::span<const std::uint8_t> bytes) override {
+        const std::span<const std::uint8_t> pieces[] = {bytes};
+        WritePieces(pieces);
+    }
+
+    // The pieces go out gathered, as many at once as one call takes: a
+    // caller's block and its telnet doubling leave together, uncopied.
+    void WritePieces(std::span<const std::span<const std::uint8_t>> pieces) override {
         const auto until = std::chrono::steady_clock::now() + kWriteBound;
         bool shownRoom = false;
-        while (!bytes.empty() && !gone_) {
+        PiecesLeft left(pieces);
+        while (!left.Done() && !gone_) {
             // A descriptor that blocks is written only once poll() shows room.
             if (!outputNeverBlocks_) {
                 if (!WaitForRoom(until)) {
@@ -221,15 +284,22 @@ class DescriptorLine final : public Transport {
                 }
                 shownRoom = true;
             }
-            const std::size_t size =
-                outputNeverBlocks_ ? bytes.size() : std::min(bytes.size(), blockingChunk_);
-            const ssize_t put =
-                outputIsSocket_ ? ::send(output_, bytes.data(), size, MSG_NOSIGNAL | MSG_DONTWAIT)
-                                : ::write(output_, bytes.data(), size);
+            std::array<iovec, kMostVectors> vectors{};
+            const std::size_t count =
+                left.Next(vectors, outputNeverBlocks_ ? SIZE_MAX : blockingChunk_);
+            ssize_t put = 0;
+            if (outputIsSocket_) {
+                msghdr message{};
+                message.msg_iov = vectors.data();
+                message.msg_iovlen = count;
+                put = ::sendmsg(output_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+            } else {
+                put = ::writev(output_, vectors.data(), static_cast<int>(count));
+            }
             if (put >= 0) {
                 stalled_ = false;
                 shownRoom = false;
-                bytes = bytes.subspan(static_cast<std::size_t>(put));
+                left.Take(static_cast<std::size_t>(put));
                 continue;
             }
             if (errno == EINTR) {

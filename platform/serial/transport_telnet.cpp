@@ -10,7 +10,9 @@
 #include <libtelnet.h>
 #include <poll.h>
 
+#include <array>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -25,7 +27,7 @@ class TelnetLibrary {
     explicit TelnetLibrary(std::string_view name) : library_(name) {
         loaded_ = library_.Find(init, "telnet_init") && library_.Find(release, "telnet_free") &&
                   library_.Find(negotiate, "telnet_negotiate") &&
-                  library_.Find(receive, "telnet_recv") && library_.Find(send, "telnet_send");
+                  library_.Find(receive, "telnet_recv");
     }
 
     [[nodiscard]] bool Loaded() const { return loaded_; }
@@ -35,7 +37,6 @@ class TelnetLibrary {
     decltype(&::telnet_free) release = nullptr;
     decltype(&::telnet_negotiate) negotiate = nullptr;
     decltype(&::telnet_recv) receive = nullptr;
-    decltype(&::telnet_send) send = nullptr;
 
   private:
     process::SharedLibrary library_;
@@ -58,6 +59,8 @@ constexpr std::uint8_t kSb = 250;
 constexpr std::uint8_t kSe = 240;
 constexpr std::uint8_t kWill = 251;
 constexpr std::uint8_t kDont = 254;
+// The most runs of one block sent gathered: one more than its IACs.
+constexpr std::size_t kMostRuns = 64;
 // Longer than any option a door reads: a subnegotiation beyond it is dropped.
 constexpr std::size_t kLongestSubnegotiation = 512;
 // The parts of one subnegotiation come together; after a pause this long
@@ -204,12 +207,33 @@ class TelnetLine final : public WrappingTransport {
         return taken;
     }
 
+    // Doubling IAC is all telnet does to data on a line that never
+    // compresses, so the block leaves from the caller's buffer: the runs
+    // between IACs gathered, each IAC ending one run and starting the next.
+    // A block with more IACs than one gathered send takes is doubled into
+    // a copy instead; either way it is one write.
     void Write(std::span<const std::uint8_t> bytes) override {
         std::lock_guard lock(mutex_);
-        if (telnet_ != nullptr) {
-            library_->send(telnet_, reinterpret_cast<const char*>(bytes.data()), bytes.size());
-            SendOutgoing();
+        if (telnet_ == nullptr || bytes.empty()) {
+            return;
         }
+        std::array<std::span<const std::uint8_t>, kMostRuns> runs;
+        std::size_t count = 0;
+        std::size_t from = 0;  // where the run being found starts
+        std::size_t look = 0;  // where the next IAC is looked for
+        while (const void* found = std::memchr(bytes.data() + look, kIac, bytes.size() - look)) {
+            if (count + 1 == runs.size()) {
+                WriteDoubled(bytes);
+                return;
+            }
+            const auto at =
+                static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - bytes.data());
+            runs[count++] = bytes.subspan(from, at + 1 - from);
+            from = at;
+            look = at + 1;
+        }
+        runs[count++] = bytes.subspan(from);
+        inner_->WritePieces(std::span(runs).first(count));
     }
 
   private:
@@ -217,7 +241,7 @@ class TelnetLine final : public WrappingTransport {
         static_cast<TelnetLine*>(self)->Handle(*event);
     }
 
-    // Runs inside telnet_recv or telnet_send, with mutex_ held.
+    // Runs inside telnet_recv, telnet_negotiate or telnet_init, with mutex_ held.
     void Handle(const telnet_event_t& event) {
         switch (event.type) {
             case TELNET_EV_DATA:
@@ -225,8 +249,8 @@ class TelnetLine final : public WrappingTransport {
                                    event.data.size));
                 break;
             case TELNET_EV_SEND:
-                // libtelnet hands a block on in pieces (one for each doubled
-                // IAC): they leave as one write once it is done.
+                // libtelnet's answers come in pieces: they leave as one write
+                // once what came is taken.
                 outgoing_.insert(outgoing_.end(), event.data.buffer,
                                  event.data.buffer + event.data.size);
                 break;
@@ -245,6 +269,18 @@ class TelnetLine final : public WrappingTransport {
             inner_->Write(outgoing_);
             outgoing_.clear();
         }
+    }
+
+    void WriteDoubled(std::span<const std::uint8_t> bytes) {
+        outgoing_.clear();
+        outgoing_.reserve(2 * bytes.size());
+        for (const std::uint8_t byte : bytes) {
+            outgoing_.push_back(byte);
+            if (byte == kIac) {
+                outgoing_.push_back(kIac);
+            }
+        }
+        SendOutgoing();
     }
 
     void TakeData(std::span<const std::uint8_t> data) {
