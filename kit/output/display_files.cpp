@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "kit/output/byte_runs.h"
 #include "kit/output/door.h"
 #include "kit/output/print_routines.h"
 #include "kit/session/file_exists.h"
@@ -157,10 +158,10 @@ bool PrintDisplayLine(Door& door, DisplayText& file, Text& piece) {
     for (;;) {
         const std::string_view ahead = file.Ahead();
         const std::size_t room = std::min(ahead.size(), kPieceLimit - piece.size());
-        std::size_t run = 0;
-        while (run < room && !EndsRun(static_cast<std::uint8_t>(ahead[run]))) {
-            ++run;
-        }
+        // Every byte that ends a run is below 1Ch.
+        const std::size_t run = OrdinaryLength(
+            ahead.substr(0, room), [](char c) { return !EndsRun(static_cast<std::uint8_t>(c)); },
+            [](std::uint64_t word) { return AnyByteBelow(word, kEsc + 1); });
         if (run > 0) {
             piece.Append(ahead.substr(0, run));
             file.Skip(run);

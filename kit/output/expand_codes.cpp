@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "kit/output/byte_runs.h"
 #include "kit/output/code_actions.h"
 #include "kit/output/colour_sequences.h"
 #include "kit/output/door.h"
@@ -124,10 +125,13 @@ class CodeScanner {
     // together as each of them would be alone.
     void OrdinaryRun() {
         const std::string_view rest = text_.view().substr(p_);
-        std::size_t n = 1;  // the first is ordinary: the scan looked at it
-        while (n < rest.size() && !MayStartCode(rest[n])) {
-            ++n;
-        }
+        // The first is ordinary: the scan looked at it.
+        const std::size_t n = 1 + OrdinaryLength(
+                                      rest.substr(1), [](char c) { return !MayStartCode(c); },
+                                      [](std::uint64_t word) {
+                                          return AnyByteIs(word, '@') || AnyByteIs(word, ':') ||
+                                                 AnyByteBelow(word, 2);
+                                      });
         out_.PlaceEach(rest.substr(0, n));
         afterMacro_ = false;
         lastLength_ = 0;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
+#include "kit/output/byte_runs.h"
 #include "kit/output/door.h"
 #include "kit/output/screen_mode.h"
 #include "kit/session/local_window.h"
@@ -124,7 +126,7 @@ void ResetColours(TerminalState& state) {
 
 // As many parameters as the longest sequence can hold (one ";" each).
 struct Params {
-    std::array<int, 64> values{};
+    std::array<int, 64> values;  // only the first count are set and read
     std::size_t count = 0;
     bool tooLong = false;
 };
@@ -413,9 +415,9 @@ void TerminalWrite(Door& door, std::string_view text) {
         // Outside a sequence, everything but ESC and the controls 07h-0Dh is a glyph.
         std::size_t glyphs = 0;
         if (door.console.terminal.escBuffer.empty()) {
-            while (glyphs < text.size() && IsGlyph(text[glyphs])) {
-                ++glyphs;
-            }
+            // ESC and those controls are all below 1Ch.
+            glyphs = OrdinaryLength(
+                text, IsGlyph, [](std::uint64_t word) { return AnyByteBelow(word, kEsc + 1); });
         }
         if (glyphs == 0) {
             const std::size_t taken = WholeSequence(door, text);
