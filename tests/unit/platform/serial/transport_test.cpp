@@ -7,11 +7,13 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <random>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -410,6 +412,7 @@ class ScriptedLine final : public platform::serial::Transport {
     }
     void Write(std::span<const std::uint8_t> bytes) override {
         written += bytes.size();
+        kept.append(bytes.begin(), bytes.end());
         ++writeCalls;
     }
     int Descriptor() const override { return -1; }
@@ -421,6 +424,7 @@ class ScriptedLine final : public platform::serial::Transport {
     void SetFormat(const platform::serial::LineFormat&) override {}
     void Drain() override {}
     std::size_t written = 0;
+    std::string kept;
     int writeCalls = 0;
 
   private:
@@ -440,6 +444,82 @@ TEST(Telnet, TheOpeningAndEachBlockLeaveInOneWrite) {
           "c");
     EXPECT_EQ(inner.writeCalls, 2) << "libtelnet's pieces around each doubled IAC go together";
     EXPECT_EQ(inner.written, 15U + 9U);
+}
+
+// Blocks where the runs sent around each doubled IAC could go wrong: what
+// the caller receives, in one write each, as libtelnet's escaping would send it.
+struct TelnetBlock {
+    const char* name;
+    std::string block;
+};
+
+std::vector<TelnetBlock> TelnetBlocks() {
+    std::string manyIacs;
+    for (int i = 0; i < 200; ++i) {
+        manyIacs += i % 3 == 0 ? "\xFF" : "x\xFF";  // more IACs than one gathered send
+    }
+    std::string bigBlock(70000, 'b');
+    bigBlock[0] = '\xFF';
+    bigBlock[65535] = '\xFF';
+    bigBlock.back() = '\r';
+    return {
+        {"no IAC", "plain text\r\n"},
+        {"an IAC alone", "\xFF"},
+        {"IAC first",
+         "\xFF"
+         "abc"},
+        {"IAC last", "abc\xFF"},
+        {"IACs in a row",
+         "a\xFF\xFF\xFF"
+         "b"},
+        {"IAC at both ends",
+         "\xFF"
+         "mid\xFF"},
+        {"CR at the end", "line\r"},
+        {"CR NUL and CR LF as given", std::string("a\r\0b\r\n", 6)},
+        {"IAC before a CR at the end", "a\xFF\r"},
+        {"a run of 63 IACs", std::string(63, '\xFF')},
+        {"a run of 64 IACs", std::string(64, '\xFF')},
+        {"many IACs", manyIacs},
+        {"beyond a socket's block", bigBlock},
+    };
+}
+
+std::string IacsDoubled(const std::string& block) {
+    std::string doubled;
+    for (const char c : block) {
+        doubled += c;
+        if (c == '\xFF') {
+            doubled += c;
+        }
+    }
+    return doubled;
+}
+
+TEST(Telnet, EachBlockLeavesWithItsIacsDoubledInOneWrite) {
+    for (const TelnetBlock& c : TelnetBlocks()) {
+        auto scripted = std::make_unique<ScriptedLine>(std::vector<std::uint8_t>{});
+        const ScriptedLine& inner = *scripted;
+        auto line = platform::serial::WithTelnet(std::move(scripted));
+        const int opening = inner.writeCalls;
+        const std::size_t openingBytes = inner.kept.size();
+        Write(*line, c.block);
+        EXPECT_EQ(inner.kept.substr(openingBytes), IacsDoubled(c.block)) << c.name;
+        EXPECT_EQ(inner.writeCalls, opening + 1) << c.name;
+    }
+}
+
+TEST_F(SocketLine, TelnetBlocksReachTheCallerWithTheirIacsDoubled) {
+    auto line = platform::serial::WithTelnet(Plain());
+    EXPECT_EQ(ReadPeer(fds[1], 15).size(), 15U);  // the opening
+    for (const TelnetBlock& c : TelnetBlocks()) {
+        const std::string want = IacsDoubled(c.block);
+        std::string got;
+        std::thread reader([&] { got = ReadPeer(fds[1], want.size()); });
+        Write(*line, c.block);
+        reader.join();
+        EXPECT_EQ(got, want) << c.name;
+    }
 }
 
 // Whatever a caller sends, through telnet and UTF-8 decoding: every read
@@ -609,6 +689,47 @@ void NeverSetsNonBlockingAndStaysBounded(platform::serial::OutputDescription des
         ::close(input);
         ::close(handed.door);
         ::close(handed.caller);
+    }
+}
+
+// Pieces, empty ones among them and more than one gathered call takes,
+// arrive in order and whole through each way a handed line is written.
+TEST(HandedOverLine, PiecesArriveInOrderThroughEveryDescription) {
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < 300; ++i) {
+        texts.push_back(i % 7 == 0
+                            ? std::string()
+                            : std::string(1 + (i * 37) % 500, static_cast<char>('a' + i % 26)));
+    }
+    std::vector<std::span<const std::uint8_t>> pieces;
+    std::string want;
+    for (const std::string& text : texts) {
+        pieces.emplace_back(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        want += text;
+    }
+    for (const auto description : {platform::serial::OutputDescription::kOwnWhereItCan,
+                                   platform::serial::OutputDescription::kHandedOnly}) {
+        for (const HandedOver handed : {Pipe(), Pty()}) {
+            SCOPED_TRACE(handed.kind);
+            if (std::string_view(handed.kind) == "pty") {
+                termios raw{};
+                ::tcgetattr(handed.caller, &raw);
+                ::cfmakeraw(&raw);
+                ::tcsetattr(handed.caller, TCSANOW, &raw);
+            }
+            const int input = ::dup(handed.door);
+            auto line = platform::serial::DescriptorTransport(input, handed.door, false, false,
+                                                              description);
+            std::string got;
+            std::thread reader([&] { got = ReadPeer(handed.caller, want.size()); });
+            line->WritePieces(pieces);
+            reader.join();
+            EXPECT_EQ(got, want);
+            line.reset();
+            ::close(input);
+            ::close(handed.door);
+            ::close(handed.caller);
+        }
     }
 }
 
