@@ -139,7 +139,8 @@ Params ReadParams(const EscapeBuffer& buffer, std::size_t wanted) {
     std::string_view rest = buffer.view().substr(std::min<std::size_t>(2, buffer.size()));
     Params params;
     while (params.count < std::min(wanted, params.values.size())) {
-        if (std::none_of(rest.begin(), rest.end(), IsDigit)) {
+        // A lambda, not the function's address, so the test is inlined.
+        if (std::none_of(rest.begin(), rest.end(), [](char c) { return IsDigit(c); })) {
             break;
         }
         if (rest.front() == ';') {
