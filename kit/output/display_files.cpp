@@ -206,22 +206,31 @@ void ShowDisplayLines(Door& door, platform::dos::ByteFileReader& reader) {
 }
 
 // The next line's first 255 characters; the rest of it, its CR and one LF
-// after the CR are taken off the file.
+// after the CR are taken off the file. The line is taken as runs up to its
+// CR (or a Ctrl-Z, which ends the file).
 Text ReadTextLine(DisplayText& file) {
     Text line;
     for (;;) {
-        const std::optional<std::uint8_t> byte = file.Next();
-        if (!byte) {
+        const std::string_view ahead = file.Ahead();
+        if (ahead.empty()) {
             return line;
         }
-        if (*byte == kCr) {
+        // CR and Ctrl-Z are both below 1Bh.
+        const std::size_t run = OrdinaryLength(
+            ahead,
+            [](char c) {
+                return static_cast<std::uint8_t>(c) != kCr &&
+                       static_cast<std::uint8_t>(c) != kCtrlZ;
+            },
+            [](std::uint64_t word) { return AnyByteBelow(word, kCtrlZ + 1); });
+        line.Append(ahead.substr(0, std::min(run, kPieceLimit - line.size())));
+        file.Skip(run);
+        if (run < ahead.size() && static_cast<std::uint8_t>(ahead[run]) == kCr) {
+            file.Skip(1);
             if (file.Peek() == kLf) {
-                static_cast<void>(file.Next());
+                file.Skip(1);
             }
             return line;
-        }
-        if (line.size() < kPieceLimit) {
-            line.Append(static_cast<char>(*byte));
         }
     }
 }
