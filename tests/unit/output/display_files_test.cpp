@@ -176,6 +176,46 @@ INSTANTIATE_TEST_SUITE_P(
                     {"text:" + std::string(254, 'z'), "text:z"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
+class TextLines : public DisplayFileTest, public ::testing::WithParamInterface<LineEndCase> {};
+
+TEST_P(TextLines, LinesAsTheyAreSent) {
+    const LineEndCase& c = GetParam();
+    dir.Write("PLAIN.PCB", c.bytes);
+    EXPECT_TRUE(ShowTextFile(door, Name("PLAIN")));
+    EXPECT_EQ(port.sent, c.sent);
+}
+
+// A line longer than what the file is read in at a time, and line ends
+// where one read's bytes end and the next begin.
+std::string AcrossReads(std::size_t before, const std::string& end, const std::string& after) {
+    return std::string(before, 'r') + end + after;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TextLines,
+    ::testing::Values(
+        LineEndCase{"CrLfAndLoneCr", "one\r\ntwo\rthree", {"line:one", "line:two", "line:three"}},
+        LineEndCase{"LoneLineFeedIsText", "a\nb\r\n\nc", {"line:a\nb", "line:\nc"}},
+        LineEndCase{"EscapesAndCodesAsText", "\x1B[1m@X0F\r\n", {"line:\x1B[1m@X0F"}},
+        LineEndCase{"CtrlZEndsTheFile", "seen\r\nhalf\x1Agone\r\n", {"line:seen", "line:half"}},
+        LineEndCase{"CtrlZAfterACr", "seen\r\x1A\nnever", {"line:seen"}},
+        LineEndCase{"LongLineKeepsItsFirst255",
+                    std::string(300, 'q') + "\r\nnext",
+                    {"line:" + std::string(255, 'q'), "line:next"}},
+        LineEndCase{"LineLongerThanARead",
+                    std::string(10000, 'L') + "\r\nz",
+                    {"line:" + std::string(255, 'L'), "line:z"}},
+        LineEndCase{"CrEndsARead",
+                    AcrossReads(4095, "\r\n", "next"),
+                    {"line:" + std::string(255, 'r'), "line:next"}},
+        LineEndCase{"LfStartsARead",
+                    AcrossReads(4094, "\r\n", "next"),
+                    {"line:" + std::string(255, 'r'), "line:next"}},
+        LineEndCase{"CtrlZStartsARead",
+                    AcrossReads(4096, "\x1A", "hidden"),
+                    {"line:" + std::string(255, 'r')}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 TEST_F(DisplayFileTest, CodesInTheFileAreExpanded) {
     dir.Write("HELLO.PCB", "@X0FHi @USERNAME@");
     EXPECT_TRUE(ShowDisplayFile(door, Name("HELLO")));
