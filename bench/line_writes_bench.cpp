@@ -2,7 +2,7 @@
 // door on a board with a full wall, through each driver, with the caller on a
 // pty named as COM1, on the door's stdio (a pty), and on a loopback telnet
 // socket handed over as telnet:fd:N. The door runs under strace, which logs
-// each write, writev and sendto on the line's descriptor until the first
+// each write, writev, sendto and sendmsg on the line's descriptor until the first
 // prompt has arrived; the figures are those calls and the bytes they carried.
 // Needs strace; the door is build/skriblet beside this program's folder, or
 // SKRIBLET.
@@ -53,10 +53,11 @@ struct Count {
     long bytes = 0;
 };
 
-// The write calls on descriptor fd in strace's log (-y shows it as fd<...>).
+// The write calls on descriptor fd in strace's log (-y shows it as fd<...>;
+// a short call's result is padded to a column).
 Count LineWrites(const std::string& log, int fd) {
-    const std::regex call("^\\d+ +(write|writev|sendto)\\(" + std::to_string(fd) +
-                          "<[^\\n]*\\) = (\\d+)$");
+    const std::regex call("^\\d+ +(write|writev|sendto|sendmsg)\\(" + std::to_string(fd) +
+                          "<[^\\n]*\\) += (\\d+)$");
     Count count;
     std::istringstream lines(log);
     std::string line;
@@ -74,7 +75,8 @@ void WallScreenWrites(benchmark::State& state, Line kind) {
     const door_bench::FullWallBoard board(static_cast<std::uint8_t>(state.range(0)));
     const std::string log = (board.root / "strace.log").string();
     const std::vector<std::string> strace = {
-        "strace", "-f", "-qq", "-y", "-s", "0", "-e", "trace=write,writev,sendto", "-o", log};
+        "strace", "-f", "-qq", "-y", "-s", "0", "-e", "trace=write,writev,sendto,sendmsg",
+        "-o",     log};
     Count count;
     for (auto _ : state) {
         int master = -1;
