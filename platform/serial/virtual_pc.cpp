@@ -18,6 +18,7 @@
 #include "platform/dos/environment.h"
 #include "platform/process/line_waits.h"
 #include "platform/process/wake_source.h"
+#include "platform/serial/interrupt_flag.h"
 #include "platform/serial/transport.h"
 #include "platform/serial/uart_registers.h"
 #include "platform/serial/virtual_pc.h"
@@ -129,7 +130,11 @@ class VirtualPc final : public PcBus {
 
     void DisableInterrupts() override {
         if (!holdsInterruptLock) {
-            interruptLock_.lock();
+            if (onReaderThread) {
+                interruptFlag_.ClearForInterrupt();
+            } else {
+                interruptFlag_.ClearForForeground();
+            }
             holdsInterruptLock = true;
         }
     }
@@ -137,7 +142,11 @@ class VirtualPc final : public PcBus {
     void EnableInterrupts() override {
         if (holdsInterruptLock) {
             holdsInterruptLock = false;
-            interruptLock_.unlock();
+            if (onReaderThread) {
+                interruptFlag_.SetForInterrupt();
+            } else {
+                interruptFlag_.SetForForeground();
+            }
         }
     }
 
@@ -409,7 +418,7 @@ class VirtualPc final : public PcBus {
         return deliver;
     }
 
-    std::mutex interruptLock_;
+    InterruptFlag interruptFlag_;
     std::atomic<std::uint8_t> mask_{0xB8};
     std::atomic<std::uint8_t> inService_{0};
     std::array<std::atomic<InterruptHandler>, 256> vectors_{};

@@ -1,0 +1,35 @@
+#pragma once
+
+// The virtual PC's interrupt flag. The foreground clears it (cli) around a
+// few register accesses many times a line, so its pair costs one
+// interlocked store and nothing else while no interrupt is being raised;
+// the reader threads that raise interrupts pay the rest. Either side holds
+// the other off exactly as a lock would: while the foreground has it
+// cleared, no interrupt thread does, and the other way round.
+
+#include <atomic>
+#include <mutex>
+
+namespace platform::serial {
+
+class InterruptFlag {
+  public:
+    // The thread that runs the program (or a test): returns with interrupts off.
+    void ClearForForeground();
+    void SetForForeground();
+    // A thread that raises interrupts: returns once no foreground has them
+    // off and no other interrupt thread holds them.
+    void ClearForInterrupt();
+    void SetForInterrupt();
+
+  private:
+    // Each side raises its own before it looks at the other's (sequentially
+    // consistent, so both cannot miss each other); the interrupt side backs
+    // off when it finds the foreground's up, so the foreground never waits
+    // for more than an interrupt's entry or its end.
+    std::atomic<bool> foreground_{false};
+    std::atomic<bool> interrupt_{false};
+    std::mutex interruptThreads_;
+};
+
+}  // namespace platform::serial
