@@ -216,13 +216,31 @@ class VirtualPc final : public PcBus {
     }
 
   private:
+    // A driver reaches its chip several times a FIFO: the base is found
+    // from the port's upper bits at once, not by a search.
     static int ComIndex(std::uint16_t port) {
-        for (std::size_t i = 0; i < kComPorts.size(); ++i) {
-            if (port >= kComPorts[i].base && port < kComPorts[i].base + kRegisterCount) {
-                return static_cast<int>(i);
-            }
+        static_assert(kRegisterCount == 8, "each chip's registers share the upper bits");
+        const auto base = static_cast<std::uint16_t>(port & ~(kRegisterCount - 1U));
+        switch (base) {
+            case kComPorts[0].base:
+                return 0;
+            case kComPorts[1].base:
+                return 1;
+            case kComPorts[2].base:
+                return 2;
+            case kComPorts[3].base:
+                return 3;
+            case kComPorts[4].base:
+                return 4;
+            case kComPorts[5].base:
+                return 5;
+            case kComPorts[6].base:
+                return 6;
+            case kComPorts[7].base:
+                return 7;
+            default:
+                return -1;
         }
-        return -1;
     }
 
     static std::string Hex(std::uint16_t value) {
