@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <string>
 
 #include "kit/comm/no_line.h"
@@ -86,7 +87,7 @@ void UartPort::SendLine(const Text& text) {
     // The line end goes with the text, so a chip with FIFOs takes both in one wait.
     std::array<std::uint8_t, Text::capacity + 2> line;  // only the bytes sent are filled
     const std::size_t size = text.size();
-    std::copy(text.begin(), text.end(), line.begin());
+    std::memcpy(line.data(), text.view().data(), size);  // char to byte: a copy, not a loop
     line[size] = '\n';
     line[size + 1] = '\r';
     UartSendBytes(std::span(line).first(size + 2), *session_.clock);
@@ -215,15 +216,20 @@ void UartOpen(std::uint8_t port, std::uint32_t speed, std::uint16_t base, std::u
                                   kDivisorLatch));
     platform::serial::PortOut(Register(kData), static_cast<std::uint8_t>(divisor & 0xFF));
     platform::serial::PortOut(Register(kInterruptEnable), static_cast<std::uint8_t>(divisor >> 8));
+    // The FIFOs, 64 bytes deep where the chip has them: a 16750 takes that
+    // only while the divisor latch is set.
+    platform::serial::PortOut(Register(kInterruptId), kFifoEnable | kDeepFifoEnable);
     platform::serial::PortOut(
         Register(kLineControl),
         static_cast<std::uint8_t>(platform::serial::PortIn(Register(kLineControl)) &
                                   ~kDivisorLatch));
 
-    // A 16550A answers with its FIFOs on; an 8250 or 16450 has none.
-    platform::serial::PortOut(Register(kInterruptId), kFifoEnable);
-    state.fifos =
-        (platform::serial::PortIn(Register(kInterruptId)) & kFifosEnabled) == kFifosEnabled;
+    // A 16550A or 16750 answers with its FIFOs on; an 8250 or 16450 has none.
+    const std::uint8_t id = platform::serial::PortIn(Register(kInterruptId));
+    state.fifos = (id & kFifosEnabled) == kFifosEnabled;
+    state.fifoDepth = !state.fifos                    ? 1
+                      : (id & kDeepFifosEnabled) != 0 ? kDeepTransmitFifoDepth
+                                                      : kTransmitFifoDepth;
     state.open = true;
 }
 
@@ -237,6 +243,7 @@ void UartClose() {
     if (state.fifos) {
         platform::serial::PortOut(Register(kInterruptId), 0x00);
         state.fifos = false;
+        state.fifoDepth = 1;
     }
     platform::serial::PortOut(kPicMask, state.savedMask);
     platform::serial::EnableInterrupts();
@@ -319,7 +326,7 @@ void UartSendBytes(std::span<const std::uint8_t> bytes, platform::process::Clock
     }
     while (!bytes.empty()) {
         const std::span<const std::uint8_t> fifo =
-            bytes.first(std::min(bytes.size(), kTransmitFifoDepth));
+            bytes.first(std::min(bytes.size(), state.fifoDepth));
         WaitToSend(clock);
         platform::serial::DisableInterrupts();
         platform::serial::PortOutBlock(Register(kData), fifo);

@@ -43,8 +43,10 @@ struct UartState {
     std::uint8_t savedLcr = 0;
     std::uint8_t savedMask = 0;
     platform::serial::InterruptHandler savedVector = nullptr;
-    // The chip is a 16550A whose FIFOs turned on: sends go a FIFO at a time.
+    // The chip is a 16550A or 16750 whose FIFOs turned on: sends go a FIFO
+    // at a time, of fifoDepth bytes (1 without FIFOs).
     bool fifos = false;
+    std::size_t fifoDepth = 1;
     // Last: a node writes only the ring's pages its caller's keys reach.
     std::array<std::uint8_t, kUartRingPlaces> ring{};
 };
@@ -72,7 +74,8 @@ void UartClose();
 // Waits on clock for the chip and the caller's XON.
 void UartSendChar(std::uint8_t b, platform::process::Clock& clock);
 // Every byte of bytes as UartSendChar sends one; with the chip's FIFOs on,
-// each wait is for a FIFO's worth, written with interrupts off at once.
+// each wait is for a FIFO's worth (16 bytes, 64 on a 16750), written with
+// interrupts off at once.
 void UartSendBytes(std::span<const std::uint8_t> bytes, platform::process::Clock& clock);
 [[nodiscard]] bool UartCharReady();
 // Only when UartCharReady: the next byte of the ring.

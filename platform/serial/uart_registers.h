@@ -1,6 +1,6 @@
 #pragma once
 
-// The 8250/16450/16550A UART and the 8259 interrupt controller as a program sees
+// The 8250/16450/16550A/16750 UART and the 8259 interrupt controller as a program sees
 // them through port I/O: register offsets, bits, and the COM ports' base
 // addresses and IRQs. The kit's UART driver and the virtual chip behind the
 // ports are written against these, so both sides agree on every bit.
@@ -34,6 +34,12 @@ constexpr std::uint8_t kFifosEnabled = 0xC0;  // a 16550A with its FIFOs on
 // transmit holding register takes this many bytes at once.
 constexpr std::uint8_t kFifoEnable = 0x01;
 constexpr std::size_t kTransmitFifoDepth = 16;
+// A 16750 also takes bit 5, written while the divisor latch is set: its
+// FIFOs are 64 bytes deep, and interrupt identification bit 5 shows so. A
+// 16550A ignores the bit and shows it clear.
+constexpr std::uint8_t kDeepFifoEnable = 0x20;
+constexpr std::uint8_t kDeepFifosEnabled = 0x20;
+constexpr std::size_t kDeepTransmitFifoDepth = 64;
 
 // Line control: data bits 5 + (value & kWordLength), then the rest.
 constexpr std::uint8_t kWordLength = 0x03;

@@ -74,7 +74,7 @@ std::uint8_t VirtualUart::Read(std::uint8_t offset) {
             return latch ? static_cast<std::uint8_t>(divisor_ >> 8) : interruptEnable_.load();
         case kInterruptId:
             return static_cast<std::uint8_t>(
-                (fifosOn_ ? kFifosEnabled : 0x00) |
+                (fifosOn_ ? kFifosEnabled | (deepFifos_ ? kDeepFifosEnabled : 0x00) : 0x00) |
                 (dataReady_ && (interruptEnable_ & kReceivedDataInterrupt) != 0
                      ? kReceivedDataPending
                      : kNoInterruptPending));
@@ -147,6 +147,9 @@ void VirtualUart::Write(std::uint8_t offset, std::uint8_t value) {
         }
         case kInterruptId:
             fifosOn_ = (value & kFifoEnable) != 0;
+            if (latch) {
+                deepFifos_ = (value & kDeepFifoEnable) != 0;  // as a 16750 takes it
+            }
             break;
         case kScratch:
             scratch_ = value;

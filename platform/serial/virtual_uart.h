@@ -1,6 +1,7 @@
 #pragma once
 
-// A 16450 UART (a 16550A once a driver turns its FIFOs on) whose line is a transport: line control
+// A 16450 UART (a 16550A once a driver turns its FIFOs on, a 16750 once it
+// asks for them 64 bytes deep) whose line is a transport: line control
 // and divisor become the transport's format, DTR and RTS its modem lines, the modem status comes
 // from it. Bytes sent wait in a transmit FIFO that goes to the line as one
 // block when full, when DTR, RTS or the format change, and when SendHeld is
@@ -80,6 +81,7 @@ class VirtualUart {
     std::uint8_t blockModemStatus_ = 0;
     std::uint8_t scratch_ = 0;
     bool fifosOn_ = false;
+    bool deepFifos_ = false;
     std::uint16_t divisor_ = 12;
     std::uint8_t appliedLineControl_ = 0;
     std::uint16_t appliedDivisor_ = 0;

@@ -67,10 +67,10 @@ class UartFixture : public testing::Test {
 TEST_F(UartFixture, OpenProgramsCom1At2400EightNoneOne) {
     UartOpen(1, 2400, 0, 0, 0, 8, 'N', 1);
     const Events expected = {
-        "in 3FB 1F",  "out 3FB 3", "getvec C",  "setvec C",  "cli",       "in 3FB 3",
-        "out 3FB 3",  "in 3FD 60", "in 3F8 0",  "in 21 B8",  "out 21 A8", "in 3F9 0",
-        "out 3F9 1",  "in 3FC 1",  "out 3FC 9", "sti",       "in 3FB 3",  "out 3FB 83",
-        "out 3F8 30", "out 3F9 0", "in 3FB 83", "out 3FB 3", "out 3FA 1", "in 3FA 1",
+        "in 3FB 1F",  "out 3FB 3", "getvec C",   "setvec C",  "cli",       "in 3FB 3",
+        "out 3FB 3",  "in 3FD 60", "in 3F8 0",   "in 21 B8",  "out 21 A8", "in 3F9 0",
+        "out 3F9 1",  "in 3FC 1",  "out 3FC 9",  "sti",       "in 3FB 3",  "out 3FB 83",
+        "out 3F8 30", "out 3F9 0", "out 3FA 21", "in 3FB 83", "out 3FB 3", "in 3FA 21",
     };
     EXPECT_EQ(bus.events, expected);
     EXPECT_TRUE(Uart().open);
@@ -278,43 +278,64 @@ TEST_F(UartFixture, SendWritesControlWaitsAndByteWithInterruptsOff) {
     EXPECT_EQ(clock.delayed(), std::chrono::milliseconds(0));
 }
 
-// A 16550A shows its FIFOs on once they are asked for; a 16450 has none.
+// A 16550A shows its FIFOs on once they are asked for, a 16750 also their
+// 64-byte depth when asked with the divisor latch set; a 16450 has none.
 struct FifoCase {
     const char* chip;
-    bool fifos;
-    Events expected;  // for 20 bytes, without the reads of the waits
+    // What the chip's interrupt identification shows after a FIFO control write.
+    std::uint8_t (*answer)(std::uint8_t fifoControl, bool latch);
+    std::size_t depth;
+    std::size_t bytes;
+    Events expected;  // without the reads of the waits
 };
 
 TEST_F(UartFixture, SendBytesGoesAFifoAtATimeOnlyWhereTheChipHasOne) {
     const std::vector<FifoCase> cases = {
         {"16550A",
-         true,
+         [](std::uint8_t fifoControl, bool) -> std::uint8_t {
+             return (fifoControl & 1) != 0 ? 0xC1 : 0x01;
+         },
+         16,
+         20,
          {"out 3FC B", "cli", "out 3F8 16 bytes", "sti", "out 3FC B", "cli", "out 3F8 4 bytes",
           "sti"}},
-        {"16450", false, {}},
+        {"16750",
+         [](std::uint8_t fifoControl, bool latch) -> std::uint8_t {
+             return (fifoControl & 1) == 0               ? 0x01
+                    : latch && (fifoControl & 0x20) != 0 ? 0xE1
+                                                         : 0xC1;
+         },
+         64,
+         70,
+         {"out 3FC B", "cli", "out 3F8 64 bytes", "sti", "out 3FC B", "cli", "out 3F8 6 bytes",
+          "sti"}},
+        {"16450", [](std::uint8_t, bool) -> std::uint8_t { return 0x01; }, 1, 20, {}},
     };
     for (const FifoCase& c : cases) {
         SCOPED_TRACE(c.chip);
         bus.onOut = [&](std::uint16_t port, std::uint8_t value) {
             if (port == kCom1 + 2) {
-                bus.registers[port] = c.fifos && value == 1 ? 0xC1 : 0x01;
+                bus.registers[port] = c.answer(value, (bus.registers[kCom1 + 3] & 0x80) != 0);
             }
         };
         OpenCom1();
-        EXPECT_EQ(Uart().fifos, c.fifos);
+        EXPECT_EQ(Uart().fifos, c.depth > 1);
+        EXPECT_EQ(Uart().fifoDepth, c.depth);
         bus.recordIn = false;
-        std::vector<std::uint8_t> bytes(20);
+        std::vector<std::uint8_t> bytes(c.bytes);
         for (std::size_t i = 0; i < bytes.size(); ++i) {
-            bytes[i] = static_cast<std::uint8_t>('a' + i);
+            bytes[i] = static_cast<std::uint8_t>('!' + i);
         }
         UartSendBytes(bytes, clock);
         EXPECT_EQ(bus.Written(kCom1), bytes) << "every byte, in order";
-        if (c.fifos) {
+        if (c.depth > 1) {
             EXPECT_EQ(bus.events, c.expected);
         } else {
             EXPECT_EQ(std::count(bus.events.begin(), bus.events.end(), "cli"), 20);
         }
         UartClose();
+        EXPECT_FALSE(Uart().fifos);
+        EXPECT_EQ(Uart().fifoDepth, 1U);
         bus.onOut = nullptr;
         bus.recordIn = true;
     }

@@ -148,13 +148,14 @@ TEST(UartOnVirtualPc, ConfiguredIrqAndVectorMeetTheChipsWiring) {
     ::unsetenv("DESIRE_COM4_IRQ");
 }
 
-TEST(UartOnVirtualPc, TheVirtualChipIsA16550AWhoseFifoSendsArriveWhole) {
+TEST(UartOnVirtualPc, TheVirtualChipIsA16750WhoseFifoSendsArriveWhole) {
     door_test::SocketPair sockets;
     ASSERT_TRUE(sockets.ok());
     ::setenv("DESIRE_COM3", ("fd:" + std::to_string(sockets.line.Release())).c_str(), 1);
     UartReset();
     UartOpen(3, 38400, 0, 0, 0, 8, 'N', 1);
     EXPECT_TRUE(Uart().fifos);
+    EXPECT_EQ(Uart().fifoDepth, platform::serial::uart::kDeepTransmitFifoDepth);
     std::vector<std::uint8_t> sent(10'000);
     for (std::size_t i = 0; i < sent.size(); ++i) {
         sent[i] = static_cast<std::uint8_t>(i * 7 + i / 256);

@@ -167,3 +167,25 @@ TEST(VirtualUartWithoutLine, ShowsNoCallerAndTakesWrites) {
 }
 
 }  // namespace
+
+// FIFO control: bit 0 turns the FIFOs on (a 16550A), bit 5 written with the
+// divisor latch set makes them 64 bytes deep (a 16750); without the latch
+// bit 5 is left as it was. Interrupt identification shows both.
+TEST_F(VirtualUartTest, FifoControlAsA16550AOrA16750TakesIt) {
+    struct Step {
+        std::uint8_t lineControl;
+        std::uint8_t fifoControl;
+        std::uint8_t identification;  // the high three bits
+    };
+    const Step steps[] = {
+        {0x03, 0x00, 0x00}, {0x03, 0x01, 0xC0}, {0x03, 0x21, 0xC0}, {0x83, 0x21, 0xE0},
+        {0x03, 0x01, 0xE0}, {0x03, 0x00, 0x00}, {0x03, 0x01, 0xE0}, {0x83, 0x01, 0xC0},
+    };
+    for (const Step& step : steps) {
+        uart.Write(3, step.lineControl);
+        uart.Write(2, step.fifoControl);
+        uart.Write(3, 0x03);
+        EXPECT_EQ(uart.Read(2) & 0xE0, step.identification)
+            << int{step.lineControl} << " " << int{step.fifoControl};
+    }
+}
