@@ -48,6 +48,9 @@ class RecordingBus final : public platform::serial::PcBus {
             writes.emplace_back(port, byte);
             registers[port] = byte;
         }
+        if (onOutBlock) {
+            onOutBlock(port, bytes.size());
+        }
     }
     void DisableInterrupts() override { events.emplace_back("cli"); }
     void EnableInterrupts() override { events.emplace_back("sti"); }
@@ -86,6 +89,7 @@ class RecordingBus final : public platform::serial::PcBus {
     std::vector<std::pair<std::uint16_t, std::uint8_t>> writes;
     bool recordIn = true;
     std::function<void(std::uint16_t, std::uint8_t)> onOut;
+    std::function<void(std::uint16_t, std::size_t)> onOutBlock;
 
   private:
     void Record(const char* what, std::uint16_t port, std::uint8_t value) {

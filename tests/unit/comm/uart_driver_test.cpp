@@ -341,6 +341,57 @@ TEST_F(UartFixture, SendBytesGoesAFifoAtATimeOnlyWhereTheChipHasOne) {
     }
 }
 
+// A run of three 64-byte FIFOs on a 16750 whose caller sends XOFF while the
+// first goes out: the rest waits, whole and in order, until XON or the
+// carrier's loss, and nothing of it goes out while held.
+TEST_F(UartXoffWait, AnXoffDuringARunHoldsTheNextFifoUntilReleased) {
+    const std::vector<std::pair<const char*, std::function<void()>>> releases = {
+        {"XON", [this] { Receive({17}); }},
+        {"carrier loss", [this] { bus.registers[kModemStatus] = 0x10; }},
+    };
+    for (const auto& entry : releases) {
+        const std::function<void()>& release = entry.second;
+        SCOPED_TRACE(entry.first);
+        bus.onOut = [&](std::uint16_t port, std::uint8_t value) {
+            if (port == kCom1 + 2) {
+                bus.registers[port] = (bus.registers[kCom1 + 3] & 0x80) != 0 && value == 0x21
+                                          ? 0xE1
+                                          : bus.registers[port];
+            }
+        };
+        OpenCom1();
+        ASSERT_EQ(Uart().fifoDepth, 64U);
+        bool xoffSent = false;
+        bus.onOutBlock = [&](std::uint16_t, std::size_t) {
+            if (!xoffSent) {
+                xoffSent = true;
+                Receive({19});
+            }
+        };
+        ActingClock acting;
+        acting.act = [&](std::chrono::milliseconds waited) {
+            EXPECT_EQ(bus.Written(kCom1).size(), 64U) << "sent while held";
+            if (waited == std::chrono::milliseconds(25)) {
+                release();
+            }
+        };
+        std::vector<std::uint8_t> bytes(150);
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<std::uint8_t>(0x20 + i);
+        }
+        UartSendBytes(bytes, acting);
+        EXPECT_EQ(acting.waited, std::chrono::milliseconds(25));
+        EXPECT_EQ(bus.Written(kCom1), bytes) << "every byte once, in order";
+        EXPECT_FALSE(UartCharReady()) << "XON and XOFF never reach the ring";
+        UartClose();
+        bus.onOut = nullptr;
+        bus.onOutBlock = nullptr;
+        Uart().xoffReceived = false;
+        bus.registers[kModemStatus] = 0xB0;
+        bus.writes.clear();
+    }
+}
+
 TEST_F(UartFixture, SendToAChipThatNeverClearsGivesUpAfterTheBound) {
     OpenCom1();
     bus.registers[kModemStatus] = 0x80;  // carrier, but CTS stays low

@@ -298,4 +298,59 @@ TEST(UartOnVirtualPc, KeysBeforeAHangUpArriveAndTheGoneLineIsNotWatched) {
     ::unsetenv("DESIRE_COM2");
 }
 
+// The caller types while a long run goes out: the receive interrupts that
+// the reader thread raises between the foreground's FIFOs lose, double or
+// reorder nothing on either side.
+TEST(UartOnVirtualPc, KeysArrivingDuringATransmitRunAllReachTheRingInOrder) {
+    door_test::SocketPair sockets;
+    ASSERT_TRUE(sockets.ok());
+    ::setenv("DESIRE_COM8", ("fd:" + std::to_string(sockets.line.Release())).c_str(), 1);
+    UartReset();
+    UartOpen(8, 115200, 0, 0, 0, 8, 'N', 1);
+    ASSERT_TRUE(Uart().open);
+    std::vector<std::uint8_t> sent(1 << 17);
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        sent[i] = static_cast<std::uint8_t>('A' + (i * 7 + i / 64) % 26);
+    }
+    std::string typed;
+    for (int i = 0; i < 6000; ++i) {
+        typed.push_back(static_cast<char>('a' + i % 26));
+    }
+    std::string arrived;
+    std::thread caller([&] {
+        std::size_t next = 0;
+        while (arrived.size() < sent.size() || next < typed.size()) {
+            if (next < typed.size()) {
+                const std::size_t piece = std::min<std::size_t>(7, typed.size() - next);
+                EXPECT_EQ(sockets.caller.Write(std::string_view(typed).substr(next, piece)),
+                          static_cast<std::ptrdiff_t>(piece));
+                next += piece;
+            }
+            for (char byte = 0; sockets.caller.Readable() && sockets.caller.Read(byte) == 1;) {
+                arrived.push_back(byte);
+            }
+        }
+    });
+    door_test::FakeClock clock;
+    for (std::size_t at = 0; at < sent.size(); at += 1000) {
+        UartSendBytes(std::span(sent).subspan(at, std::min<std::size_t>(1000, sent.size() - at)),
+                      clock);
+    }
+    platform::process::SendHeldOutput();
+    caller.join();
+    EXPECT_TRUE(std::equal(arrived.begin(), arrived.end(), sent.begin(), sent.end()))
+        << "what the foreground sent, whole and in order";
+    std::string read;
+    EXPECT_TRUE(Eventually([&] {
+        platform::serial::TakeInterruptWakes();
+        while (UartCharReady()) {
+            read.push_back(static_cast<char>(UartReadChar()));
+        }
+        return read.size() >= typed.size();
+    }));
+    EXPECT_EQ(read, typed) << "what the caller typed, whole and in order";
+    UartClose();
+    ::unsetenv("DESIRE_COM8");
+}
+
 }  // namespace
