@@ -75,10 +75,12 @@ constexpr auto kPause = std::chrono::milliseconds(500);
 // libtelnet is handed the bytes with IAC SE put in where one is ended.
 class SubnegotiationGuard {
   public:
-    // The bytes for libtelnet of what came; afterPause: the line had been
-    // quiet for kPause before it.
-    std::vector<std::uint8_t> Pass(std::span<const std::uint8_t> came, bool afterPause) {
-        std::vector<std::uint8_t> pass;
+    // Puts in pass (emptied first; its room is kept from read to read) the
+    // bytes for libtelnet of what came; afterPause: the line had been quiet
+    // for kPause before it.
+    void Pass(std::span<const std::uint8_t> came, bool afterPause,
+              std::vector<std::uint8_t>& pass) {
+        pass.clear();
         pass.reserve(came.size() + 2);
         if (afterPause) {
             if (state_ == State::kSubnegotiation) {
@@ -93,7 +95,6 @@ class SubnegotiationGuard {
         for (const std::uint8_t byte : came) {
             Take(byte, pass);
         }
-        return pass;
     }
 
   private:
@@ -187,15 +188,22 @@ class TelnetLine final : public WrappingTransport {
     std::size_t Read(std::span<std::uint8_t> buffer) override {
         std::lock_guard lock(mutex_);
         if (incoming_.empty() && telnet_ != nullptr) {
-            std::vector<std::uint8_t> raw(buffer.size());
+            // No more raw bytes than the caller takes: data never outnumber
+            // them, so nothing stays behind here unseen by the descriptor.
+            if (raw_.size() < buffer.size()) {
+                raw_.resize(buffer.size());
+            }
+            const std::span<std::uint8_t> raw = std::span(raw_).first(buffer.size());
             const std::size_t got = inner_->Read(raw);
             if (got > 0) {
                 const auto now = std::chrono::steady_clock::now();
                 const bool afterPause = quietSince_ && now - *quietSince_ >= kPause;
-                const std::vector<std::uint8_t> pass =
-                    guard_.Pass(std::span(raw).first(got), afterPause);
-                quietSince_ = MoreWaiting() ? std::nullopt : std::optional(now);
-                library_->receive(telnet_, reinterpret_cast<const char*>(pass.data()), pass.size());
+                guard_.Pass(raw.first(got), afterPause, pass_);
+                // A read short of its room took all there was.
+                const bool moreWaiting = got == raw.size() && MoreWaiting();
+                quietSince_ = moreWaiting ? std::nullopt : std::optional(now);
+                library_->receive(telnet_, reinterpret_cast<const char*>(pass_.data()),
+                                  pass_.size());
                 SendOutgoing();  // the answers to what came, together
             }
         }
@@ -292,6 +300,10 @@ class TelnetLine final : public WrappingTransport {
     std::mutex mutex_;
     std::deque<std::uint8_t> incoming_;
     SubnegotiationGuard guard_;
+    // Room kept from read to read: what came raw, and what of it the guard
+    // last handed libtelnet.
+    std::vector<std::uint8_t> raw_;
+    std::vector<std::uint8_t> pass_;
     // When a read last left nothing waiting; none while more is on its way.
     std::optional<std::chrono::steady_clock::time_point> quietSince_;
     std::vector<std::uint8_t> outgoing_;
