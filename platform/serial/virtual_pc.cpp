@@ -358,6 +358,11 @@ class VirtualPc final : public PcBus {
         bool holding = false;
         while (!stopping_) {
             control_[i].Take();
+            // The nudge just taken may be the one that says stop: seen here,
+            // or this thread would sleep on with no nudge left to wake it.
+            if (stopping_) {
+                break;
+            }
             bool watchLine = false;
             if (uart.ReceiveInterruptOn() && (holding || !StepAside(i))) {
                 uart.Advance();

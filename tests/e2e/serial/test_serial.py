@@ -271,6 +271,23 @@ def test_line_runs_at_the_configured_speed(driver, speed):
     os.close(master)
 
 
+def test_a_uart_session_ends_at_once_every_time():
+    # The chip's reader thread is told to stop as the program ends; a stop
+    # that came just as the reader took an earlier nudge used to leave it
+    # asleep, and the program hung at its end with "BYE" unsent.
+    for _ in range(40):
+        master, slave = pty.openpty()
+        env = dict(os.environ, DESIRE_COM1=os.ttyname(slave), DESIRE_CONSOLE="none")
+        proc = subprocess.Popen([PROBE, str(UART), "1", "2400"], env=env,
+                                stderr=subprocess.PIPE)
+        read_until(fd_reader(master), b"READY")
+        os.write(master, b"q")
+        read_until(fd_reader(master), b"BYE")
+        assert ended(proc, 5)[0] == 0
+        os.close(slave)
+        os.close(master)
+
+
 def busy_listener():
     holder = socket.socket()
     holder.bind(("127.0.0.1", 0))
