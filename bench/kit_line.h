@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/loopback_pair.h"
 #include "kit/output/door.h"
 #include "kit/output/local_terminal.h"
 #include "kit/session/local_window.h"
@@ -78,7 +79,7 @@ class FarSide {
             doorEnd_ = door;  // kept open: the door opens the tty by its name
         } else {
             if (kind == Far::kLoopbackTelnet) {
-                LoopbackPair(door, fd_);
+                door_bench::LoopbackPair(door, fd_);
             } else {
                 int fds[2];
                 ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
@@ -106,21 +107,6 @@ class FarSide {
     [[nodiscard]] int DoorEnd() const { return doorEnd_; }
 
   private:
-    static void LoopbackPair(int& door, int& caller) {
-        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in where{};
-        where.sin_family = AF_INET;
-        where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof where;
-        ::bind(listener, reinterpret_cast<sockaddr*>(&where), sizeof where);
-        ::listen(listener, 1);
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&where), &size);
-        caller = ::socket(AF_INET, SOCK_STREAM, 0);
-        ::connect(caller, reinterpret_cast<sockaddr*>(&where), sizeof where);
-        door = ::accept(listener, nullptr, nullptr);
-        ::close(listener);
-    }
-
     void Drain() {
         auto buffer = std::make_unique<char[]>(1 << 16);
         for (;;) {

@@ -326,6 +326,21 @@ def test_port_that_does_not_open_says_why(driver, com1, reason):
     assert lines[-1].endswith(reason) and len(lines[-1]) > len(f"DESIRE_COM1={com1}: ")
 
 
+def call_listening_probe(proc, family, address, port):
+    """Connects to the probe listening on address:port once it listens."""
+    deadline = time.monotonic() + 5
+    while True:
+        caller = socket.socket(family)
+        try:
+            caller.connect((address, port))
+            return caller
+        except OSError:
+            caller.close()
+            assert proc.poll() is None, ended(proc, 1)
+            assert time.monotonic() < deadline, f"nobody listened on {address}"
+            time.sleep(0.05)
+
+
 def test_listen_takes_host_names_and_ipv6():
     for host, family, address in [("localhost", socket.AF_INET, "127.0.0.1"),
                                   ("[::1]", socket.AF_INET6, "::1")]:
@@ -333,16 +348,7 @@ def test_listen_takes_host_names_and_ipv6():
             probe.bind((address, 0))
             port = probe.getsockname()[1]
         proc = start(UART, f"telnet-listen:{host}:{port}")
-        deadline = time.monotonic() + 5
-        while True:
-            caller = socket.socket(family)
-            try:
-                caller.connect((address, port))
-                break
-            except OSError:
-                caller.close()
-                assert time.monotonic() < deadline, f"nobody listened on {host}"
-                time.sleep(0.05)
+        caller = call_listening_probe(proc, family, address, port)
         read_until(sock_reader(caller), b"READY")
         caller.sendall(b"q")
         read_until(sock_reader(caller), b"BYE")
@@ -386,17 +392,7 @@ def test_listen_on_a_name_takes_a_caller_on_each_of_its_addresses(localhost_on_b
                                                                   family, address):
     port = port_free_on_both()
     proc = start(driver, f"telnet-listen:localhost:{port}", wrapper=localhost_on_both)
-    deadline = time.monotonic() + 5
-    while True:
-        caller = socket.socket(family)
-        try:
-            caller.connect((address, port))
-            break
-        except OSError:
-            caller.close()
-            assert proc.poll() is None, ended(proc, 1)
-            assert time.monotonic() < deadline, f"nobody listened on {address}"
-            time.sleep(0.05)
+    caller = call_listening_probe(proc, family, address, port)
     read_until(sock_reader(caller), b"READY")
     caller.sendall(b"q")
     read_until(sock_reader(caller), b"BYE")
