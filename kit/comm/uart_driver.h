@@ -44,9 +44,11 @@ struct UartState {
     std::uint8_t savedMask = 0;
     platform::serial::InterruptHandler savedVector = nullptr;
     // The chip is a 16550A or 16750 whose FIFOs turned on: sends go a FIFO
-    // at a time, of fifoDepth bytes (1 without FIFOs).
+    // at a time, of fifoDepth bytes (set as the port opens, 1 without FIFOs).
+    // Every member starts at zero, so the state lies in .bss and a node on
+    // another driver never writes its pages.
     bool fifos = false;
-    std::size_t fifoDepth = 1;
+    std::size_t fifoDepth = 0;
     // Last: a node writes only the ring's pages its caller's keys reach.
     std::array<std::uint8_t, kUartRingPlaces> ring{};
 };

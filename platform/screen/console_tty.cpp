@@ -59,7 +59,9 @@ struct RestoreState {
     std::atomic<bool> resized{false};
 };
 
-RestoreState g_restore;
+// Made as the first console opens: a headless node leaves its 4 kB (the
+// modes, the dispositions, descriptors that start at -1) in untouched .bss.
+std::optional<RestoreState> g_restore;
 std::atomic<bool> g_stdioTaken{false};
 std::atomic<bool> g_exitHookRegistered{false};
 // Room to run the handler when the fault was a stack overflow.
@@ -69,10 +71,10 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 
 // Async-signal-safe: write() and tcsetattr() only.
 void RestoreTerminal(int when) {
-    if (!g_restore.active.exchange(false)) {
+    if (!g_restore || !g_restore->active.exchange(false)) {
         return;
     }
-    g_restore.modes.GiveBack(when);
+    g_restore->modes.GiveBack(when);
 }
 
 extern "C" void OnFatalSignal(int signalNumber, siginfo_t* info, void* context) {
@@ -82,16 +84,16 @@ extern "C" void OnFatalSignal(int signalNumber, siginfo_t* info, void* context) 
     if (signalNumber <= 0 || signalNumber >= process::SignalDispositions::kSlots) {
         return;
     }
-    if (!g_restore.signals.CallPrevious(signalNumber, info, context)) {
-        g_restore.signals.GiveBack(signalNumber);
+    if (!g_restore->signals.CallPrevious(signalNumber, info, context)) {
+        g_restore->signals.GiveBack(signalNumber);
         ::raise(signalNumber);  // delivered with the default once this handler returns
     }
     errno = savedErrno;
 }
 
 extern "C" void OnResize(int) {
-    g_restore.resized.store(true);
-    g_restore.resize.Raise();
+    g_restore->resized.store(true);
+    g_restore->resize.Raise();
 }
 
 // Takes a signal over only where nobody else has (a signal ignored or handled
@@ -108,7 +110,7 @@ void InstallHandler(int signalNumber, bool fault) {
     ours.sa_sigaction = OnFatalSignal;
     sigemptyset(&ours.sa_mask);
     ours.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    g_restore.signals.TakeOver(signalNumber, ours);
+    g_restore->signals.TakeOver(signalNumber, ours);
 }
 
 void InstallResizeHandler() {
@@ -121,7 +123,7 @@ void InstallResizeHandler() {
     ours.sa_handler = OnResize;
     sigemptyset(&ours.sa_mask);
     ours.sa_flags = SA_RESTART;
-    g_restore.signals.TakeOver(SIGWINCH, ours);
+    g_restore->signals.TakeOver(SIGWINCH, ours);
 }
 
 // Made as the first console opens and kept to the end, as the handlers that
@@ -152,8 +154,11 @@ void InstallHandlers() {
 
 // Puts back the dispositions still ours; one changed since by someone else stays.
 void RestoreHandlers() {
+    if (!g_restore) {
+        return;
+    }
     for (int signalNumber = 1; signalNumber < process::SignalDispositions::kSlots; ++signalNumber) {
-        if (!g_restore.signals.Holds(signalNumber)) {
+        if (!g_restore->signals.Holds(signalNumber)) {
             continue;
         }
         struct sigaction current {};
@@ -162,9 +167,9 @@ void RestoreHandlers() {
                               ? current.sa_sigaction == OnFatalSignal
                               : current.sa_handler == OnResize;
         if (ours) {
-            g_restore.signals.GiveBack(signalNumber);
+            g_restore->signals.GiveBack(signalNumber);
         } else {
-            g_restore.signals.Forget(signalNumber);
+            g_restore->signals.Forget(signalNumber);
         }
     }
 }
@@ -206,7 +211,7 @@ bool LocaleIsUtf8() {
 void WriteClosingLine(std::string_view line) {
     std::string text(line);
     text += "\r\n";
-    const int fd = g_restore.outputDescriptor;
+    const int fd = g_restore ? g_restore->outputDescriptor : -1;
     if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
         dos::WriteAllBytes(STDERR_FILENO, text);
     }
@@ -242,7 +247,7 @@ ConsoleChoice ChooseConsoleForProcess() {
 }
 
 std::unique_ptr<ConsoleTty> ConsoleTty::Open(const ConsoleChoice& choice) {
-    if (choice.device == ConsoleDevice::kNone || g_restore.active.load()) {
+    if (choice.device == ConsoleDevice::kNone || (g_restore && g_restore->active.load())) {
         return nullptr;
     }
     std::unique_ptr<ConsoleTty> tty(new ConsoleTty());
@@ -295,12 +300,15 @@ std::unique_ptr<ConsoleTty> ConsoleTty::Open(const ConsoleChoice& choice) {
         restore = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
     }
 
-    g_restore.resize.Open();
-    g_restore.modes.Save(tty->input_);
-    g_restore.modes.SetLeavingBytes(tty->output_, restore);
-    g_restore.outputDescriptor = tty->output_;
-    g_restore.resized.store(false);
-    g_restore.active.store(true);
+    if (!g_restore) {
+        g_restore.emplace();
+    }
+    g_restore->resize.Open();
+    g_restore->modes.Save(tty->input_);
+    g_restore->modes.SetLeavingBytes(tty->output_, restore);
+    g_restore->outputDescriptor = tty->output_;
+    g_restore->resized.store(false);
+    g_restore->active.store(true);
 
     InstallHandlers();
     if (!g_exitHookRegistered.exchange(true)) {
@@ -321,8 +329,10 @@ std::unique_ptr<ConsoleTty> ConsoleTty::Open(const ConsoleChoice& choice) {
 ConsoleTty::~ConsoleTty() {
     GiveBack();
     KeepClosingLinesOnThisTerminal();
-    g_restore.outputDescriptor = -1;
-    g_restore.resize.Close();
+    if (g_restore) {
+        g_restore->outputDescriptor = -1;
+        g_restore->resize.Close();
+    }
     if (ownsDescriptor_ && input_ >= 0) {
         ::close(input_);
     }
@@ -351,19 +361,19 @@ void ConsoleTty::KeepClosingLinesOnThisTerminal() {
 }
 
 void ConsoleTty::GiveBack() {
-    if (input_ == g_restore.modes.Descriptor()) {
+    if (g_restore && input_ == g_restore->modes.Descriptor()) {
         RestoreTerminal(TCSAFLUSH);
         RestoreHandlers();
     }
 }
 
 process::WakeSource ConsoleTty::ResizeWakes() const {
-    return g_restore.resize.Source();
+    return g_restore->resize.Source();
 }
 
 bool ConsoleTty::TakeResize() {
-    g_restore.resize.Take();
-    return g_restore.resized.exchange(false);
+    g_restore->resize.Take();
+    return g_restore->resized.exchange(false);
 }
 
 TerminalSize ConsoleTty::Size() const {
