@@ -27,8 +27,8 @@ std::optional<NameMatch> MatchCodeName(std::string_view text, std::size_t from, 
         if (entry.code == CodeName::hangup && !acting) {
             continue;
         }
-        if (SpellsAt(text, from, entry.spelling)) {
-            return NameMatch{entry.code, entry.spelling.size()};
+        if (SpellsAt(text, from, entry.spelling())) {
+            return NameMatch{entry.code, entry.spelling().size()};
         }
     }
     return std::nullopt;

@@ -61,9 +61,12 @@ enum class CodeName : std::uint8_t {
     mci,
 };
 
+// The letters in place (no pointer): the table needs no relocating, so it
+// stays on the program's shared read-only pages in every node.
 struct CodeNameEntry {
-    std::string_view spelling;  // upper case, as written after the "@"
+    char letters[12];  // upper case, as written after the "@"; NUL-terminated
     CodeName code;
+    [[nodiscard]] constexpr std::string_view spelling() const { return letters; }
 };
 
 // Where one name begins another ("TIME" and "TIMELEFT", "PAUSE" and

@@ -25,8 +25,10 @@ constexpr std::array kEditingKeys = {
     NamedKey{"kcbt", scan::kShiftTab},
 };
 
+// The bytes in place (no pointer): the table needs no relocating, so it
+// stays on the program's shared read-only pages in every node.
 struct FallbackKey {
-    std::string_view bytes;
+    char bytes[8];  // NUL-terminated; the longest sequence has 7 bytes
     std::uint8_t scanCode;
 };
 
