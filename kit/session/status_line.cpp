@@ -76,30 +76,65 @@ Text FirstRow(Session& session) {
     return row;
 }
 
+// Each page's row is built onto one text: a chain of sums keeps a 256-byte
+// temporary per step alive at once, deep in every drawing of the status line.
 Text SecondRow(Session& session, std::uint8_t page) {
+    Text row;
     switch (page) {
         case 1:
-            return Location(session) + " Heap memory: " + MemoryFigure(session) + Blanks(16);
+            row = Location(session);
+            row += " Heap memory: ";
+            row += MemoryFigure(session);
+            row += Blanks(16);
+            break;
         case 2:
-            return Location(session) +
-                   " UL:" + Transfers(session.drop.uploadBytes, session.drop.uploadFiles) +
-                   " DL:" + Transfers(session.drop.downloadBytes, session.drop.downloadFiles);
+            row = Location(session);
+            row += " UL:";
+            row += Transfers(session.drop.uploadBytes, session.drop.uploadFiles);
+            row += " DL:";
+            row += Transfers(session.drop.downloadBytes, session.drop.downloadFiles);
+            break;
         case 3:
-            return Location(session) + " Next event:" + FitText(NextEventText(session), 28, true);
+            row = Location(session);
+            row += " Next event:";
+            row += FitText(NextEventText(session), 28, true);
+            break;
         case 4:
-            return Location(session) + " ConfAxx: [" + FitText(session.drop.confAccess, 3, true) +
-                   "] Securitylevel: [" + text::IntToText(session.drop.securityLevel, 3) + "]    ";
+            row = Location(session);
+            row += " ConfAxx: [";
+            row += FitText(session.drop.confAccess, 3, true);
+            row += "] Securitylevel: [";
+            row += text::IntToText(session.drop.securityLevel, 3);
+            row += "]    ";
+            break;
         case 9:
-            return " Hidden: " + Text(session.drop.hidden != 0 ? "Yes" : "No ") +
-                   " Lines:" + text::IntToText(session.drop.screenLines, 3) + Blanks(61);
+            row = " Hidden: ";
+            row += session.drop.hidden != 0 ? "Yes" : "No ";
+            row += " Lines:";
+            row += text::IntToText(session.drop.screenLines, 3);
+            row += Blanks(61);
+            break;
         case 10:
-            return " Password:" + Masked(session.drop.userPassword, 30) +
-                   " Heap memory: " + MemoryFigure(session) + Blanks(16);
+            row = " Password:";
+            row += Masked(session.drop.userPassword, 30);
+            row += " Heap memory: ";
+            row += MemoryFigure(session);
+            row += Blanks(16);
+            break;
         case kIncomingCallPage:
-            return Blanks(40) + " Heap memory: " + MemoryFigure(session) + Blanks(16);
+            row = Blanks(40);
+            row += " Heap memory: ";
+            row += MemoryFigure(session);
+            row += Blanks(16);
+            break;
         default:
-            return Location(session) + Blanks(23) + MemoryFigure(session) + Blanks(16);
+            row = Location(session);
+            row += Blanks(23);
+            row += MemoryFigure(session);
+            row += Blanks(16);
+            break;
     }
+    return row;
 }
 
 // A row shows exactly its 80 columns: what lies beyond is cut, a short row filled.

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <charconv>
 #include <limits>
@@ -26,12 +25,15 @@ std::string ReadWholeFile(const char* path) {
     if (!file.IsOpen()) {
         return text;
     }
-    std::array<char, 2048> chunk{};
+    // Read straight into the text: a buffer on the stack would stay on the
+    // node's stack pages after the status line is drawn.
+    constexpr std::size_t kChunk = 2048;
     for (;;) {
-        const ssize_t got = ::read(file.fd(), chunk.data(), chunk.size());
-        if (got > 0) {
-            text.append(chunk.data(), static_cast<std::size_t>(got));
-        } else if (got == 0 || errno != EINTR) {
+        const std::size_t held = text.size();
+        text.resize(held + kChunk);
+        const ssize_t got = ::read(file.fd(), text.data() + held, kChunk);
+        text.resize(held + (got > 0 ? static_cast<std::size_t>(got) : 0));
+        if (got <= 0 && (got == 0 || errno != EINTR)) {
             return text;
         }
     }
