@@ -238,7 +238,7 @@ class DescriptorLine final : public Transport {
         if (!inputNeverBlocks_) {
             pollfd poller{input_, static_cast<short>(POLLIN | POLLRDHUP), 0};
             if (::poll(&poller, 1, 0) == 0) {
-                seenThere_ = true;
+                SeenThere();
                 return 0;
             }
             if ((poller.revents & POLLIN) == 0) {
@@ -250,11 +250,13 @@ class DescriptorLine final : public Transport {
         }
         const ssize_t got = socket_ ? ::recv(input_, buffer.data(), buffer.size(), MSG_DONTWAIT)
                                     : ::read(input_, buffer.data(), buffer.size());
+        // Bytes or nothing yet: either way the caller was there just now.
         if (got > 0) {
+            SeenThere();
             return static_cast<std::size_t>(got);
         }
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            seenThere_ = true;
+            SeenThere();
             return 0;
         }
         // Readable yet nothing read: the other side hung up. A socket or pipe
@@ -363,6 +365,11 @@ class DescriptorLine final : public Transport {
     void SetRts(bool on) override { SetModemLine(TIOCM_RTS, on); }
 
     void SetFormat(const LineFormat& format) override {
+        if (format.speed != 0) {
+            const int bits = 1 + format.dataBits + (format.parity == 'N' ? 0 : 1) + format.stopBits;
+            characterTime_ = std::chrono::nanoseconds(std::chrono::seconds(bits)).count() /
+                             static_cast<std::int64_t>(format.speed);
+        }
         termios modes{};
         if (::isatty(input_) == 0 || ::tcgetattr(input_, &modes) != 0) {
             return;
@@ -470,15 +477,30 @@ class DescriptorLine final : public Transport {
         if (endSignalIsHangup_ && process::PendingEndSignal() == SIGHUP) {
             return false;
         }
-        if (seenThere_.exchange(false)) {
-            return true;  // the read just before found the caller there
+        if (Now() < thereUntil_.load(std::memory_order_relaxed)) {
+            return true;  // a look just before found the caller there
         }
         pollfd poller{input_, static_cast<short>(POLLIN | POLLRDHUP), 0};
         if (::poll(&poller, 1, 0) > 0 &&
             (poller.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) != 0) {
             return false;
         }
+        SeenThere();
         return true;
+    }
+
+    // A look at the line found the caller there. That answers the carrier for
+    // one character time at the line's speed, so a key and its echo ask the
+    // line once; a hang-up within that time shows at the next look.
+    void SeenThere() {
+        thereUntil_.store(Now() + characterTime_.load(std::memory_order_relaxed),
+                          std::memory_order_relaxed);
+    }
+
+    static std::int64_t Now() {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     }
 
     int input_;
@@ -495,7 +517,11 @@ class DescriptorLine final : public Transport {
     bool queueIsTheWire_;
     bool modemLines_ = false;
     std::atomic<bool> gone_{false};
-    std::atomic<bool> seenThere_{false};
+    // Until when (steady clock, ns) the last look answers the carrier.
+    std::atomic<std::int64_t> thereUntil_{0};
+    // How long a byte takes at the line's speed, in ns; 0 until the format
+    // names one, and then every carrier look goes to the line.
+    std::atomic<std::int64_t> characterTime_{0};
     std::atomic<bool> stalled_{false};
     std::shared_ptr<process::SavedTerminalModes> saved_;
 };
