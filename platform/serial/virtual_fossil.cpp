@@ -69,6 +69,10 @@ struct Line {
     std::uint16_t blockStatus = 0;
     // The caller sent XOFF and no XON since.
     bool held = false;
+    // When the driver last took what the line had, and how long a byte takes
+    // at the line's speed (0 until a speed is set: every look goes to the line).
+    std::chrono::steady_clock::time_point lookedAt{};
+    std::chrono::nanoseconds characterTime{0};
     std::string failure;
 };
 
@@ -77,6 +81,7 @@ void Fill(Line& line) {
     if (line.received.size() >= kReceiveBuffer) {
         return;
     }
+    line.lookedAt = std::chrono::steady_clock::now();
     std::array<std::uint8_t, 256> chunk{};
     const std::size_t got = line.transport->Read(chunk);
     AsPcKeys(std::span(chunk).first(got));
@@ -87,6 +92,25 @@ void Fill(Line& line) {
             line.received.push_back(byte);
         }
     }
+}
+
+// The status's look at the line: none when the driver took what the line had
+// within a character time with no wait since, as nothing the caller sent
+// after that can have come in yet. So a key, its carrier and its echo's
+// block take one read.
+void Look(Line& line) {
+    if (line.characterTime.count() == 0 ||
+        std::chrono::steady_clock::now() - line.lookedAt >= line.characterTime) {
+        Fill(line);
+    }
+}
+
+std::chrono::nanoseconds CharacterTime(const LineFormat& format) {
+    if (format.speed == 0) {
+        return std::chrono::nanoseconds(0);
+    }
+    const int bits = 1 + format.dataBits + (format.parity == 'N' ? 0 : 1) + format.stopBits;
+    return std::chrono::nanoseconds(std::chrono::seconds(bits)) / format.speed;
 }
 
 // While the caller holds output, waits for XON (taking keys meanwhile), for
@@ -118,7 +142,7 @@ void Send(Line& line) {
 }
 
 std::uint16_t Status(Line& line) {
-    Fill(line);
+    Look(line);
     const ModemStatus modem = line.transport->Modem();
     std::uint8_t lineStatus =
         line.transmit.empty() ? kTransmitRoom | kTransmitEmpty : kTransmitRoom;
@@ -192,9 +216,11 @@ std::uint16_t Receive(Line& line) {
 struct VirtualFossil::Ports {
     std::array<Line, kPorts> lines;
     std::array<std::uint32_t, kPorts> lockedSpeed{};
+    // Every wait of the program starts here: what a wait brings is looked at afresh.
     void SendAll() {
         for (Line& line : lines) {
             Send(line);
+            line.lookedAt = {};
         }
     }
 
@@ -255,6 +281,7 @@ void VirtualFossil::Call(Registers& r) {
             }
             Send(*line);
             line->transport->SetFormat(format);
+            line->characterTime = CharacterTime(format);
             r.ax = Status(*line);
             break;
         }
