@@ -185,10 +185,9 @@ class VirtualPc final : public PcBus {
             const VirtualUart& uart = *uarts_[i];
             if (uart.HasLine() && !callerGone_[i].load() && uart.ReceiveInterruptOn() &&
                 !uart.DataReady()) {
+                // A reader asleep on the line steps aside as the next key wakes
+                // it: no nudge, and no race for the key.
                 foregroundTakes_[i] = true;
-                if (!readerAside_[i].load()) {
-                    Nudge(i);  // to step aside now, not to race the foreground for the next key
-                }
                 lines.push_back(process::WakeSource::OfDescriptor(uart.Descriptor()));
             }
         }
@@ -384,7 +383,7 @@ class VirtualPc final : public PcBus {
             std::array<pollfd, 2> watched{
                 {{control_[i].Source().Descriptor(), POLLIN, 0}, {uart.Descriptor(), POLLIN, 0}}};
             if (::poll(watched.data(), watchLine ? 2 : 1, -1) > 0 && watchLine &&
-                watched[1].revents != 0) {
+                watched[1].revents != 0 && !StepAside(i)) {
                 holding = true;
                 if (!uart.TakeFromLine() && uart.QueueEmpty()) {
                     callerGone_[i] = true;  // a hung-up line stays readable: stop watching it
