@@ -298,11 +298,12 @@ class VirtualPc final : public PcBus {
         }
     }
 
-    // The foreground writes to COM(i+1)'s chip. A reply to a key (its echo)
-    // goes out before the reader is called back, when the held FIFO is sent;
-    // more output than that calls it back at once, for the caller's XOFF.
+    // The foreground writes to COM(i+1)'s chip. A reply to a key (its echo,
+    // as much as one of the chip's FIFOs takes) goes out before the reader
+    // is called back, when the held FIFO is sent; more output than that
+    // calls it back at once, for the caller's XOFF.
     void SendingTo(std::size_t i, const VirtualUart& uart) {
-        if (!uart.TransmitEmpty()) {
+        if (uart.TransmitHeld() >= uart.FifoDepth()) {
             ForegroundGoesOn(i);
         }
     }

@@ -197,6 +197,13 @@ void VirtualUart::ApplyFormat() {
     line_->SetFormat(format);
 }
 
+std::size_t VirtualUart::FifoDepth() const {
+    if (!fifosOn_) {
+        return 1;
+    }
+    return deepFifos_ ? kDeepTransmitFifoDepth : kTransmitFifoDepth;
+}
+
 bool VirtualUart::TakeFromLine() {
     std::lock_guard lock(mutex_);
     if (!line_) {

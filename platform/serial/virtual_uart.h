@@ -57,6 +57,10 @@ class VirtualUart {
     [[nodiscard]] int Descriptor() const;
     // Nothing waits in the transmit FIFO (the foreground's to ask).
     [[nodiscard]] bool TransmitEmpty() const { return transmit_.empty(); }
+    // How many bytes wait in the transmit FIFO, and how many one of the
+    // chip's own FIFOs takes (1 without FIFOs): a driver's one send.
+    [[nodiscard]] std::size_t TransmitHeld() const { return transmit_.size(); }
+    [[nodiscard]] std::size_t FifoDepth() const;
     [[nodiscard]] bool HasLine() const { return line_ != nullptr; }
 
   private:
