@@ -41,7 +41,7 @@ std::chrono::milliseconds UntilTheNextClockMinute(session::Session& session) {
 }
 
 void WaitForInputOrTimeout(output::Door& door) {
-    std::vector<platform::process::WakeSource> wakes;
+    platform::process::WakeSources wakes;
     if (const platform::process::WakeSource endSignal = platform::process::EndSignalWakes();
         endSignal.Exists()) {
         wakes.push_back(endSignal);
@@ -49,7 +49,9 @@ void WaitForInputOrTimeout(output::Door& door) {
     std::chrono::milliseconds timeout = UntilTheNextClockMinute(door.session);
     if (const std::vector<platform::process::WakeSource> port = PortWakes(door.line);
         !port.empty()) {
-        wakes.insert(wakes.end(), port.begin(), port.end());
+        for (const platform::process::WakeSource& source : port) {
+            wakes.push_back(source);
+        }
     } else if (PortInUse(door.line)) {
         timeout = std::min(timeout, kPortPollInterval);
     }
@@ -57,7 +59,7 @@ void WaitForInputOrTimeout(output::Door& door) {
     if (PortInputHeld(door.line)) {
         timeout = std::chrono::milliseconds(0);
     }
-    door.localConsole.WaitForInput(timeout, wakes);
+    door.localConsole.WaitForInput(timeout, wakes.View());
 }
 
 std::uint8_t WaitKey(output::Door& door) {

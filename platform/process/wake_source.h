@@ -5,6 +5,11 @@
 // WakeSource; the source is a plain value the kit passes on to the wait
 // without knowing what stands behind it.
 
+#include <array>
+#include <cstddef>
+#include <span>
+#include <vector>
+
 namespace platform::process {
 
 class WakeSource {
@@ -21,6 +26,37 @@ class WakeSource {
   private:
     explicit WakeSource(int descriptor) : descriptor_(descriptor) {}
     int descriptor_ = -1;
+};
+
+// A list of sources as a wait gathers or reports them, in order. The few a
+// wait has are held in place, so a pass of the key wait allocates nothing;
+// more than that go to the heap.
+class WakeSources {
+  public:
+    void push_back(const WakeSource& source) {
+        if (more_.empty() && count_ < few_.size()) {
+            few_[count_++] = source;
+            return;
+        }
+        if (more_.empty()) {
+            more_.assign(few_.begin(), few_.end());
+        }
+        more_.push_back(source);
+    }
+    [[nodiscard]] std::span<const WakeSource> View() const {
+        return more_.empty() ? std::span<const WakeSource>(few_).first(count_)
+                             : std::span<const WakeSource>(more_);
+    }
+    [[nodiscard]] std::size_t size() const { return View().size(); }
+    [[nodiscard]] bool empty() const { return size() == 0; }
+    [[nodiscard]] const WakeSource& operator[](std::size_t i) const { return View()[i]; }
+    [[nodiscard]] auto begin() const { return View().begin(); }
+    [[nodiscard]] auto end() const { return View().end(); }
+
+  private:
+    std::array<WakeSource, 8> few_{};
+    std::size_t count_ = 0;
+    std::vector<WakeSource> more_;
 };
 
 // A wake that stays raised until taken. Raise may be called from a signal

@@ -36,7 +36,7 @@ InputWake LocalConsole::WaitForInput(std::chrono::milliseconds timeout,
         timeout = std::min(timeout, *longest);
     }
     const auto deadline = SteadyClock::now() + timeout;
-    std::vector<pollfd> watched;
+    std::vector<pollfd>& watched = watched_;
     while (true) {
         InputWake wake;
         if (KeyWaiting()) {

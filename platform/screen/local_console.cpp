@@ -1,5 +1,7 @@
 #include "platform/screen/local_console.h"
 
+#include <poll.h>
+
 #include <array>
 #include <string>
 
@@ -154,8 +156,10 @@ bool LocalConsole::KeyWaiting() {
     if (!fed_.empty()) {
         return true;
     }
-    Pump();
-    Settle(SteadyClock::now());
+    if (tty_) {  // a headless console has nothing to take in or settle
+        Pump();
+        Settle(SteadyClock::now());
+    }
     return HaveKey();
 }
 

@@ -22,12 +22,14 @@
 #include "platform/screen/screen_frame.h"
 #include "platform/screen/text_screen.h"
 
+struct pollfd;
+
 namespace platform::screen {
 
 // What ended a WaitForInput.
 struct InputWake {
-    bool key = false;                        // a key of the local keyboard is waiting
-    std::vector<process::WakeSource> ready;  // the given sources that were raised (or hung up)
+    bool key = false;            // a key of the local keyboard is waiting
+    process::WakeSources ready;  // the given sources that were raised (or hung up)
     [[nodiscard]] bool TimedOut() const { return !key && ready.empty(); }
 };
 
@@ -102,6 +104,8 @@ class LocalConsole {
     int viewTop_ = 0;  // the first screen row the terminal shows
     bool toldSmaller_ = false;
     std::string output_;
+    // What WaitForInput polls, kept from one wait to the next.
+    std::vector<pollfd> watched_;
     process::EndAction drawAtEnd_;
 };
 

@@ -5,8 +5,10 @@
 #include <unistd.h>
 #include <ostream>
 
+#include <array>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "platform/screen/console_tty.h"
 #include "platform/screen/text_screen.h"
@@ -121,6 +123,34 @@ TEST_F(HeadlessConsole, WaitEndsOnADescriptorOrTheTimeout) {
     EXPECT_TRUE(wake.key);
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
+}
+
+// A wait reports every raised source in the order given, also when more are
+// raised than it keeps in place (the rest go to the heap), and only those.
+TEST_F(HeadlessConsole, WaitReportsEveryRaisedSourceInOrder) {
+    for (const std::size_t watchedCount : {3U, 12U, 14U, 20U}) {
+        std::vector<std::array<int, 2>> pipes(watchedCount);
+        std::vector<platform::process::WakeSource> watched;
+        for (std::array<int, 2>& ends : pipes) {
+            ASSERT_EQ(::pipe(ends.data()), 0);
+            watched.push_back(platform::process::WakeSource::OfDescriptor(ends[0]));
+        }
+        std::vector<platform::process::WakeSource> raised;
+        for (std::size_t i = 0; i < watchedCount; ++i) {
+            if (i % 3 != 1) {  // every source but each third: 8 of 12, 9 of 14
+                ASSERT_EQ(::write(pipes[i][1], "x", 1), 1);
+                raised.push_back(watched[i]);
+            }
+        }
+        const InputWake wake = console.WaitForInput(5s, watched);
+        EXPECT_EQ(std::vector<platform::process::WakeSource>(wake.ready.begin(), wake.ready.end()),
+                  raised)
+            << watchedCount << " watched";
+        for (const std::array<int, 2>& ends : pipes) {
+            ::close(ends[0]);
+            ::close(ends[1]);
+        }
+    }
 }
 
 }  // namespace
