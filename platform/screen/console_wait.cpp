@@ -53,7 +53,7 @@ InputWake LocalConsole::WaitForInput(std::chrono::milliseconds timeout,
                 watched.push_back(pollfd{resize.Descriptor(), POLLIN, 0});
             }
         }
-        auto now = SteadyClock::now();
+        const auto now = SteadyClock::now();
         auto wait = deadline - now;
         if (decoder_) {
             if (const auto settle = decoder_->Deadline()) {
@@ -70,15 +70,16 @@ InputWake LocalConsole::WaitForInput(std::chrono::milliseconds timeout,
                 wake.ready.push_back(sources[i]);
             }
         }
-        now = SteadyClock::now();
         Pump();
-        Settle(now);
+        if (decoder_) {  // headless, a wake reads no clock on its way to the caller's key
+            Settle(SteadyClock::now());
+        }
         wake.key = HaveKey();
         if (!wake.TimedOut()) {
             return wake;
         }
         Flush();  // a resize redraws at once
-        if (now >= deadline) {
+        if (SteadyClock::now() >= deadline) {
             return wake;
         }
     }
