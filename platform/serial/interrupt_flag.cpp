@@ -28,16 +28,15 @@ void WaitWhile(Held held) {
 
 }  // namespace
 
-void InterruptFlag::ClearForForeground() {
-    // Another foreground thread (a test's) may hold it: wait for it first.
-    while (foreground_.exchange(true)) {
+void InterruptFlag::WaitForOtherForeground() {
+    // Another foreground thread (a test's) holds it: this one waits its turn.
+    do {
         WaitWhile([this] { return foreground_.load(std::memory_order_relaxed); });
-    }
-    WaitWhile([this] { return interrupt_.load(); });
+    } while (foreground_.exchange(true));
 }
 
-void InterruptFlag::SetForForeground() {
-    foreground_.store(false, std::memory_order_release);
+void InterruptFlag::WaitForInterruptEnd() {
+    WaitWhile([this] { return interrupt_.load(); });
 }
 
 void InterruptFlag::ClearForInterrupt() {

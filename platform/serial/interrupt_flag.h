@@ -14,15 +14,28 @@ namespace platform::serial {
 
 class InterruptFlag {
   public:
-    // The thread that runs the program (or a test): returns with interrupts off.
-    void ClearForForeground();
-    void SetForForeground();
+    // The thread that runs the program (or a test): returns with interrupts
+    // off. Inline: a driver clears and sets the flag around every FIFO it fills.
+    void ClearForForeground() {
+        if (foreground_.exchange(true)) {
+            WaitForOtherForeground();
+        }
+        if (interrupt_.load()) {
+            WaitForInterruptEnd();
+        }
+    }
+    void SetForForeground() { foreground_.store(false, std::memory_order_release); }
     // A thread that raises interrupts: returns once no foreground has them
     // off and no other interrupt thread holds them.
     void ClearForInterrupt();
     void SetForInterrupt();
 
   private:
+    // The slow parts of ClearForForeground: another foreground thread holds
+    // the flag (returns once this one does), or an interrupt is being served.
+    void WaitForOtherForeground();
+    void WaitForInterruptEnd();
+
     // Each side raises its own before it looks at the other's (sequentially
     // consistent, so both cannot miss each other); the interrupt side backs
     // off when it finds the foreground's up, so the foreground never waits

@@ -29,6 +29,17 @@ namespace {
 
 using namespace uart;
 
+// Which COM port's chip answers each group of eight ports; -1 for none.
+constexpr auto kChipAt = [] {
+    static_assert(kRegisterCount == 8, "each chip's registers share the upper bits");
+    std::array<std::int8_t, 0x10000 / kRegisterCount> chips{};
+    chips.fill(-1);
+    for (std::size_t i = 0; i < kComPorts.size(); ++i) {
+        chips[kComPorts[i].base / kRegisterCount] = static_cast<std::int8_t>(i);
+    }
+    return chips;
+}();
+
 thread_local bool holdsInterruptLock = false;
 thread_local bool onReaderThread = false;
 // The foreground is raising an interrupt of a line it looked at itself.
@@ -64,57 +75,30 @@ class VirtualPc final : public PcBus {
     VirtualPc& operator=(const VirtualPc&) = delete;
 
     std::uint8_t In(std::uint16_t port) override {
+        if (const int index = ComIndex(port); index >= 0) {
+            return Uart(index).Read(static_cast<std::uint8_t>(port & (kRegisterCount - 1U)));
+        }
         if (port == kPicMask) {
             return mask_.load();
         }
         if (port == kPicCommand) {
             return inService_.load();
         }
-        const int index = ComIndex(port);
-        if (index < 0) {
-            return 0xFF;  // nothing on the bus
-        }
-        return Uart(index).Read(
-            static_cast<std::uint8_t>(port - kComPorts[static_cast<std::size_t>(index)].base));
+        return 0xFF;  // nothing on the bus
     }
 
     void Out(std::uint16_t port, std::uint8_t value) override {
-        if (port == kPicMask) {
-            if (mask_.exchange(value) != value) {
-                NudgeAll();
-            }
-            return;
-        }
-        if (port == kPicCommand) {
-            if (value == kEndOfInterrupt) {
-                // Non-specific: the highest-priority IRQ in service ends.
-                std::uint8_t current = inService_.load();
-                current = static_cast<std::uint8_t>(current & (current - 1));
-                inService_ = current;
-                if (onReaderThread || servingOnForeground) {
-                    NudgeAwaitingService();
-                } else {
-                    NudgeAll();
-                }
-            }
-            return;
-        }
         const int index = ComIndex(port);
-        if (index >= 0) {
-            VirtualUart& uart = Uart(index);
-            const auto offset =
-                static_cast<std::uint8_t>(port - kComPorts[static_cast<std::size_t>(index)].base);
-            if (offset != kInterruptEnable && offset != kModemControl) {
-                SendingTo(static_cast<std::size_t>(index), uart);
-                uart.Write(offset, value);  // no say in whether the reader may go on
-                return;
-            }
-            const bool listening = uart.ReceiveInterruptOn();
-            uart.Write(offset, value);
-            if (uart.ReceiveInterruptOn() != listening) {
-                Nudge(static_cast<std::size_t>(index));
-            }
+        if (index < 0) {
+            OutToPic(port, value);
+            return;
         }
+        VirtualUart& uart = Uart(index);
+        const auto offset = static_cast<std::uint8_t>(port & (kRegisterCount - 1U));
+        if (offset == kModemControl && uart.ModemControl() == (value & kModemControlBits)) {
+            return;  // a driver may write it before every send: nothing changes
+        }
+        WriteChip(static_cast<std::size_t>(index), offset, value);
     }
 
     void OutBlock(std::uint16_t port, std::span<const std::uint8_t> bytes) override {
@@ -125,7 +109,7 @@ class VirtualPc final : public PcBus {
             uart.WriteData(bytes);
             return;
         }
-        PcBus::OutBlock(port, bytes);
+        OutEach(port, bytes);
     }
 
     void DisableInterrupts() override {
@@ -215,32 +199,49 @@ class VirtualPc final : public PcBus {
     }
 
   private:
-    // A driver reaches its chip several times a FIFO: the base is found
-    // from the port's upper bits at once, not by a search.
-    static int ComIndex(std::uint16_t port) {
-        static_assert(kRegisterCount == 8, "each chip's registers share the upper bits");
-        const auto base = static_cast<std::uint16_t>(port & ~(kRegisterCount - 1U));
-        switch (base) {
-            case kComPorts[0].base:
-                return 0;
-            case kComPorts[1].base:
-                return 1;
-            case kComPorts[2].base:
-                return 2;
-            case kComPorts[3].base:
-                return 3;
-            case kComPorts[4].base:
-                return 4;
-            case kComPorts[5].base:
-                return 5;
-            case kComPorts[6].base:
-                return 6;
-            case kComPorts[7].base:
-                return 7;
-            default:
-                return -1;
+    // A block to a port that is no chip's data register: a byte at a time.
+    [[gnu::noinline]] void OutEach(std::uint16_t port, std::span<const std::uint8_t> bytes) {
+        PcBus::OutBlock(port, bytes);
+    }
+
+    [[gnu::noinline]] void OutToPic(std::uint16_t port, std::uint8_t value) {
+        if (port == kPicMask) {
+            if (mask_.exchange(value) != value) {
+                NudgeAll();
+            }
+            return;
+        }
+        if (port == kPicCommand && value == kEndOfInterrupt) {
+            // Non-specific: the highest-priority IRQ in service ends.
+            std::uint8_t current = inService_.load();
+            current = static_cast<std::uint8_t>(current & (current - 1));
+            inService_ = current;
+            if (onReaderThread || servingOnForeground) {
+                NudgeAwaitingService();
+            } else {
+                NudgeAll();
+            }
         }
     }
+
+    // A register write that may change what the chip sends or raises.
+    [[gnu::noinline]] void WriteChip(std::size_t i, std::uint8_t offset, std::uint8_t value) {
+        VirtualUart& uart = *uarts_[i];
+        if (offset != kInterruptEnable && offset != kModemControl) {
+            SendingTo(i, uart);
+            uart.Write(offset, value);  // no say in whether the reader may go on
+            return;
+        }
+        const bool listening = uart.ReceiveInterruptOn();
+        uart.Write(offset, value);
+        if (uart.ReceiveInterruptOn() != listening) {
+            Nudge(i);
+        }
+    }
+
+    // A driver reaches its chip several times a FIFO: its index is looked up
+    // by the port's upper bits at once, not searched for.
+    static int ComIndex(std::uint16_t port) { return kChipAt[port / kRegisterCount]; }
 
     static std::string Hex(std::uint16_t value) {
         static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -265,8 +266,13 @@ class VirtualPc final : public PcBus {
     VirtualUart& Uart(int index) {
         const auto i = static_cast<std::size_t>(index);
         if (chipReady_[i].load(std::memory_order_acquire)) {
-            return *uarts_[i];  // a driver reaches its chip several times a byte
+            return *uarts_[i];  // a driver reaches its chip several times a FIFO
         }
+        return OpenChip(i);
+    }
+
+    // Out of line, so the register accesses that find their chip ready stay small.
+    [[gnu::noinline]] VirtualUart& OpenChip(std::size_t i) {
         std::call_once(opened_[i], [this, i] {
             irqOverride_[i] = IrqOverrideFor(static_cast<int>(i) + 1);
             control_[i].Open();
@@ -476,20 +482,33 @@ VirtualPc& TheVirtualPc() {
     return pc;
 }
 
-// A driver reaches the bus several times a byte: the virtual PC is made once
-// and found through a plain pointer after that.
-std::atomic<PcBus*> virtualPc{nullptr};
+// The virtual PC once it is made, while no test's bus stands in for it: a
+// driver reaches the bus several times a FIFO, and each access is one load of
+// this pointer and a direct call (the class is final), which may be inlined.
+std::atomic<VirtualPc*> directPc{nullptr};
+std::atomic<VirtualPc*> madePc{nullptr};
 
-PcBus& Bus() {
+// Out of line, so that the accesses inline no more than the pointer's load.
+[[gnu::noinline]] PcBus& SlowBus() {
     if (busInUse != nullptr) {
         return *busInUse;
     }
-    PcBus* pc = virtualPc.load(std::memory_order_acquire);
-    if (pc == nullptr) {
-        pc = &TheVirtualPc();
-        virtualPc.store(pc, std::memory_order_release);
+    VirtualPc& pc = TheVirtualPc();
+    madePc.store(&pc, std::memory_order_release);
+    directPc.store(&pc, std::memory_order_release);
+    return pc;
+}
+
+template <typename Access>
+decltype(auto) OnBus(Access access) {
+    if (VirtualPc* pc = directPc.load(std::memory_order_acquire); pc != nullptr) {
+        return access(*pc);
     }
-    return *pc;
+    return access(SlowBus());
+}
+
+PcBus& Bus() {
+    return OnBus([](PcBus& bus) -> PcBus& { return bus; });
 }
 
 }  // namespace
@@ -515,19 +534,19 @@ VirtualComPort VirtualComPortFor(int portNumber) {
 }
 
 std::uint8_t PortIn(std::uint16_t port) {
-    return Bus().In(port);
+    return OnBus([port](auto& bus) { return bus.In(port); });
 }
 void PortOut(std::uint16_t port, std::uint8_t value) {
-    Bus().Out(port, value);
+    OnBus([port, value](auto& bus) { bus.Out(port, value); });
 }
 void PortOutBlock(std::uint16_t port, std::span<const std::uint8_t> bytes) {
-    Bus().OutBlock(port, bytes);
+    OnBus([port, bytes](auto& bus) { bus.OutBlock(port, bytes); });
 }
 void DisableInterrupts() {
-    Bus().DisableInterrupts();
+    OnBus([](auto& bus) { bus.DisableInterrupts(); });
 }
 void EnableInterrupts() {
-    Bus().EnableInterrupts();
+    OnBus([](auto& bus) { bus.EnableInterrupts(); });
 }
 InterruptHandler GetInterruptVector(std::uint8_t number) {
     return Bus().GetVector(number);
@@ -552,6 +571,7 @@ std::string ComLineFailure(std::uint16_t base) {
 }
 void UsePcBus(PcBus* bus) {
     busInUse = bus;
+    directPc.store(bus == nullptr ? madePc.load() : nullptr, std::memory_order_release);
 }
 
 }  // namespace platform::serial

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/serial/uart_registers.h"
 
@@ -15,24 +16,37 @@ constexpr std::size_t kChunk = 256;
 }  // namespace
 
 VirtualUart::VirtualUart(std::unique_ptr<Transport> line)
-    : line_(std::move(line)), transmitFifo_(line_ ? line_->BlockSize() : Transport::kTtyBlock) {}
+    : line_(std::move(line)),
+      transmitFifo_(std::max<std::size_t>(1, line_ ? line_->BlockSize() : Transport::kTtyBlock)) {}
 
 VirtualUart::~VirtualUart() {
     SendHeld();
 }
 
 void VirtualUart::SendHeld() {
-    if (!transmit_.empty()) {
+    if (held_ != 0) {
         std::lock_guard lock(mutex_);
         SendFifo();
     }
 }
 
 void VirtualUart::SendFifo() {
-    if (line_ && !transmit_.empty()) {
-        line_->Write(transmit_);
+    if (line_ && held_ != 0) {
+        line_->Write(std::span(transmit_).first(held_));
     }
-    transmit_.clear();
+    held_ = 0;
+}
+
+bool VirtualUart::TransmitRoom(std::size_t count) {
+    if (!line_) {
+        return false;
+    }
+    if (held_ + count > transmit_.size()) {
+        constexpr std::size_t kFirstRoom = 64;
+        transmit_.resize(
+            std::min(transmitFifo_, std::max({held_ + count, 2 * transmit_.size(), kFirstRoom})));
+    }
+    return true;
 }
 
 std::uint8_t VirtualUart::ModemStatusNow() {
@@ -48,7 +62,7 @@ std::uint8_t VirtualUart::ModemStatusNow() {
     return status;
 }
 
-std::uint8_t VirtualUart::Read(std::uint8_t offset) {
+std::uint8_t VirtualUart::ReadRegister(std::uint8_t offset) {
     const bool latch = (lineControl_.load() & kDivisorLatch) != 0;
     switch (offset % kRegisterCount) {
         case kData: {
@@ -83,12 +97,10 @@ std::uint8_t VirtualUart::Read(std::uint8_t offset) {
         case kModemControl:
             return modemControl_;
         case kLineStatus:
-            return static_cast<std::uint8_t>(kTransmitHoldingEmpty |
-                                             (transmit_.empty() ? kTransmitterEmpty : 0x00) |
-                                             (dataReady_ ? kDataReady : 0x00));
+            return LineStatus();
         case kModemStatus:
             // Looked at afresh between blocks; while one fills, as it began.
-            if (transmit_.empty()) {
+            if (held_ == 0) {
                 std::lock_guard lock(mutex_);
                 blockModemStatus_ = ModemStatusNow();
             }
@@ -98,15 +110,15 @@ std::uint8_t VirtualUart::Read(std::uint8_t offset) {
     }
 }
 
-void VirtualUart::Write(std::uint8_t offset, std::uint8_t value) {
+void VirtualUart::WriteRegister(std::uint8_t offset, std::uint8_t value) {
     const bool latch = (lineControl_.load() & kDivisorLatch) != 0;
     switch (offset % kRegisterCount) {
         case kData:
             if (latch) {
                 divisor_ = static_cast<std::uint16_t>((divisor_ & 0xFF00U) | value);
-            } else if (line_) {
-                transmit_.push_back(value);
-                if (transmit_.size() >= transmitFifo_) {
+            } else if (TransmitRoom(1)) {
+                transmit_[held_++] = value;
+                if (held_ >= transmitFifo_) {
                     std::lock_guard lock(mutex_);
                     SendFifo();
                 }
@@ -159,19 +171,20 @@ void VirtualUart::Write(std::uint8_t offset, std::uint8_t value) {
     }
 }
 
-void VirtualUart::WriteData(std::span<const std::uint8_t> bytes) {
+void VirtualUart::WriteDataFillingFifo(std::span<const std::uint8_t> bytes) {
     if ((lineControl_.load() & kDivisorLatch) != 0 || !line_) {
         for (const std::uint8_t byte : bytes) {
-            Write(kData, byte);
+            WriteRegister(kData, byte);
         }
         return;
     }
     while (!bytes.empty()) {
-        const std::size_t room = transmitFifo_ - transmit_.size();
-        const std::span<const std::uint8_t> part = bytes.first(std::min(room, bytes.size()));
-        transmit_.insert(transmit_.end(), part.begin(), part.end());
-        bytes = bytes.subspan(part.size());
-        if (transmit_.size() >= transmitFifo_) {
+        const std::size_t part = std::min(transmitFifo_ - held_, bytes.size());
+        TransmitRoom(part);
+        std::memcpy(transmit_.data() + held_, bytes.data(), part);
+        held_ += part;
+        bytes = bytes.subspan(part);
+        if (held_ >= transmitFifo_) {
             std::lock_guard lock(mutex_);
             SendFifo();
         }
@@ -195,13 +208,6 @@ void VirtualUart::ApplyFormat() {
         format.parity = (lineControl & kEvenParity) != 0 ? 'E' : 'O';
     }
     line_->SetFormat(format);
-}
-
-std::size_t VirtualUart::FifoDepth() const {
-    if (!fifosOn_) {
-        return 1;
-    }
-    return deepFifos_ ? kDeepTransmitFifoDepth : kTransmitFifoDepth;
 }
 
 bool VirtualUart::TakeFromLine() {
@@ -247,10 +253,6 @@ bool VirtualUart::QueueEmpty() {
 
 bool VirtualUart::InterruptRequested() const {
     return dataReady_ && ReceiveInterruptOn();
-}
-
-bool VirtualUart::ReceiveInterruptOn() const {
-    return (interruptEnable_ & kReceivedDataInterrupt) != 0 && (modemControl_ & kOut2) != 0;
 }
 
 int VirtualUart::Descriptor() const {

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "platform/serial/transport.h"
+#include "platform/serial/uart_registers.h"
 
 namespace platform::serial {
 
@@ -36,10 +38,34 @@ class VirtualUart {
     // Hands the transmit FIFO to the line.
     void SendHeld();
 
-    std::uint8_t Read(std::uint8_t offset);
-    void Write(std::uint8_t offset, std::uint8_t value);
-    // Writes each byte to the data register in turn (a REP OUTSB).
-    void WriteData(std::span<const std::uint8_t> bytes);
+    // The registers a driver looks at or writes around every FIFO it fills
+    // are answered inline; the rest out of line.
+    std::uint8_t Read(std::uint8_t offset) {
+        if (offset == uart::kLineStatus) {
+            return LineStatus();
+        }
+        if (offset == uart::kModemStatus && held_ != 0) {
+            return blockModemStatus_;  // while a block fills, as it began
+        }
+        return ReadRegister(offset);
+    }
+    void Write(std::uint8_t offset, std::uint8_t value) {
+        if (offset == uart::kModemControl && ModemControl() == (value & uart::kModemControlBits)) {
+            return;  // a driver may write it before every send
+        }
+        WriteRegister(offset, value);
+    }
+    // Writes each byte to the data register in turn (a REP OUTSB). Bytes
+    // that leave room in the transmit FIFO are a copy and nothing more.
+    void WriteData(std::span<const std::uint8_t> bytes) {
+        if (bytes.size() < transmit_.size() - held_ && !bytes.empty() &&
+            (lineControl_.load(std::memory_order_relaxed) & uart::kDivisorLatch) == 0) {
+            std::memcpy(transmit_.data() + held_, bytes.data(), bytes.size());
+            held_ += bytes.size();
+            return;
+        }
+        WriteDataFillingFifo(bytes);
+    }
 
     // Takes what the transport has when the queue is empty; false when the
     // caller is gone (or there is no line).
@@ -53,17 +79,38 @@ class VirtualUart {
     // Data ready, the received-data interrupt enabled and OUT2 on.
     [[nodiscard]] bool InterruptRequested() const;
     // The received-data interrupt enabled and OUT2 on: a driver is listening.
-    [[nodiscard]] bool ReceiveInterruptOn() const;
+    [[nodiscard]] bool ReceiveInterruptOn() const {
+        return (interruptEnable_.load() & uart::kReceivedDataInterrupt) != 0 &&
+               (modemControl_.load() & uart::kOut2) != 0;
+    }
+    [[nodiscard]] std::uint8_t ModemControl() const { return modemControl_.load(); }
     [[nodiscard]] int Descriptor() const;
     // Nothing waits in the transmit FIFO (the foreground's to ask).
-    [[nodiscard]] bool TransmitEmpty() const { return transmit_.empty(); }
+    [[nodiscard]] bool TransmitEmpty() const { return held_ == 0; }
     // How many bytes wait in the transmit FIFO, and how many one of the
-    // chip's own FIFOs takes (1 without FIFOs): a driver's one send.
-    [[nodiscard]] std::size_t TransmitHeld() const { return transmit_.size(); }
-    [[nodiscard]] std::size_t FifoDepth() const;
+    // chip's own FIFOs takes (1 without FIFOs): a driver's one send. Inline:
+    // the virtual PC asks at every block a driver writes.
+    [[nodiscard]] std::size_t TransmitHeld() const { return held_; }
+    [[nodiscard]] std::size_t FifoDepth() const {
+        if (!fifosOn_) {
+            return 1;
+        }
+        return deepFifos_ ? uart::kDeepTransmitFifoDepth : uart::kTransmitFifoDepth;
+    }
     [[nodiscard]] bool HasLine() const { return line_ != nullptr; }
 
   private:
+    std::uint8_t LineStatus() const {
+        return static_cast<std::uint8_t>(uart::kTransmitHoldingEmpty |
+                                         (held_ == 0 ? uart::kTransmitterEmpty : 0x00) |
+                                         (dataReady_.load() ? uart::kDataReady : 0x00));
+    }
+    std::uint8_t ReadRegister(std::uint8_t offset);
+    void WriteRegister(std::uint8_t offset, std::uint8_t value);
+    void WriteDataFillingFifo(std::span<const std::uint8_t> bytes);
+    // Room in the transmit FIFO's buffer for count more bytes; false when
+    // the chip has no line.
+    bool TransmitRoom(std::size_t count);
     void ApplyFormat();
     void SendFifo();
     std::uint8_t ModemStatusNow();
@@ -79,9 +126,12 @@ class VirtualUart {
     std::atomic<std::uint8_t> interruptEnable_{0};
     std::atomic<std::uint8_t> lineControl_{0x03};
     std::atomic<std::uint8_t> modemControl_{0x03};
-    // The foreground's. The transmit FIFO holds what the line takes at once.
+    // The foreground's. The transmit FIFO holds what the line takes at once:
+    // held_ bytes of transmitFifo_, in a buffer that grows to what the
+    // output needs, so a node touches only the pages its output reaches.
     std::size_t transmitFifo_;
     std::vector<std::uint8_t> transmit_;
+    std::size_t held_ = 0;
     std::uint8_t blockModemStatus_ = 0;
     std::uint8_t scratch_ = 0;
     bool fifosOn_ = false;

@@ -101,6 +101,37 @@ TEST_F(VirtualUartTest, TransmitHoldingGoesToTheLineAsOneBlock) {
     EXPECT_EQ(log.lines.back(), "RTS 0");
 }
 
+// Blocks of every size, a byte at a time or as REP OUTSB, around the line's
+// block size (4096 on this line): each byte reaches the line once, in order,
+// in full blocks, and none written while the divisor latch is set.
+TEST_F(VirtualUartTest, DataWritesOfAnySizeLeaveInOrderInFullBlocks) {
+    const std::size_t sizes[] = {1, 63, 64, 4095, 1, 4096, 4097, 10000, 2, 8191};
+    uart.Write(3, 0x03);  // the format once, so that only full blocks go out
+    std::string sent;
+    std::uint8_t next = 0;
+    for (const std::size_t size : sizes) {
+        std::vector<std::uint8_t> bytes(size);
+        for (std::uint8_t& byte : bytes) {
+            byte = next++;
+        }
+        if (size == 1) {
+            uart.Write(0, bytes[0]);
+        } else {
+            uart.WriteData(bytes);
+        }
+        sent.append(bytes.begin(), bytes.end());
+        uart.Write(3, 0x83);  // the divisor latch: these go to the divisor
+        uart.WriteData(std::vector<std::uint8_t>{0x34, 0x12});
+        uart.Write(0, 0x0C);
+        uart.Write(3, 0x03);
+    }
+    EXPECT_EQ(log.output.size(), sent.size() / 4096 * 4096);
+    EXPECT_EQ(log.writes, static_cast<int>(sent.size() / 4096)) << "only full blocks so far";
+    uart.SendHeld();
+    EXPECT_EQ(log.output, sent);
+    EXPECT_EQ(log.formats.back().speed, 115200U / 12);
+}
+
 TEST_F(VirtualUartTest, ModemControlDrivesDtrAndRtsOnChangeOnly) {
     uart.Write(4, 0x0B);  // DTR and RTS were on already: only OUT2 changes
     EXPECT_TRUE(log.lines.empty());
