@@ -136,6 +136,7 @@ void UartReset() {
     state.tail = 0;
     state.count = 0;
     state.xoffReceived = false;
+    state.modemLinesUp = false;
 }
 
 UartPortAddress UartTableEntry(std::uint8_t port) {
@@ -172,6 +173,7 @@ void UartOpen(std::uint8_t port, std::uint32_t speed, std::uint16_t base, std::u
     if (state.open) {
         UartClose();
     }
+    state.modemLinesUp = false;  // OUT2 goes on below, DTR and RTS as found
     const UartPortAddress entry = UartTableEntry(port);
     state.base = entry.base;
     state.irq = entry.irq;
@@ -285,10 +287,18 @@ std::uint8_t UartReadChar() {
 
 namespace {
 
-// Waits, as a send does before the chip takes bytes: for CTS, an empty
-// transmitter and the caller's XON.
-void WaitToSend(platform::process::Clock& clock) {
-    platform::serial::PortOut(Register(kModemControl), kDtrRtsOut2);
+// DTR, RTS and OUT2 on, as every send begins. Only this driver writes the
+// register, so it is written again only after the driver set it otherwise
+// (open, hang-up).
+void RaiseModemLines() {
+    if (!state.modemLinesUp) {
+        platform::serial::PortOut(Register(kModemControl), kDtrRtsOut2);
+        state.modemLinesUp = true;
+    }
+}
+
+// The waits of WaitToSend, for a chip or caller not ready at the first look.
+[[gnu::noinline]] void WaitForChipAndCaller(platform::process::Clock& clock) {
     WaitWhileCarrier(
         clock,
         [] { return (platform::serial::PortIn(Register(kModemStatus)) & kClearToSend) != 0; },
@@ -308,9 +318,21 @@ void WaitToSend(platform::process::Clock& clock) {
     }
 }
 
+// Waits, as a send does before the chip takes bytes: for CTS, an empty
+// transmitter and the caller's XON. Ready at once, it costs the two reads.
+void WaitToSend(platform::process::Clock& clock) {
+    if ((platform::serial::PortIn(Register(kModemStatus)) & kClearToSend) != 0 &&
+        (platform::serial::PortIn(Register(kLineStatus)) & kTransmitHoldingEmpty) != 0 &&
+        !state.xoffReceived.load()) {
+        return;
+    }
+    WaitForChipAndCaller(clock);
+}
+
 }  // namespace
 
 void UartSendChar(std::uint8_t b, platform::process::Clock& clock) {
+    RaiseModemLines();
     WaitToSend(clock);
     platform::serial::DisableInterrupts();
     platform::serial::PortOut(Register(kData), b);
@@ -324,7 +346,10 @@ void UartSendBytes(std::span<const std::uint8_t> bytes, platform::process::Clock
         }
         return;
     }
+    RaiseModemLines();
     while (!bytes.empty()) {
+        // Each FIFO waits for the chip and the caller as a byte does, so an
+        // XOFF or a drop of CTS during the run holds the rest of it.
         const std::span<const std::uint8_t> fifo =
             bytes.first(std::min(bytes.size(), state.fifoDepth));
         WaitToSend(clock);
@@ -355,6 +380,7 @@ void UartPurge() {
 }
 
 void UartHangup(platform::process::Clock& clock) {
+    state.modemLinesUp = false;
     platform::serial::PortOut(Register(kModemControl), 0x00);
     clock.Delay(kHangupPulse);
     platform::serial::PortOut(Register(kModemControl), kDtrRts);

@@ -49,6 +49,9 @@ struct UartState {
     // another driver never writes its pages.
     bool fifos = false;
     std::size_t fifoDepth = 0;
+    // DTR, RTS and OUT2 are on by this driver's last modem control write:
+    // the register holds what was written, so a send need not write it again.
+    bool modemLinesUp = false;
     // Last: a node writes only the ring's pages its caller's keys reach.
     std::array<std::uint8_t, kUartRingPlaces> ring{};
 };
@@ -76,8 +79,8 @@ void UartClose();
 // Waits on clock for the chip and the caller's XON.
 void UartSendChar(std::uint8_t b, platform::process::Clock& clock);
 // Every byte of bytes as UartSendChar sends one; with the chip's FIFOs on,
-// each wait is for a FIFO's worth (16 bytes, 64 on a 16750), written with
-// interrupts off at once.
+// the modem lines are raised once for the run and each wait is for a FIFO's
+// worth (16 bytes, 64 on a 16750), written with interrupts off at once.
 void UartSendBytes(std::span<const std::uint8_t> bytes, platform::process::Clock& clock);
 [[nodiscard]] bool UartCharReady();
 // Only when UartCharReady: the next byte of the ring.

@@ -297,8 +297,7 @@ TEST_F(UartFixture, SendBytesGoesAFifoAtATimeOnlyWhereTheChipHasOne) {
          },
          16,
          20,
-         {"out 3FC B", "cli", "out 3F8 16 bytes", "sti", "out 3FC B", "cli", "out 3F8 4 bytes",
-          "sti"}},
+         {"out 3FC B", "cli", "out 3F8 16 bytes", "sti", "cli", "out 3F8 4 bytes", "sti"}},
         {"16750",
          [](std::uint8_t fifoControl, bool latch) -> std::uint8_t {
              return (fifoControl & 1) == 0               ? 0x01
@@ -307,8 +306,7 @@ TEST_F(UartFixture, SendBytesGoesAFifoAtATimeOnlyWhereTheChipHasOne) {
          },
          64,
          70,
-         {"out 3FC B", "cli", "out 3F8 64 bytes", "sti", "out 3FC B", "cli", "out 3F8 6 bytes",
-          "sti"}},
+         {"out 3FC B", "cli", "out 3F8 64 bytes", "sti", "cli", "out 3F8 6 bytes", "sti"}},
         {"16450", [](std::uint8_t, bool) -> std::uint8_t { return 0x01; }, 1, 20, {}},
     };
     for (const FifoCase& c : cases) {
@@ -341,17 +339,28 @@ TEST_F(UartFixture, SendBytesGoesAFifoAtATimeOnlyWhereTheChipHasOne) {
     }
 }
 
-// A run of three 64-byte FIFOs on a 16750 whose caller sends XOFF while the
-// first goes out: the rest waits, whole and in order, until XON or the
-// carrier's loss, and nothing of it goes out while held.
-TEST_F(UartXoffWait, AnXoffDuringARunHoldsTheNextFifoUntilReleased) {
-    const std::vector<std::pair<const char*, std::function<void()>>> releases = {
-        {"XON", [this] { Receive({17}); }},
-        {"carrier loss", [this] { bus.registers[kModemStatus] = 0x10; }},
+// A run of three 64-byte FIFOs on a 16750 whose caller sends XOFF, or whose
+// modem drops CTS, while the first goes out: the rest waits, whole and in
+// order, until XON, CTS again or the carrier's loss, and nothing of it goes
+// out while held.
+struct HoldCase {
+    const char* name;
+    std::function<void()> hold;
+    std::function<void()> release;
+};
+
+TEST_F(UartXoffWait, AHoldDuringARunStopsTheNextFifoUntilReleased) {
+    const std::vector<HoldCase> cases = {
+        {"XOFF, then XON", [this] { Receive({19}); }, [this] { Receive({17}); }},
+        {"XOFF, then carrier loss", [this] { Receive({19}); },
+         [this] { bus.registers[kModemStatus] = 0x10; }},
+        {"CTS low, then high", [this] { bus.registers[kModemStatus] = 0xA0; },
+         [this] { bus.registers[kModemStatus] = 0xB0; }},
+        {"CTS low, then carrier loss", [this] { bus.registers[kModemStatus] = 0xA0; },
+         [this] { bus.registers[kModemStatus] = 0x20; }},
     };
-    for (const auto& entry : releases) {
-        const std::function<void()>& release = entry.second;
-        SCOPED_TRACE(entry.first);
+    for (const HoldCase& c : cases) {
+        SCOPED_TRACE(c.name);
         bus.onOut = [&](std::uint16_t port, std::uint8_t value) {
             if (port == kCom1 + 2) {
                 bus.registers[port] = (bus.registers[kCom1 + 3] & 0x80) != 0 && value == 0x21
@@ -361,18 +370,18 @@ TEST_F(UartXoffWait, AnXoffDuringARunHoldsTheNextFifoUntilReleased) {
         };
         OpenCom1();
         ASSERT_EQ(Uart().fifoDepth, 64U);
-        bool xoffSent = false;
+        bool held = false;
         bus.onOutBlock = [&](std::uint16_t, std::size_t) {
-            if (!xoffSent) {
-                xoffSent = true;
-                Receive({19});
+            if (!held) {
+                held = true;
+                c.hold();
             }
         };
         ActingClock acting;
         acting.act = [&](std::chrono::milliseconds waited) {
             EXPECT_EQ(bus.Written(kCom1).size(), 64U) << "sent while held";
             if (waited == std::chrono::milliseconds(25)) {
-                release();
+                c.release();
             }
         };
         std::vector<std::uint8_t> bytes(150);
@@ -389,6 +398,34 @@ TEST_F(UartXoffWait, AnXoffDuringARunHoldsTheNextFifoUntilReleased) {
         Uart().xoffReceived = false;
         bus.registers[kModemStatus] = 0xB0;
         bus.writes.clear();
+    }
+}
+
+// The modem control register holds what the driver wrote: a send turns DTR,
+// RTS and OUT2 on when the driver last left them otherwise (at open, after a
+// hang-up), not again for each byte or run.
+TEST_F(UartFixture, SendsRaiseTheModemLinesOnlyWhereTheDriverLeftThemDown) {
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::uint8_t> modemControl;  // what the step writes there
+    };
+    const std::vector<std::uint8_t> run(100, 'r');
+    const std::vector<Step> steps = {
+        {"first run", [&] { UartSendBytes(run, clock); }, {0x0B}},
+        {"second run", [&] { UartSendBytes(run, clock); }, {}},
+        {"a byte", [&] { UartSendChar('b', clock); }, {}},
+        {"hang-up", [&] { UartHangup(clock); }, {0x00, 0x03}},
+        {"a byte after it", [&] { UartSendChar('c', clock); }, {0x0B}},
+        {"a run after it", [&] { UartSendBytes(run, clock); }, {}},
+        {"open again", [&] { UartOpen(1, 2400, 0, 0, 0, 8, 'N', 1); }, {0x0B}},
+        {"a run after the open", [&] { UartSendBytes(run, clock); }, {0x0B}},
+    };
+    OpenCom1();
+    for (const Step& step : steps) {
+        bus.writes.clear();
+        step.act();
+        EXPECT_EQ(bus.Written(kModemControl), step.modemControl) << step.what;
     }
 }
 
