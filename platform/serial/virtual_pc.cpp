@@ -377,11 +377,20 @@ class VirtualPc final : public PcBus {
                     // Straight on while the handler takes bytes; asleep while
                     // it cannot be called or leaves the byte (its ring is full).
                     const std::uint64_t taken = uart.BytesTaken();
-                    if (RaiseInterrupt(i, uart)) {
-                        if (uart.BytesTaken() != taken) {
-                            continue;
-                        }
+                    const bool raised = RaiseInterrupt(i, uart);
+                    if (raised && uart.BytesTaken() != taken) {
+                        continue;
+                    }
+                    if (raised) {
                         leftByte_[i] = true;
+                    }
+                    // The foreground may have served the byte itself while this
+                    // thread waited to raise it, and looked for the flag before
+                    // it was up: with nothing left in the chip no nudge is to
+                    // come, and the line is watched again at once.
+                    if (!uart.DataReady()) {
+                        leftByte_[i] = false;
+                        continue;
                     }
                 } else {
                     watchLine = !callerGone_[i].load() && !StepAside(i);
