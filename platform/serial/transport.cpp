@@ -252,6 +252,14 @@ int ConnectWithin(const addrinfo& at, std::string& failure) {
 
 }  // namespace
 
+std::chrono::nanoseconds CharacterTime(const LineFormat& format) {
+    if (format.speed == 0) {
+        return std::chrono::nanoseconds(0);
+    }
+    const int bits = 1 + format.dataBits + (format.parity == 'N' ? 0 : 1) + format.stopBits;
+    return std::chrono::nanoseconds(std::chrono::seconds(bits)) / format.speed;
+}
+
 void Transport::WritePieces(std::span<const std::span<const std::uint8_t>> pieces) {
     std::size_t size = 0;
     for (const std::span<const std::uint8_t> piece : pieces) {

@@ -5,6 +5,7 @@
 // virtual FOSSIL driver and the virtual UARTs reach the caller only through
 // this interface.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,10 @@ struct LineFormat {
     char parity = 'N';        // 'N', 'O' or 'E'
     int stopBits = 1;         // 1 or 2
 };
+
+// How long one character takes on the line: start bit, data, parity and
+// stop bits at format's speed; zero when the format names no speed.
+[[nodiscard]] std::chrono::nanoseconds CharacterTime(const LineFormat& format);
 
 class Transport {
   public:

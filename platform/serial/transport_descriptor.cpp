@@ -366,9 +366,7 @@ class DescriptorLine final : public Transport {
 
     void SetFormat(const LineFormat& format) override {
         if (format.speed != 0) {
-            const int bits = 1 + format.dataBits + (format.parity == 'N' ? 0 : 1) + format.stopBits;
-            characterTime_ = std::chrono::nanoseconds(std::chrono::seconds(bits)).count() /
-                             static_cast<std::int64_t>(format.speed);
+            characterTime_ = CharacterTime(format).count();
         }
         termios modes{};
         if (::isatty(input_) == 0 || ::tcgetattr(input_, &modes) != 0) {

@@ -105,14 +105,6 @@ void Look(Line& line) {
     }
 }
 
-std::chrono::nanoseconds CharacterTime(const LineFormat& format) {
-    if (format.speed == 0) {
-        return std::chrono::nanoseconds(0);
-    }
-    const int bits = 1 + format.dataBits + (format.parity == 'N' ? 0 : 1) + format.stopBits;
-    return std::chrono::nanoseconds(std::chrono::seconds(bits)) / format.speed;
-}
-
 // While the caller holds output, waits for XON (taking keys meanwhile), for
 // the bound, for the caller to go or for the program to be told to end.
 void AwaitRelease(Line& line) {
