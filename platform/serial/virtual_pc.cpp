@@ -93,12 +93,8 @@ class VirtualPc final : public PcBus {
             OutToPic(port, value);
             return;
         }
-        VirtualUart& uart = Uart(index);
-        const auto offset = static_cast<std::uint8_t>(port & (kRegisterCount - 1U));
-        if (offset == kModemControl && uart.ModemControl() == (value & kModemControlBits)) {
-            return;  // a driver may write it before every send: nothing changes
-        }
-        WriteChip(static_cast<std::size_t>(index), offset, value);
+        WriteChip(static_cast<std::size_t>(index), Uart(index),
+                  static_cast<std::uint8_t>(port & (kRegisterCount - 1U)), value);
     }
 
     void OutBlock(std::uint16_t port, std::span<const std::uint8_t> bytes) override {
@@ -225,8 +221,8 @@ class VirtualPc final : public PcBus {
     }
 
     // A register write that may change what the chip sends or raises.
-    [[gnu::noinline]] void WriteChip(std::size_t i, std::uint8_t offset, std::uint8_t value) {
-        VirtualUart& uart = *uarts_[i];
+    [[gnu::noinline]] void WriteChip(std::size_t i, VirtualUart& uart, std::uint8_t offset,
+                                     std::uint8_t value) {
         if (offset != kInterruptEnable && offset != kModemControl) {
             SendingTo(i, uart);
             uart.Write(offset, value);  // no say in whether the reader may go on

@@ -110,7 +110,7 @@ std::uint8_t VirtualUart::ReadRegister(std::uint8_t offset) {
     }
 }
 
-void VirtualUart::WriteRegister(std::uint8_t offset, std::uint8_t value) {
+void VirtualUart::Write(std::uint8_t offset, std::uint8_t value) {
     const bool latch = (lineControl_.load() & kDivisorLatch) != 0;
     switch (offset % kRegisterCount) {
         case kData:
@@ -140,7 +140,7 @@ void VirtualUart::WriteRegister(std::uint8_t offset, std::uint8_t value) {
             break;
         case kModemControl: {
             if (modemControl_.load() == (value & kModemControlBits)) {
-                break;  // a driver writes it before every byte
+                break;  // a driver may write it before every send: nothing changes
             }
             const auto changed = static_cast<std::uint8_t>(
                 modemControl_.exchange(value & kModemControlBits) ^ value);
@@ -174,7 +174,7 @@ void VirtualUart::WriteRegister(std::uint8_t offset, std::uint8_t value) {
 void VirtualUart::WriteDataFillingFifo(std::span<const std::uint8_t> bytes) {
     if ((lineControl_.load() & kDivisorLatch) != 0 || !line_) {
         for (const std::uint8_t byte : bytes) {
-            WriteRegister(kData, byte);
+            Write(kData, byte);
         }
         return;
     }

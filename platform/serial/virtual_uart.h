@@ -49,12 +49,7 @@ class VirtualUart {
         }
         return ReadRegister(offset);
     }
-    void Write(std::uint8_t offset, std::uint8_t value) {
-        if (offset == uart::kModemControl && ModemControl() == (value & uart::kModemControlBits)) {
-            return;  // a driver may write it before every send
-        }
-        WriteRegister(offset, value);
-    }
+    void Write(std::uint8_t offset, std::uint8_t value);
     // Writes each byte to the data register in turn (a REP OUTSB). Bytes
     // that leave room in the transmit FIFO are a copy and nothing more.
     void WriteData(std::span<const std::uint8_t> bytes) {
@@ -83,7 +78,6 @@ class VirtualUart {
         return (interruptEnable_.load() & uart::kReceivedDataInterrupt) != 0 &&
                (modemControl_.load() & uart::kOut2) != 0;
     }
-    [[nodiscard]] std::uint8_t ModemControl() const { return modemControl_.load(); }
     [[nodiscard]] int Descriptor() const;
     // Nothing waits in the transmit FIFO (the foreground's to ask).
     [[nodiscard]] bool TransmitEmpty() const { return held_ == 0; }
@@ -106,7 +100,6 @@ class VirtualUart {
                                          (dataReady_.load() ? uart::kDataReady : 0x00));
     }
     std::uint8_t ReadRegister(std::uint8_t offset);
-    void WriteRegister(std::uint8_t offset, std::uint8_t value);
     void WriteDataFillingFifo(std::span<const std::uint8_t> bytes);
     // Room in the transmit FIFO's buffer for count more bytes; false when
     // the chip has no line.
