@@ -32,8 +32,9 @@ std::string ReadWholeFile(const char* path) {
         const std::size_t held = text.size();
         text.resize(held + kChunk);
         const ssize_t got = ::read(file.fd(), text.data() + held, kChunk);
+        const bool interrupted = got < 0 && errno == EINTR;
         text.resize(held + (got > 0 ? static_cast<std::size_t>(got) : 0));
-        if (got <= 0 && (got == 0 || errno != EINTR)) {
+        if (got <= 0 && !interrupted) {
             return text;
         }
     }
