@@ -23,6 +23,27 @@ namespace {
 
 constexpr std::uint8_t kPort = 7;
 
+// A socket pair whose line end is COM(port)'s line, named to the driver in
+// its environment variable while the test runs; the test is the caller.
+struct ComSocketLine {
+    explicit ComSocketLine(int port) : variable("DESIRE_COM" + std::to_string(port)) {
+        if (pair.ok()) {
+            // The driver owns its end from here: hanging up closes it.
+            ::setenv(variable.c_str(), ("fd:" + std::to_string(pair.line.Release())).c_str(), 1);
+            named = true;
+        }
+    }
+    ~ComSocketLine() { ::unsetenv(variable.c_str()); }
+    ComSocketLine(const ComSocketLine&) = delete;
+    ComSocketLine& operator=(const ComSocketLine&) = delete;
+    [[nodiscard]] bool ok() const { return named; }
+
+    door_test::SocketPair pair;
+    door_test::Descriptor& caller = pair.caller;
+    std::string variable;
+    bool named = false;
+};
+
 // Waits up to two seconds for done.
 template <typename Condition>
 bool Eventually(Condition done) {
@@ -69,10 +90,8 @@ std::string ReadWhatArrived(const door_test::Descriptor& caller, std::size_t siz
 
 // One test: the virtual PC and COM7's line live as long as the program.
 TEST(UartOnVirtualPc, FullRingKeepsTheRestQueuedAndXoffHoldsTheSend) {
-    door_test::SocketPair sockets;
+    ComSocketLine sockets(kPort);
     ASSERT_TRUE(sockets.ok());
-    // The driver owns its end from here: hanging up closes it.
-    ::setenv("DESIRE_COM7", ("fd:" + std::to_string(sockets.line.Release())).c_str(), 1);
     UartReset();
     UartOpen(kPort, 115200, 0, 0, 0, 8, 'N', 1);
     ASSERT_TRUE(Uart().open);
@@ -123,14 +142,12 @@ TEST(UartOnVirtualPc, FullRingKeepsTheRestQueuedAndXoffHoldsTheSend) {
     EXPECT_EQ(sockets.caller.Read(got), 0);
     EXPECT_FALSE(UartCarrier());
     UartClose();
-    ::unsetenv("DESIRE_COM7");
 }
 
 // A board that names its own IRQ and vector: COM4's chip wired to IRQ 5.
 TEST(UartOnVirtualPc, ConfiguredIrqAndVectorMeetTheChipsWiring) {
-    door_test::SocketPair sockets;
+    ComSocketLine sockets(4);
     ASSERT_TRUE(sockets.ok());
-    ::setenv("DESIRE_COM4", ("fd:" + std::to_string(sockets.line.Release())).c_str(), 1);
     ::setenv("DESIRE_COM4_IRQ", "5", 1);
     UartReset();
     UartOpen(4, 2400, 0x2E8, 5, 13, 8, 'N', 1);
@@ -144,14 +161,12 @@ TEST(UartOnVirtualPc, ConfiguredIrqAndVectorMeetTheChipsWiring) {
     })) << read;
     UartClose();
     EXPECT_EQ(platform::serial::GetInterruptVector(13), nullptr) << "the vector as it was found";
-    ::unsetenv("DESIRE_COM4");
     ::unsetenv("DESIRE_COM4_IRQ");
 }
 
 TEST(UartOnVirtualPc, TheVirtualChipIsA16750WhoseFifoSendsArriveWhole) {
-    door_test::SocketPair sockets;
+    ComSocketLine sockets(3);
     ASSERT_TRUE(sockets.ok());
-    ::setenv("DESIRE_COM3", ("fd:" + std::to_string(sockets.line.Release())).c_str(), 1);
     UartReset();
     UartOpen(3, 38400, 0, 0, 0, 8, 'N', 1);
     EXPECT_TRUE(Uart().fifos);
@@ -172,16 +187,14 @@ TEST(UartOnVirtualPc, TheVirtualChipIsA16750WhoseFifoSendsArriveWhole) {
     }));
     EXPECT_EQ(arrived, std::string(sent.begin(), sent.end()));
     UartClose();
-    ::unsetenv("DESIRE_COM3");
 }
 
 // Keys come in bursts while the door waits, echoes each and sends more
 // between them: the foreground and the reader thread each take some, and
 // every key reaches the ring once, in order, as every echo reaches the caller.
 TEST(UartOnVirtualPc, BurstsOfKeysBetweenWaitsAndEchoesArriveOnceInOrder) {
-    door_test::SocketPair sockets;
+    ComSocketLine sockets(5);
     ASSERT_TRUE(sockets.ok());
-    ::setenv("DESIRE_COM5", ("fd:" + std::to_string(sockets.line.Release())).c_str(), 1);
     UartReset();
     UartOpen(5, 38400, 0, 0, 0, 8, 'N', 1);
     ASSERT_TRUE(Uart().open);
@@ -222,16 +235,14 @@ TEST(UartOnVirtualPc, BurstsOfKeysBetweenWaitsAndEchoesArriveOnceInOrder) {
     WaitAsTheKeyWait(20);
     EXPECT_EQ(TakeKeys(), "") << "nothing twice";
     UartClose();
-    ::unsetenv("DESIRE_COM5");
 }
 
 // After a wait the foreground watches the line itself; once it sends, the
 // reader thread takes the line back: a key or the caller's XOFF that comes
 // during the send reaches the handler with no wait of the foreground's.
 TEST(UartOnVirtualPc, AfterAWaitTheSendGivesTheLineBackToTheReader) {
-    door_test::SocketPair sockets;
+    ComSocketLine sockets(6);
     ASSERT_TRUE(sockets.ok());
-    ::setenv("DESIRE_COM6", ("fd:" + std::to_string(sockets.line.Release())).c_str(), 1);
     UartReset();
     UartOpen(6, 38400, 0, 0, 0, 8, 'N', 1);
     ASSERT_TRUE(Uart().open);
@@ -263,15 +274,13 @@ TEST(UartOnVirtualPc, AfterAWaitTheSendGivesTheLineBackToTheReader) {
     EXPECT_EQ(UartReadChar(), 'n');
     EXPECT_EQ(ReadWhatArrived(sockets.caller, 1), "e");
     UartClose();
-    ::unsetenv("DESIRE_COM6");
 }
 
 // Keys and then the caller's hang-up, while the door waits: the keys reach
 // the ring, then the carrier is gone, and the gone line wakes no more waits.
 TEST(UartOnVirtualPc, KeysBeforeAHangUpArriveAndTheGoneLineIsNotWatched) {
-    door_test::SocketPair sockets;
+    ComSocketLine sockets(2);
     ASSERT_TRUE(sockets.ok());
-    ::setenv("DESIRE_COM2", ("fd:" + std::to_string(sockets.line.Release())).c_str(), 1);
     UartReset();
     UartOpen(2, 38400, 0, 0, 0, 8, 'N', 1);
     ASSERT_TRUE(Uart().open);
@@ -295,16 +304,14 @@ TEST(UartOnVirtualPc, KeysBeforeAHangUpArriveAndTheGoneLineIsNotWatched) {
         return platform::serial::ForegroundLineWakes().empty();
     })) << "a hung-up line stays readable: a wait on it would never sleep";
     UartClose();
-    ::unsetenv("DESIRE_COM2");
 }
 
 // The caller types while a long run goes out: the receive interrupts that
 // the reader thread raises between the foreground's FIFOs lose, double or
 // reorder nothing on either side.
 TEST(UartOnVirtualPc, KeysArrivingDuringATransmitRunAllReachTheRingInOrder) {
-    door_test::SocketPair sockets;
+    ComSocketLine sockets(8);
     ASSERT_TRUE(sockets.ok());
-    ::setenv("DESIRE_COM8", ("fd:" + std::to_string(sockets.line.Release())).c_str(), 1);
     UartReset();
     UartOpen(8, 115200, 0, 0, 0, 8, 'N', 1);
     ASSERT_TRUE(Uart().open);
@@ -350,7 +357,6 @@ TEST(UartOnVirtualPc, KeysArrivingDuringATransmitRunAllReachTheRingInOrder) {
     }));
     EXPECT_EQ(read, typed) << "what the caller typed, whole and in order";
     UartClose();
-    ::unsetenv("DESIRE_COM8");
 }
 
 }  // namespace
