@@ -231,6 +231,36 @@ TEST_F(SocketLine, BytesBothWaysAndCarrierUntilThePeerCloses) {
     Write(*line, "into nothing");  // must not raise SIGPIPE
 }
 
+TEST(CharacterTime, StartDataParityAndStopBitsAtTheSpeed) {
+    using std::chrono::nanoseconds;
+    const struct {
+        platform::serial::LineFormat format;
+        nanoseconds expected;
+    } cases[] = {
+        {{9600, 8, 'N', 1}, nanoseconds(1'041'666)},  // 10 bits
+        {{2400, 7, 'E', 2}, nanoseconds(4'583'333)},  // 11 bits
+        {{300, 8, 'O', 2}, nanoseconds(40'000'000)},  // 12 bits
+        {{0, 8, 'N', 1}, nanoseconds(0)},             // no speed named
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::serial::CharacterTime(c.format), c.expected) << c.format.speed;
+    }
+}
+
+// A look at the line answers the carrier for one character time at the
+// line's speed: a hang-up shows at the first look after that.
+TEST_F(SocketLine, AHangUpShowsOnceTheLastLooksCharacterTimeHasPassed) {
+    auto line = Plain();
+    const platform::serial::LineFormat slow{300, 8, 'N', 1};
+    line->SetFormat(slow);
+    WritePeer(fds[1], "k");
+    EXPECT_EQ(ReadSome(*line, 1), "k");
+    ::close(fds[1]);
+    fds[1] = -1;
+    std::this_thread::sleep_for(2 * platform::serial::CharacterTime(slow));
+    EXPECT_FALSE(line->Modem().carrierDetect);
+}
+
 TEST_F(SocketLine, CallerWhoReadsNothingCostsOneBoundedWaitOnly) {
     auto line = Plain();
     const std::string screen(4 << 20, 'x');  // far more than the socket buffers
