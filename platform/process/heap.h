@@ -2,11 +2,13 @@
 
 // The C heap as a node that idles for hours at a prompt wants it: one arena
 // for every thread (a reader thread's few queued bytes need no heap of their
-// own, which would cost the node its pages).
+// own, which would cost the node its pages), and an end that moves in large
+// steps only, so the heap figure a status row shows stays put while the door
+// frees and takes again what its heap holds.
 
 namespace platform::process {
 
-// Every thread allocates from the one heap. Called first thing in main.
-void KeepOneHeapArena();
+// Called first thing in main.
+void SetUpNodeHeap();
 
 }  // namespace platform::process

@@ -20,7 +20,7 @@
 int main(int argc, char** argv) {
     // First of all: no end signal may end the door before it can answer it.
     platform::process::CatchEndSignals();
-    platform::process::KeepOneHeapArena();
+    platform::process::SetUpNodeHeap();
     platform::dos::InstallHeapErrorHandler();
     std::vector<std::string_view> words;
     for (int i = 1; i < argc; ++i) {
