@@ -120,14 +120,11 @@ bool ShowsSeedRow(WallDialog& wall, bool wallExisted, std::size_t records) {
     return WallRandom(wall, kSeedDraws) == kSeedDrawShown;
 }
 
-std::vector<std::vector<kit::Text>> HeaderLinePieces(const WallSettings& settings,
-                                                     ScreenVariant variant) {
-    return {
-        FrameLinePieces(settings, '.', kSeventeenDashes, '.'),
-        {TitleLine(settings)},
-        FrameLinePieces(settings, ':',
-                        variant == ScreenVariant::wall ? kWallUnderTitle : kSeventeenDashes, ':'),
-    };
+void ForEachHeaderLine(const WallSettings& settings, ScreenVariant variant, const TakeLine& take) {
+    take(FrameLinePieces(settings, '.', kSeventeenDashes, '.'));
+    take({TitleLine(settings)});
+    take(FrameLinePieces(settings, ':',
+                         variant == ScreenVariant::wall ? kWallUnderTitle : kSeventeenDashes, ':'));
 }
 
 std::vector<kit::Text> FooterLinePieces(const WallSettings& settings, ScreenVariant variant) {
@@ -143,11 +140,8 @@ std::int16_t NextRowCount(std::int16_t count) {
 }
 
 void ForEachWallScreenLine(const WallSettings& settings, std::span<const WallRecordBytes> records,
-                           bool seedRow,
-                           const std::function<void(const std::vector<kit::Text>&)>& take) {
-    for (const std::vector<kit::Text>& line : HeaderLinePieces(settings, ScreenVariant::wall)) {
-        take(line);
-    }
+                           bool seedRow, const TakeLine& take) {
+    ForEachHeaderLine(settings, ScreenVariant::wall, take);
     if (seedRow) {
         take(SeedRowPieces(settings));
     }
@@ -170,9 +164,8 @@ std::vector<std::vector<kit::Text>> WallScreenPieces(const WallSettings& setting
 
 void DrawScreenHeader(WallDialog& wall, ScreenVariant variant) {
     DoorWrite(wall.door, "@CLS@");
-    for (const std::vector<kit::Text>& line : HeaderLinePieces(wall.settings, variant)) {
-        PrintLine(wall, line);
-    }
+    ForEachHeaderLine(wall.settings, variant,
+                      [&wall](const std::vector<kit::Text>& line) { PrintLine(wall, line); });
 }
 
 void DrawWallFooter(WallDialog& wall, ScreenVariant variant) {

@@ -45,9 +45,12 @@ std::vector<kit::Text> WallRowPieces(const WallSettings& settings, const WallEnt
 // or holds no record, else when the draw from 0 to 19 is 5.
 bool ShowsSeedRow(WallDialog& wall, bool wallExisted, std::size_t records);
 
-// The pieces of the header's lines: top frame line, title line, the frame line under the title.
-std::vector<std::vector<kit::Text>> HeaderLinePieces(const WallSettings& settings,
-                                                     ScreenVariant variant);
+// A line's pieces as a line is handed over, in print order.
+using TakeLine = std::function<void(const std::vector<kit::Text>&)>;
+
+// Hands take the pieces of the header's lines in turn: top frame line,
+// title line, the frame line under the title.
+void ForEachHeaderLine(const WallSettings& settings, ScreenVariant variant, const TakeLine& take);
 // The pieces of the bottom frame line.
 std::vector<kit::Text> FooterLinePieces(const WallSettings& settings, ScreenVariant variant);
 
@@ -60,8 +63,7 @@ std::int16_t NextRowCount(std::int16_t count);
 // bottom line. Each line is made as it is taken (a full wall's pieces at
 // once would hold some 30 kB).
 void ForEachWallScreenLine(const WallSettings& settings, std::span<const WallRecordBytes> records,
-                           bool seedRow,
-                           const std::function<void(const std::vector<kit::Text>&)>& take);
+                           bool seedRow, const TakeLine& take);
 // The same lines all at once.
 std::vector<std::vector<kit::Text>> WallScreenPieces(const WallSettings& settings,
                                                      std::span<const WallRecordBytes> records,
