@@ -173,6 +173,9 @@ void UartOpen(std::uint8_t port, std::uint32_t speed, std::uint16_t base, std::u
     if (state.open) {
         UartClose();
     }
+    if (!state.ring) {
+        state.ring = std::make_unique_for_overwrite<std::uint8_t[]>(kUartRingPlaces);
+    }
     state.modemLinesUp = false;  // OUT2 goes on below, DTR and RTS as found
     const UartPortAddress entry = UartTableEntry(port);
     state.base = entry.base;

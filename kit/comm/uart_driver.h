@@ -4,9 +4,9 @@
 // controller: a receive interrupt fills a ring of 8192 places, sends wait
 // for the chip. One port at a time.
 
-#include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -52,8 +52,10 @@ struct UartState {
     // DTR, RTS and OUT2 are on by this driver's last modem control write:
     // the register holds what was written, so a send need not write it again.
     bool modemLinesUp = false;
-    // Last: a node writes only the ring's pages its caller's keys reach.
-    std::array<std::uint8_t, kUartRingPlaces> ring{};
+    // kUartRingPlaces places, made as the port first opens and kept: a node
+    // on another driver has none, and a UART node writes only the pages its
+    // caller's keys reach.
+    std::unique_ptr<std::uint8_t[]> ring;
 };
 
 // The driver's state, for the receive handler and for tests.

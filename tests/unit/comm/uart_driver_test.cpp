@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -526,6 +527,8 @@ TEST(UartRing, HandlerAndForegroundShareTheCount) {
     UartReset();
     CountingBus bus;
     Uart().base = kCom1;
+    Uart().ring =
+        std::make_unique<std::uint8_t[]>(kUartRingPlaces);  // as the port's opening makes it
     constexpr int kBytes = 200000;
     std::thread interrupts([&] {
         while (bus.next < kBytes) {
