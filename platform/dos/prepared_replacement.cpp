@@ -12,6 +12,10 @@
 namespace platform::dos {
 namespace {
 
+// What a temporary name adds to the path: ".", the process and the attempt
+// in hex, "-" and the end.
+constexpr std::size_t kTemporaryRoom = 1 + 2 * 2 * sizeof(unsigned long) + 1 + 1;
+
 // Appends value in hex at out, which has room; answers the end.
 char* AppendHex(char* out, unsigned long value) {
     char digits[2 * sizeof value];
@@ -33,16 +37,18 @@ bool PreparedReplacement::Prepare(std::string_view path) {
     if (path.empty() || path.size() >= kPathCapacity) {
         return false;
     }
-    path.copy(path_.data(), path.size());
-    path_[path.size()] = '\0';
+    names_ = std::make_unique_for_overwrite<char[]>(path.size() + 1 + path.size() + kTemporaryRoom);
+    path.copy(names_.get(), path.size());
+    names_[path.size()] = '\0';
     pathLength_ = path.size();
     return true;
 }
 
 void PreparedReplacement::NameTemporary(unsigned attempt) {
-    char* out = temporary_.data();
+    const char* path = Path();
+    char* out = Temporary();
     for (std::size_t i = 0; i < pathLength_; ++i) {
-        *out++ = path_[i];
+        *out++ = path[i];
     }
     *out++ = '.';
     out = AppendHex(out, static_cast<unsigned long>(::getpid()));
@@ -52,21 +58,23 @@ void PreparedReplacement::NameTemporary(unsigned attempt) {
 }
 
 void PreparedReplacement::FlushDirectory() {
+    const char* path = Path();
+    char* directory = Temporary();
     std::size_t slash = pathLength_;
-    while (slash > 0 && path_[slash - 1] != '/') {
+    while (slash > 0 && path[slash - 1] != '/') {
         --slash;
     }
     if (slash == 0) {
-        temporary_[0] = '.';
-        temporary_[1] = '\0';
+        directory[0] = '.';
+        directory[1] = '\0';
     } else {
         const std::size_t length = slash == 1 ? 1 : slash - 1;  // "/" stays
         for (std::size_t i = 0; i < length; ++i) {
-            temporary_[i] = path_[i];
+            directory[i] = path[i];
         }
-        temporary_[length] = '\0';
+        directory[length] = '\0';
     }
-    const int dir = ::open(temporary_.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         (void)::fsync(dir);
         ::close(dir);
@@ -79,7 +87,7 @@ bool PreparedReplacement::Replace(std::span<const std::uint8_t> bytes) {
     }
     const int savedErrno = errno;
     struct stat old {};
-    const bool oldThere = ::lstat(path_.data(), &old) == 0;
+    const bool oldThere = ::lstat(Path(), &old) == 0;
     if (oldThere && !ReplaceableFileType(old.st_mode)) {
         return false;
     }
@@ -88,7 +96,7 @@ bool PreparedReplacement::Replace(std::span<const std::uint8_t> bytes) {
     int fd = -1;
     for (unsigned attempt = 0; attempt < kAttempts && fd < 0; ++attempt) {
         NameTemporary(attempt);
-        fd = ::open(temporary_.data(), flags, 0666);
+        fd = ::open(Temporary(), flags, 0666);
         if (fd < 0 && errno != EEXIST) {
             break;
         }
@@ -102,11 +110,11 @@ bool PreparedReplacement::Replace(std::span<const std::uint8_t> bytes) {
     }
     const bool written = WriteAllBytes(fd, bytes) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
-    const bool replaced = written && closed && ::rename(temporary_.data(), path_.data()) == 0;
+    const bool replaced = written && closed && ::rename(Temporary(), Path()) == 0;
     if (replaced) {
         FlushDirectory();
     } else {
-        ::unlink(temporary_.data());
+        ::unlink(Temporary());
     }
     errno = savedErrno;
     return replaced;

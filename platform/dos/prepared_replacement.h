@@ -6,9 +6,9 @@
 // device or directory left alone), with the names prepared beforehand, so
 // that the handler only makes system calls a signal handler may make.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -19,7 +19,7 @@ class PreparedReplacement {
     static constexpr std::size_t kPathCapacity = 4096;
 
     // Takes path (a Linux path) in; false, and nothing prepared, when it is
-    // empty or too long.
+    // empty or too long. Not while Replace may run: the names are made anew.
     bool Prepare(std::string_view path);
     [[nodiscard]] bool Prepared() const { return pathLength_ != 0; }
     // Makes the prepared file hold exactly bytes; false when it could not
@@ -32,10 +32,13 @@ class PreparedReplacement {
     // The rename reaches the disk with the directory.
     void FlushDirectory();
 
-    // The length first: preparing a short path writes one page, not two.
+    [[nodiscard]] char* Path() const { return names_.get(); }
+    [[nodiscard]] char* Temporary() const { return names_.get() + pathLength_ + 1; }
+
     std::size_t pathLength_ = 0;
-    std::array<char, kPathCapacity> path_{};
-    std::array<char, kPathCapacity + 32> temporary_{};
+    // The path and its end, then room for a temporary name made from it (the
+    // path, ".", two hex numbers and "-"), sized as the path is prepared.
+    std::unique_ptr<char[]> names_;
 };
 
 }  // namespace platform::dos
