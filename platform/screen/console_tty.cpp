@@ -59,9 +59,9 @@ struct RestoreState {
     std::atomic<bool> resized{false};
 };
 
-// Made as the first console opens: a headless node leaves its 4 kB (the
-// modes, the dispositions, descriptors that start at -1) in untouched .bss.
-std::optional<RestoreState> g_restore;
+// Made as the first console opens and kept: a headless node has none of its
+// 4 kB (the modes, the dispositions, descriptors that start at -1).
+std::unique_ptr<RestoreState> g_restore;
 std::atomic<bool> g_stdioTaken{false};
 std::atomic<bool> g_exitHookRegistered{false};
 // Room to run the handler when the fault was a stack overflow.
@@ -301,7 +301,7 @@ std::unique_ptr<ConsoleTty> ConsoleTty::Open(const ConsoleChoice& choice) {
     }
 
     if (!g_restore) {
-        g_restore.emplace();
+        g_restore = std::make_unique<RestoreState>();
     }
     g_restore->resize.Open();
     g_restore->modes.Save(tty->input_);

@@ -482,9 +482,11 @@ class VirtualPc final : public PcBus {
 
 PcBus* busInUse = nullptr;
 
+// On the heap, as the first port access makes it: a node on another driver
+// has none of its pages, and its neighbours in .bss share none with it.
 VirtualPc& TheVirtualPc() {
-    static VirtualPc pc;
-    return pc;
+    static const std::unique_ptr<VirtualPc> pc = std::make_unique<VirtualPc>();
+    return *pc;
 }
 
 // The virtual PC once it is made, while no test's bus stands in for it: a
