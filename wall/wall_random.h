@@ -12,11 +12,10 @@ namespace wall {
 
 struct WallDialog;
 
-// std::mt19937 on 32-bit words: the same draws, in 2.5 kB instead of the
-// 5 kB std::mt19937 takes where its word type is 64 bits wide.
-using WallGenerator =
-    std::mersenne_twister_engine<std::uint32_t, 32, 624, 397, 31, 0x9908b0dfU, 11, 0xffffffffU, 7,
-                                 0x9d2c5680U, 15, 0xefc60000U, 18, 1812433253U>;
+// A colour or a one-in-twenty draw needs no long period: a generator of
+// 112 bytes, where a Mersenne twister's 2.5 to 5 kB would lie in the
+// dialog, on every node's stack for the whole call.
+using WallGenerator = std::ranlux48_base;
 
 // The generator every run starts with: seeded from std::random_device.
 WallGenerator SeededWallRandom();

@@ -6,7 +6,6 @@
 
 #include <map>
 #include <optional>
-#include <random>
 #include <set>
 #include <utility>
 
@@ -121,20 +120,6 @@ TEST(RandomColours, AThousandRunsFirstDrawsCoverEveryColour) {
     // 225 pairs, about four runs each: no pair stands out.
     for (const auto& [pair, runs] : pairs) {
         EXPECT_LT(runs, 25) << pair.first << "/" << pair.second;
-    }
-}
-
-TEST(RandomColours, TheGeneratorDrawsAsTheStandardMersenneTwister) {
-    // The standard's check of mt19937: its 10000th draw from the default seed.
-    WallGenerator generator;
-    generator.discard(9999);
-    EXPECT_EQ(generator(), 4123659995U);
-    for (const std::uint32_t seed : {1U, 12345U, 0xdeadbeefU}) {
-        WallGenerator ours(seed);
-        std::mt19937 standard(seed);
-        for (int i = 0; i < 1000; ++i) {
-            ASSERT_EQ(ours(), standard()) << seed << " draw " << i;
-        }
     }
 }
 
