@@ -36,6 +36,13 @@ if(DOOR_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(door_options INTERFACE -fsanitize=address,undefined)
 endif()
+# Nothing in the programs asks an object's type as they run (no dynamic_cast,
+# no typeid). Without RTTI no class and no std::function target carries a
+# typeinfo that start-up must relocate: 3.5 kB less relocated data, a page
+# less for every node. The sanitized build keeps it for UBSan's vptr check.
+if(NOT DOOR_SANITIZE)
+  add_compile_options(-fno-rtti)
+endif()
 
 # door_library(NAME [FOLDERS sub...] DEPENDS dep...): every .cpp of the calling
 # folder and of its listed subfolders becomes library NAME; the project root is
