@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <memory>
 #include <string>
 
 #include "platform/dos/dos_file.h"
@@ -16,19 +17,20 @@
 namespace platform::process {
 namespace {
 
-// All zero until the signals are caught, so it lies in .bss. What start-up
-// writes (the few dispositions, the last word's path) comes first, what
-// only the handler writes (the temporary name, the file's bytes) last, on
-// pages no node touches unless it ends that way.
+// All zero until the signals are caught, so it lies in .bss, small enough
+// to share its page with the rest. What only the handler writes (the
+// temporary name, the file's bytes) is made with the last word, on the heap.
 struct EndSignalState {
     std::atomic<int> pending{0};
     WakeSignal wake;
     // The last-word file: readable by the handler only while ready is set.
     std::atomic<bool> lastWordReady{false};
     const LastWord* word = nullptr;
-    SignalDispositions signals;
+    // The answered and the at-once end signals, and the alarm.
+    HeldSignals<kAnsweredEndSignals.size() + kAtOnceEndSignals.size() + 1> heldSignals{};
+    SignalDispositions signals{heldSignals};
     dos::PreparedReplacement file;
-    std::array<std::uint8_t, kLastWordCapacity> buffer{};
+    std::unique_ptr<std::uint8_t[]> buffer;  // kLastWordCapacity bytes
 };
 
 EndSignalState g_state;
@@ -41,11 +43,12 @@ void WriteLastWord() {
     if (!g_state.lastWordReady.exchange(false) || g_state.word == nullptr) {
         return;
     }
-    const std::size_t length = g_state.word->Fill(g_state.buffer);
-    if (length == 0 || length > g_state.buffer.size()) {
+    const std::span<std::uint8_t> buffer(g_state.buffer.get(), kLastWordCapacity);
+    const std::size_t length = g_state.word->Fill(buffer);
+    if (length == 0 || length > buffer.size()) {
         return;
     }
-    (void)g_state.file.Replace(std::span<const std::uint8_t>(g_state.buffer).first(length));
+    (void)g_state.file.Replace(buffer.first(length));
 }
 
 // Hands signalNumber to the disposition found before ours, then makes sure
@@ -189,6 +192,9 @@ void SetLastWordFile(std::string_view dosName, const LastWord* word) {
     if (word == nullptr || !g_state.file.Prepare(dos::ResolveDosPath(dosName))) {
         g_state.word = nullptr;
         return;
+    }
+    if (!g_state.buffer) {
+        g_state.buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kLastWordCapacity);
     }
     g_state.word = word;
     g_state.lastWordReady.store(true);

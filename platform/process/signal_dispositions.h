@@ -4,12 +4,13 @@
 // disposition found before it: that one's handler still runs after ours, and
 // it goes back in place when the part lets go. What a handler reads here is
 // plain data, set up before the signal could come. A part takes over a few
-// signals: only those have room, side by side, so the pages a taking over
-// writes are few.
+// signals and keeps room for just those, side by side, so the pages a
+// taking over writes are few.
 
 #include <array>
 #include <csignal>
 #include <cstddef>
+#include <span>
 
 namespace platform::process {
 
@@ -19,16 +20,30 @@ namespace platform::process {
 // What signalNumber does now; nothing is changed. False when it cannot be asked.
 bool CurrentDisposition(int signalNumber, struct sigaction& disposition);
 
+// One place of a part's room: a signal taken over and what was found.
+struct HeldSignal {
+    int signalNumber = 0;  // 0: a free place
+    bool held = false;
+    struct sigaction previous {};
+};
+
+// The room for count different signals, as a part keeps it.
+template <std::size_t count>
+using HeldSignals = std::array<HeldSignal, count>;
+
 class SignalDispositions {
   public:
     // Signal numbers are 1 to kSlots - 1.
     static constexpr int kSlots = 65;
-    // Different signals one part takes over.
-    static constexpr std::size_t kCapacity = 24;
+
+    // Works in room, the part's own, which outlives it.
+    explicit constexpr SignalDispositions(std::span<HeldSignal> room) : held_(room) {}
+    SignalDispositions(const SignalDispositions&) = delete;
+    SignalDispositions& operator=(const SignalDispositions&) = delete;
 
     // Puts ours in place and keeps what was there (a signal held already
-    // keeps what was found before); false when it cannot, kCapacity other
-    // signals having been taken over.
+    // keeps what was found before); false when it cannot, as many other
+    // signals as there is room for having been taken over.
     bool TakeOver(int signalNumber, const struct sigaction& ours);
     [[nodiscard]] bool Holds(int signalNumber) const;
     // The disposition found when signalNumber was last taken over (also
@@ -45,17 +60,13 @@ class SignalDispositions {
     bool CallPrevious(int signalNumber, siginfo_t* info, void* context) const;
 
   private:
-    struct Held {
-        int signalNumber = 0;  // 0: a free place
-        bool held = false;
-        struct sigaction previous {};
-    };
+    using Held = HeldSignal;
     static bool InRange(int signalNumber) { return signalNumber > 0 && signalNumber < kSlots; }
     // The place kept for signalNumber; nullptr when it was never taken over.
     [[nodiscard]] const Held* Find(int signalNumber) const;
     Held* Find(int signalNumber);
 
-    std::array<Held, kCapacity> held_{};
+    std::span<Held> held_;
 };
 
 }  // namespace platform::process

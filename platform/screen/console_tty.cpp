@@ -54,7 +54,9 @@ struct RestoreState {
     int outputDescriptor = -1;
     // With the bytes that leave the door's screen.
     process::SavedTerminalModes modes;
-    process::SignalDispositions signals;
+    // The end signals, the faults and the resize.
+    process::HeldSignals<kEndingSignals.size() + kFaultSignals.size() + 1> heldSignals{};
+    process::SignalDispositions signals{heldSignals};
     process::WakeSignal resize;
     std::atomic<bool> resized{false};
 };

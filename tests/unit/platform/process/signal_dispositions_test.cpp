@@ -26,10 +26,14 @@ struct sigaction OursDisposition() {
     return disposition;
 }
 
+// Room for as many signals as a part of the program takes over at most.
+constexpr std::size_t kRoom = 17;
+
 TEST(SignalDispositions, KeepsTheEarlierHandlerToCallAndGivesItBack) {
     const struct sigaction earlier = HandledBy(Earlier);
     ASSERT_EQ(::sigaction(SIGUSR2, &earlier, nullptr), 0);
-    platform::process::SignalDispositions dispositions;
+    platform::process::HeldSignals<kRoom> room{};
+    platform::process::SignalDispositions dispositions{room};
     EXPECT_FALSE(dispositions.Holds(SIGUSR2));
     ASSERT_TRUE(dispositions.TakeOver(SIGUSR2, OursDisposition()));
     EXPECT_TRUE(dispositions.Holds(SIGUSR2));
@@ -54,7 +58,8 @@ TEST(SignalDispositions, DefaultAndIgnoreAreNoHandlerToCall) {
     for (void (*found)(int) : {SIG_DFL, SIG_IGN}) {
         const struct sigaction earlier = HandledBy(found);
         ASSERT_EQ(::sigaction(SIGUSR2, &earlier, nullptr), 0);
-        platform::process::SignalDispositions dispositions;
+        platform::process::HeldSignals<kRoom> room{};
+        platform::process::SignalDispositions dispositions{room};
         ASSERT_TRUE(dispositions.TakeOver(SIGUSR2, OursDisposition()));
         EXPECT_FALSE(dispositions.CallPrevious(SIGUSR2, nullptr, nullptr));
         EXPECT_EQ(platform::process::IsDefaultDisposition(dispositions.Previous(SIGUSR2)),
@@ -77,7 +82,8 @@ TEST(SignalDispositions, TheEarlierHandlerStillRunsOnceGivenBack) {
     // calls what was there.
     const struct sigaction earlier = HandledBy(Earlier);
     ASSERT_EQ(::sigaction(SIGUSR2, &earlier, nullptr), 0);
-    platform::process::SignalDispositions dispositions;
+    platform::process::HeldSignals<kRoom> room{};
+    platform::process::SignalDispositions dispositions{room};
     ASSERT_TRUE(dispositions.TakeOver(SIGUSR2, OursDisposition()));
     dispositions.GiveBack(SIGUSR2);
     g_earlierCalls = 0;
@@ -87,21 +93,21 @@ TEST(SignalDispositions, TheEarlierHandlerStillRunsOnceGivenBack) {
     ::sigaction(SIGUSR2, &byDefault, nullptr);
 }
 
-TEST(SignalDispositions, HoldsUpToItsCapacityOfDifferentSignals) {
+TEST(SignalDispositions, HoldsAsManyDifferentSignalsAsItHasRoomFor) {
     using platform::process::SignalDispositions;
-    ASSERT_GT(SIGRTMAX - SIGRTMIN, static_cast<int>(SignalDispositions::kCapacity));
-    SignalDispositions dispositions;
-    for (std::size_t k = 0; k <= SignalDispositions::kCapacity; ++k) {
+    ASSERT_GT(SIGRTMAX - SIGRTMIN, static_cast<int>(kRoom));
+    platform::process::HeldSignals<kRoom> room{};
+    SignalDispositions dispositions{room};
+    for (std::size_t k = 0; k <= kRoom; ++k) {
         const int signalNumber = SIGRTMIN + static_cast<int>(k);
-        EXPECT_EQ(dispositions.TakeOver(signalNumber, OursDisposition()),
-                  k < SignalDispositions::kCapacity)
+        EXPECT_EQ(dispositions.TakeOver(signalNumber, OursDisposition()), k < kRoom)
             << signalNumber;
     }
     // Taking a held signal over again keeps its place and what was found first.
     EXPECT_TRUE(dispositions.TakeOver(SIGRTMIN, OursDisposition()));
-    for (std::size_t k = 0; k <= SignalDispositions::kCapacity; ++k) {
+    for (std::size_t k = 0; k <= kRoom; ++k) {
         const int signalNumber = SIGRTMIN + static_cast<int>(k);
-        EXPECT_EQ(dispositions.Holds(signalNumber), k < SignalDispositions::kCapacity);
+        EXPECT_EQ(dispositions.Holds(signalNumber), k < kRoom);
         dispositions.GiveBack(signalNumber);
         struct sigaction now {};
         ASSERT_TRUE(platform::process::CurrentDisposition(signalNumber, now));
@@ -110,7 +116,8 @@ TEST(SignalDispositions, HoldsUpToItsCapacityOfDifferentSignals) {
 }
 
 TEST(SignalDispositions, NumbersOutsideTheTableAreRefused) {
-    platform::process::SignalDispositions dispositions;
+    platform::process::HeldSignals<kRoom> room{};
+    platform::process::SignalDispositions dispositions{room};
     EXPECT_FALSE(dispositions.TakeOver(0, OursDisposition()));
     EXPECT_FALSE(
         dispositions.TakeOver(platform::process::SignalDispositions::kSlots, OursDisposition()));
