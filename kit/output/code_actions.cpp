@@ -3,6 +3,7 @@
 #include "kit/comm/port.h"
 #include "kit/output/door.h"
 #include "kit/output/page_pause.h"
+#include "kit/output/port_line_run.h"
 #include "kit/output/print_routines.h"
 #include "platform/process/clock.h"
 
@@ -10,9 +11,11 @@ namespace kit::output {
 
 // The actions are read afresh at every call and are plain function pointers:
 // an action that installs other actions while it runs (a nested print during
-// a pause) cannot pull the running one away.
+// a pause) cannot pull the running one away. Each runs outside a display
+// line's gathered output, which goes to the port before it.
 
 void PauseForKeyAction(Door& door) {
+    const OutsidePortLineRun outside(door);
     if (const auto action = door.console.codeActions.pauseForKey) {
         action(door);
     } else {
@@ -21,6 +24,7 @@ void PauseForKeyAction(Door& door) {
 }
 
 void CursorToAction(Door& door, std::int16_t x, std::int16_t y) {
+    const OutsidePortLineRun outside(door);
     if (const auto action = door.console.codeActions.cursorTo) {
         action(door, x, y);
     } else {
@@ -29,6 +33,7 @@ void CursorToAction(Door& door, std::int16_t x, std::int16_t y) {
 }
 
 void PortHangupAction(Door& door) {
+    const OutsidePortLineRun outside(door);
     if (const auto action = door.console.codeActions.portHangup) {
         action(door);
     } else {
@@ -37,6 +42,7 @@ void PortHangupAction(Door& door) {
 }
 
 void DelayAction(Door& door, std::chrono::milliseconds duration) {
+    const OutsidePortLineRun outside(door);
     if (const auto action = door.console.codeActions.delay) {
         action(door, duration);
     } else {

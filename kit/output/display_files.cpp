@@ -9,6 +9,7 @@
 
 #include "kit/output/byte_runs.h"
 #include "kit/output/door.h"
+#include "kit/output/port_line_run.h"
 #include "kit/output/print_routines.h"
 #include "kit/session/file_exists.h"
 #include "kit/session/session.h"
@@ -193,12 +194,16 @@ void ShowDisplayLines(Door& door, platform::dos::ByteFileReader& reader) {
     DisplayText file(reader);
     Text piece;
     const Text lineEnd;
+    // Each line's pieces reach the port in one call with its line end.
+    PortLineRun run(door);
     while (file.Follows() && !DisplayStopped(door)) {
+        run.Begin();
         const bool endedByCr = PrintDisplayLine(door, file, piece);
         // A line end goes out unless the file ends right after the line.
         if (endedByCr && file.Follows()) {
             DoorWriteLn(door, lineEnd);
         }
+        run.End();
         if (TakeStopListing(door)) {
             break;
         }

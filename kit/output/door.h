@@ -11,6 +11,8 @@
 
 namespace kit::output {
 
+class PortLineRun;
+
 struct Door {
     Door() = default;
     Door(const Door&) = delete;
@@ -22,6 +24,9 @@ struct Door {
     platform::screen::LocalConsole localConsole{session.screen};
     comm::Line line{session, &localConsole};
     Console console;
+    // Gathers the port output of the display line being printed; none
+    // outside one (see port_line_run.h).
+    PortLineRun* portLineRun = nullptr;
 };
 
 }  // namespace kit::output

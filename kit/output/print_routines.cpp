@@ -9,6 +9,7 @@
 #include "kit/output/expand_codes.h"
 #include "kit/output/local_terminal.h"
 #include "kit/output/page_pause.h"
+#include "kit/output/port_line_run.h"
 #include "kit/session/session.h"
 #include "kit/text/text_functions.h"
 #include "platform/screen/text_screen.h"
@@ -41,7 +42,13 @@ void CapturePieces(Door& door, const Text& text) {
 
 void SendPieces(Door& door, const ExpansionPieces& pieces) {
     for (std::size_t i = 0; i < ExpansionPieces::kPieces; ++i) {
-        if (const std::string_view piece = pieces.Piece(i); !piece.empty()) {
+        const std::string_view piece = pieces.Piece(i);
+        if (piece.empty()) {
+            continue;
+        }
+        if (door.portLineRun != nullptr) {
+            door.portLineRun->Add(piece);
+        } else {
             PortSendBytes(door.line, piece);
         }
     }
@@ -113,7 +120,12 @@ void DoorWriteLn(Door& door, const Text& text) {
     }
     if (!door.session.drop.localMode) {
         SendPieces(door, pieces);
-        PortSendLine(door.line, NoText());
+        // A display line's pieces go with their line end, before its page pause.
+        if (door.portLineRun != nullptr) {
+            door.portLineRun->SendLine();
+        } else {
+            PortSendLine(door.line, NoText());
+        }
     }
     CountLine(door);
     session::SessionState* state = State(door);

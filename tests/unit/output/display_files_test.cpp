@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <ostream>
 
 #include <string>
 #include <vector>
 
 #include "kit/output/door.h"
+#include "kit/output/print_routines.h"
 #include "tests/unit/output/print_fixture.h"
 
 using namespace kit::text;
@@ -124,57 +127,138 @@ TEST_P(DisplayLines, PrintedPiecesAndLineEnds) {
 
 const std::string kEscText(1, kEsc);
 
+// What the port is handed: a line's pieces with its line end in one call,
+// in parts of at most 255 bytes where they are longer.
 INSTANTIATE_TEST_SUITE_P(
     Files, DisplayLines,
     ::testing::Values(
-        LineEndCase{"LastLineEnded",
-                    "one\r\ntwo\r\nthree\r\n",
-                    {"text:one", "line:", "text:two", "line:", "text:three", "line:"}},
-        LineEndCase{"LastLineOpen",
-                    "one\r\ntwo\r\nthree",
-                    {"text:one", "line:", "text:two", "line:", "text:three"}},
-        LineEndCase{"LoneLineFeedsDropped", "a\nb\r\n\nc", {"text:ab", "line:", "text:c"}},
+        LineEndCase{
+            "LastLineEnded", "one\r\ntwo\r\nthree\r\n", {"line:one", "line:two", "line:three"}},
+        LineEndCase{"LastLineOpen", "one\r\ntwo\r\nthree", {"line:one", "line:two", "text:three"}},
+        LineEndCase{"LoneLineFeedsDropped", "a\nb\r\n\nc", {"line:ab", "text:c"}},
         LineEndCase{"EmptyLines", "\r\n\r\nx", {"line:", "line:", "text:x"}},
         LineEndCase{"CtrlZEndsTheText",
                     "shown\r\nalso\x1Ahidden\r\nnever\r\n",
-                    {"text:shown", "line:", "text:also"}},
+                    {"line:shown", "text:also"}},
         LineEndCase{"CtrlZAfterTheLineEnd", "shown\r\x1A\nhidden", {"text:shown"}},
         LineEndCase{"EscapeStartsAPiece",
                     "ab\x1B[1mcd\x1B[0m\r\n",
-                    {"text:ab", "text:" + kEscText + "[1mcd", "text:" + kEscText + "[0m", "line:"}},
-        // Printed as 255, 255 and 90 characters; code expansion sends a
-        // text of 255 as 254 and 1.
+                    {"line:ab" + kEscText + "[1mcd" + kEscText + "[0m"}},
+        // Printed as 255, 255 and 90 characters (code expansion makes each
+        // 255 a piece of 254 and one of 1), and sent so.
         LineEndCase{"LongLineInPieces",
                     std::string(600, 'z') + "\r\n",
-                    {"text:" + std::string(254, 'z'), "text:z", "text:" + std::string(254, 'z'),
-                     "text:z", "text:" + std::string(90, 'z'), "line:"}},
+                    {"text:" + std::string(255, 'z'), "text:" + std::string(255, 'z'),
+                     "line:" + std::string(90, 'z')}},
         // Where a run of ordinary bytes meets the piece limit, an escape, a
         // line feed, a code or the file's end.
-        LineEndCase{
-            "EscapeRightAtTheLimit",
-            std::string(254, 'z') + kEscText + "[1m\r\nx",
-            {"text:" + std::string(254, 'z'), "text:" + kEscText + "[1m", "line:", "text:x"}},
+        LineEndCase{"EscapeRightAtTheLimit",
+                    std::string(254, 'z') + kEscText + "[1m\r\nx",
+                    {"text:" + std::string(254, 'z'), "line:" + kEscText + "[1m", "text:x"}},
         LineEndCase{"EscapeJustPastTheLimit",
                     std::string(255, 'z') + kEscText + "[1m\r\nx",
-                    {"text:" + std::string(254, 'z'), "text:z", "text:" + kEscText + "[1m",
-                     "line:", "text:x"}},
+                    {"text:" + std::string(255, 'z'), "line:" + kEscText + "[1m", "text:x"}},
         LineEndCase{"LineFeedAtTheLimit",
                     std::string(254, 'z') + "\nyy\r\nx",
-                    {"text:" + std::string(254, 'z'), "text:y", "text:y", "line:", "text:x"}},
+                    {"text:" + std::string(254, 'z') + "y", "line:y", "text:x"}},
         LineEndCase{"EscapesBackToBack",
                     kEscText + kEscText + "[0m" + kEscText + "\r\n",
-                    {"text:" + kEscText, "text:" + kEscText + "[0m", "text:" + kEscText, "line:"}},
+                    {"line:" + kEscText + kEscText + "[0m" + kEscText}},
         LineEndCase{"CodeCutByTheLimitIsText",
                     std::string(253, 'a') + "@X0Fb\r\n",
-                    {"text:" + std::string(253, 'a'), "text:" + kEscText + "[1;30;47m", "text:0Fb",
-                     "line:"}},
+                    {"text:" + std::string(253, 'a'), "line:" + kEscText + "[1;30;47m0Fb"}},
         LineEndCase{"CtrlZMidRunAfterAnEscape",
                     "ab" + kEscText + "[1mcd\x1A" + "ef\r\n",
-                    {"text:ab", "text:" + kEscText + "[1mcd"}},
-        LineEndCase{"CtrlZAtTheLimit",
-                    std::string(255, 'z') + "\x1A",
-                    {"text:" + std::string(254, 'z'), "text:z"}}),
+                    {"text:ab" + kEscText + "[1mcd"}},
+        LineEndCase{
+            "CtrlZAtTheLimit", std::string(255, 'z') + "\x1A", {"text:" + std::string(255, 'z')}}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// What the port held as a code's action ran mid-line, and what the action
+// printed itself. The action functions are plain pointers: their log lives
+// outside the fixture.
+struct MidLineLog {
+    const PortRecorder* port = nullptr;
+    std::vector<std::string> seen;
+    // A display file the action shows, as a sysop key in a pause might.
+    Text nestedFile;
+};
+
+MidLineLog& MidLine() {
+    static MidLineLog log;
+    return log;
+}
+
+void NoteAction(Door& door) {
+    MidLineLog& log = MidLine();
+    log.seen.push_back(log.port->Stream());
+    if (!log.nestedFile.empty()) {
+        ShowDisplayFile(door, log.nestedFile);
+    } else {
+        DoorWrite(door, Text("<act>"));
+    }
+}
+void NotePause(Door& door) {
+    NoteAction(door);
+}
+void NoteCursorTo(Door& door, std::int16_t /*x*/, std::int16_t /*y*/) {
+    NoteAction(door);
+}
+void NoteHangup(Door& door) {
+    NoteAction(door);
+}
+void NoteDelay(Door& door, std::chrono::milliseconds /*duration*/) {
+    NoteAction(door);
+}
+
+struct MidLineCase {
+    const char* name;
+    const char* code;
+};
+
+void PrintTo(const MidLineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ActionMidLine : public DisplayFileTest, public ::testing::WithParamInterface<MidLineCase> {
+  protected:
+    void SetUp() override {
+        DisplayFileTest::SetUp();
+        MidLine() = MidLineLog{};
+        MidLine().port = &port;
+        door.console.codeActions = CodeActions{NotePause, NoteCursorTo, NoteHangup, NoteDelay};
+    }
+};
+
+// The line's pieces before the code reach the port before its action runs,
+// the action's own output is not held back, and the rest of the line goes
+// with its line end.
+TEST_P(ActionMidLine, RunsAfterTheLineSoFar) {
+    dir.Write("ACT.PCB", "ab" + kEscText + "[1mcd" + GetParam().code + "ef\r\ngh");
+    EXPECT_TRUE(ShowDisplayFile(door, Name("ACT")));
+    EXPECT_EQ(MidLine().seen, std::vector<std::string>{"ab"});
+    EXPECT_EQ(port.sent, (std::vector<std::string>{"text:ab", "text:<act>",
+                                                   "line:" + kEscText + "[1mcdef", "text:gh"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ActionMidLine,
+                         ::testing::Values(MidLineCase{"Pause", "@PAUSE@"},
+                                           MidLineCase{"Delay", "@DELAY@"},
+                                           MidLineCase{"Hangup", "@HANGUP@"},
+                                           MidLineCase{"CursorTo", "@GOTOXY:5,7@"}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// A file shown inside a pause goes out whole between the two halves of the
+// line that paused, and the outer line is gathered again after it.
+TEST_F(ActionMidLine, AFileShownInAPauseGoesBetween) {
+    dir.Write("INNER.PCB", "in1\r\nin2");
+    dir.Write("OUTER.PCB", "ab" + kEscText + "[1mcd@PAUSE@ef\r\ngh");
+    MidLine().nestedFile = Name("INNER");
+    EXPECT_TRUE(ShowDisplayFile(door, Name("OUTER")));
+    EXPECT_EQ(port.sent, (std::vector<std::string>{"text:ab", "line:in1", "text:in2",
+                                                   "line:" + kEscText + "[1mcdef", "text:gh"}));
+    EXPECT_EQ(port.Stream(), "abin1\r\nin2" + kEscText + "[1mcdef\r\ngh");
+}
 
 class TextLines : public DisplayFileTest, public ::testing::WithParamInterface<LineEndCase> {};
 
