@@ -1,10 +1,11 @@
 // What each serial driver itself costs to send: display-sized lines through
 // PortSendLine to a socket pair whose far side only reads, so little but the
 // driver (and the virtual hardware under it) is measured. The UART's figure
-// over the FOSSIL's is the steady part of BigDisplayFile's uart_speed_over_fossil.
-// DisplayPieces sends each line as a display file's line goes: its text with
-// a colour sequence in front, the closing colour sequence, then the line end,
-// three calls of the port a line, so what each call costs shows as well.
+// over the FOSSIL's is the steady part of BigDisplayFile's uart_speed_over_fossil,
+// whose display lines reach the port as SendMegabyte's do: one call a line.
+// DisplayPieces sends each line as output printed in several calls goes: its
+// text with a colour sequence in front, the closing colour sequence, then the
+// line end, three calls of the port a line, so what each call costs shows as well.
 
 #include <benchmark/benchmark.h>
 
