@@ -59,6 +59,7 @@ constexpr std::uint8_t kSb = 250;
 constexpr std::uint8_t kSe = 240;
 constexpr std::uint8_t kWill = 251;
 constexpr std::uint8_t kDont = 254;
+constexpr std::uint8_t kCompress2 = 86;
 // The most runs of one block sent gathered: one more than its IACs.
 constexpr std::size_t kMostRuns = 64;
 // Longer than any option a door reads: a subnegotiation beyond it is dropped.
@@ -97,6 +98,14 @@ class SubnegotiationGuard {
         }
     }
 
+    // Whether what came is data as it stands, so libtelnet would hand it on
+    // unchanged: no IAC in it, none pending, and the client never began a
+    // subnegotiation that may compress what follows.
+    [[nodiscard]] bool PlainData(std::span<const std::uint8_t> came) const {
+        return state_ == State::kData && !mayCompress_ &&
+               std::memchr(came.data(), kIac, came.size()) == nullptr;
+    }
+
   private:
     enum class State {
         kData,
@@ -120,6 +129,9 @@ class SubnegotiationGuard {
                 state_ = State::kData;
                 break;
             case State::kSubnegotiation:
+                if (length_ == 0 && byte == kCompress2) {
+                    mayCompress_ = true;
+                }
                 if (byte == kIac) {
                     state_ = State::kSubnegotiationIac;
                 } else if (++length_ > kLongestSubnegotiation) {
@@ -160,6 +172,7 @@ class SubnegotiationGuard {
 
     State state_ = State::kData;
     std::size_t length_ = 0;
+    bool mayCompress_ = false;
 };
 
 class TelnetLine final : public WrappingTransport {
@@ -190,18 +203,19 @@ class TelnetLine final : public WrappingTransport {
         if (incoming_.empty() && telnet_ != nullptr) {
             // No more raw bytes than the caller takes: data never outnumber
             // them, so nothing stays behind here unseen by the descriptor.
-            if (raw_.size() < buffer.size()) {
-                raw_.resize(buffer.size());
-            }
-            const std::span<std::uint8_t> raw = std::span(raw_).first(buffer.size());
-            const std::size_t got = inner_->Read(raw);
+            // They come into the caller's buffer: a key is most often all there is.
+            const std::size_t got = inner_->Read(buffer);
             if (got > 0) {
+                const std::span<const std::uint8_t> raw = buffer.first(got);
                 const auto now = std::chrono::steady_clock::now();
                 const bool afterPause = quietSince_ && now - *quietSince_ >= kPause;
-                guard_.Pass(raw.first(got), afterPause, pass_);
                 // A read short of its room took all there was.
-                const bool moreWaiting = got == raw.size() && MoreWaiting();
+                const bool moreWaiting = got == buffer.size() && MoreWaiting();
                 quietSince_ = moreWaiting ? std::nullopt : std::optional(now);
+                if (guard_.PlainData(raw)) {
+                    return got;
+                }
+                guard_.Pass(raw, afterPause, pass_);
                 library_->receive(telnet_, reinterpret_cast<const char*>(pass_.data()),
                                   pass_.size());
                 SendOutgoing();  // the answers to what came, together
@@ -300,9 +314,7 @@ class TelnetLine final : public WrappingTransport {
     std::mutex mutex_;
     std::deque<std::uint8_t> incoming_;
     SubnegotiationGuard guard_;
-    // Room kept from read to read: what came raw, and what of it the guard
-    // last handed libtelnet.
-    std::vector<std::uint8_t> raw_;
+    // Room kept from read to read: what of the raw bytes the guard last handed libtelnet.
     std::vector<std::uint8_t> pass_;
     // When a read last left nothing waiting; none while more is on its way.
     std::optional<std::chrono::steady_clock::time_point> quietSince_;

@@ -582,6 +582,47 @@ TEST(CallerInput, RandomBytesThroughTelnetAndUtf8StayInBounds) {
     }
 }
 
+// Everything a scripted client sent, read through telnet in reads of chunk
+// bytes (each read takes at most that many from the line).
+std::string ReadAllInChunks(const std::string& sent, std::size_t chunk) {
+    auto line = platform::serial::WithTelnet(
+        std::make_unique<ScriptedLine>(std::vector<std::uint8_t>(sent.begin(), sent.end())));
+    std::string got;
+    std::vector<std::uint8_t> buffer(chunk);
+    for (std::size_t read = 0; read <= sent.size(); ++read) {
+        const std::size_t n = line->Read(buffer);
+        got.append(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    return got;
+}
+
+// Keys come through as they were typed around commands, however the reads
+// cut them, and a client that turns on compression has its keys inflated.
+TEST(Telnet, KeysArriveWhateverTheReadsCutAndAroundCommands) {
+    struct Case {
+        const char* name;
+        std::string sent;
+        std::string keys;
+    };
+    // IAC SB COMPRESS2 IAC SE, then "key" as a zlib stream.
+    const std::string compressed =
+        std::string("\xFF\xFA\x56\xFF\xF0", 5) + "\x78\x9C\xCB\x4E\xAD\x04\x00\x02\x87\x01\x4A";
+    const Case cases[] = {
+        {"plain keys", "abc\r", "abc\r"},
+        {"a NOP between keys", "a\xFF\xF1q", "aq"},
+        {"a doubled IAC", "a\xFF\xFFq", "a\xFFq"},
+        {"an answer to an offer", "\xFF\xFD\x01xy", "xy"},
+        {"a command cut from its option", "x\xFF\xFB\x18y", "xy"},
+        {"a subnegotiation between keys", std::string("a\xFF\xFA\x18\x00vt100\xFF\xF0k", 13), "ak"},
+        {"compression begun by the client", compressed, "key"},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t chunk : {1U, 2U, 3U, 5U, 64U}) {
+            EXPECT_EQ(ReadAllInChunks(c.sent, chunk), c.keys) << c.name << ", reads of " << chunk;
+        }
+    }
+}
+
 TEST(TelnetListen, WaitsForOneCallerOnLoopback) {
     // A free port: the kernel's choice, let go at once.
     const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
