@@ -13,8 +13,8 @@ namespace {
 constexpr std::uint8_t kEnter = 13;
 constexpr std::uint8_t kBackspace = 8;
 
-void Echo(output::Door& door, char ch) {
-    RawWrite(door, Text(std::string_view(&ch, 1)));
+void Echo(output::Door& door, std::string_view bytes) {
+    RawWrite(door, Text(bytes));
 }
 
 }  // namespace
@@ -34,16 +34,14 @@ Text DoorReadLine(output::Door& door, std::int16_t maxLength) {
         if (key == kBackspace) {
             if (!line.empty()) {
                 line.Truncate(line.size() - 1);
-                Echo(door, '\b');
-                Echo(door, ' ');
-                Echo(door, '\b');
+                Echo(door, "\b \b");  // one write takes the character back
             }
             continue;
         }
         if (line.size() < room) {
             const auto ch = static_cast<char>(key);
             line.Append(ch);
-            Echo(door, ch);
+            Echo(door, std::string_view(&ch, 1));
         }
     }
 }
