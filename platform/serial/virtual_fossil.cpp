@@ -208,11 +208,15 @@ std::uint16_t Receive(Line& line) {
 struct VirtualFossil::Ports {
     std::array<Line, kPorts> lines;
     std::array<std::uint32_t, kPorts> lockedSpeed{};
+    // The ports whose transports opened, one bit each: a wait touches no other.
+    std::uint8_t opened = 0;
     // Every wait of the program starts here: what a wait brings is looked at afresh.
     void SendAll() {
-        for (Line& line : lines) {
-            Send(line);
-            line.lookedAt = {};
+        for (std::size_t port = 0; port < kPorts; ++port) {
+            if ((opened & (1U << port)) != 0) {
+                Send(lines[port]);
+                lines[port].lookedAt = {};
+            }
         }
     }
 
@@ -241,6 +245,7 @@ void VirtualFossil::Call(Registers& r) {
             if (!line.transport) {
                 return;
             }
+            ports_->opened = static_cast<std::uint8_t>(ports_->opened | (1U << r.dx));
             line.transmitBuffer = line.transport->BlockSize();
         }
         if (!heldOutput_.Registered()) {
