@@ -15,6 +15,7 @@
 // The door is build/skriblet beside this program's folder, or SKRIBLET.
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -275,6 +276,43 @@ void StartToScreen(benchmark::State& state, LineKind kind) {
     state.counters["screen_over_floor"] = Median(doorWhole) / Median(floorWhole);
 }
 
+// While it lives, the programs this process starts run on one CPU, the
+// same for all of them, and not the one this process was on as it began.
+// This process keeps the CPUs it had.
+class SharedEchoerCpu {
+  public:
+    SharedEchoerCpu() {
+        if (::sched_getaffinity(0, sizeof had_, &had_) != 0) {
+            return;
+        }
+        const int mine = ::sched_getcpu();
+        for (std::size_t cpu = CPU_SETSIZE; cpu-- > 0;) {
+            if (CPU_ISSET(cpu, &had_) && static_cast<int>(cpu) != mine) {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(cpu, &one);
+                pinned_ = ::sched_setaffinity(0, sizeof one, &one) == 0;
+                return;
+            }
+        }
+    }
+    ~SharedEchoerCpu() { Release(); }
+    SharedEchoerCpu(const SharedEchoerCpu&) = delete;
+    SharedEchoerCpu& operator=(const SharedEchoerCpu&) = delete;
+
+    // The programs are started: this process runs where it did again.
+    void Release() {
+        if (pinned_) {
+            ::sched_setaffinity(0, sizeof had_, &had_);
+            pinned_ = false;
+        }
+    }
+
+  private:
+    cpu_set_t had_{};
+    bool pinned_ = false;
+};
+
 // Writes key to the caller's end and reads until echo came; seconds, or -1.
 double EchoSeconds(int caller, const std::string& key, const std::string& echo) {
     std::string seen;
@@ -286,8 +324,12 @@ double EchoSeconds(int caller, const std::string& key, const std::string& echo) 
     return SecondsSince(start);
 }
 
+// The door and cat run on one CPU, the same for both: how soon a sleeping
+// program wakes depends on its CPU (idle or busy with other work) by more
+// than what is measured, and the scheduler would place the two apart.
 void KeyToEcho(benchmark::State& state, LineKind kind) {
     const door_bench::Board board(static_cast<std::uint8_t>(state.range(0)));
+    SharedEchoerCpu echoerCpu;
     const DoorAtPrompt door(board, kind);
     FreshLine catLine(kind);
     if (!door.AtPrompt() || !catLine.ok) {
@@ -295,6 +337,7 @@ void KeyToEcho(benchmark::State& state, LineKind kind) {
         return;
     }
     const pid_t cat = StartCat(catLine.door);
+    echoerCpu.Release();
     catLine.HandedOver();
     std::vector<double> doorEcho;
     std::vector<double> catEcho;
