@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include "kit/comm/port.h"
@@ -62,6 +63,25 @@ void WaitForInputOrTimeout(output::Door& door) {
     door.localConsole.WaitForInput(timeout, wakes.View());
 }
 
+namespace {
+
+// The key the port or the sysop's keyboard has ready, taken.
+std::optional<std::uint8_t> TakeReadyKey(output::Door& door) {
+    if (PortCharReady(door.line) && PortCarrier(door.line)) {
+        const std::uint8_t key = PortReadChar(door.line);
+        SetKeySource(door, session::kKeyFromPort);
+        return key;
+    }
+    if (DoorPoll(door)) {
+        const std::uint8_t key = door.localConsole.ReadKey();
+        SetKeySource(door, session::kKeyFromKeyboard);
+        return key;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::uint8_t WaitKey(output::Door& door) {
     std::int32_t count = 0;
     int lastSeen = 0;  // a minute value, not the current minute
@@ -78,18 +98,17 @@ std::uint8_t WaitKey(output::Door& door) {
             }
         }
         CheckTimeLeft(door);
-        if (PortCharReady(door.line) && PortCarrier(door.line)) {
-            const std::uint8_t key = PortReadChar(door.line);
-            SetKeySource(door, session::kKeyFromPort);
-            return key;
-        }
-        if (DoorPoll(door)) {
-            const std::uint8_t key = door.localConsole.ReadKey();
-            SetKeySource(door, session::kKeyFromKeyboard);
-            return key;
+        if (const std::optional<std::uint8_t> key = TakeReadyKey(door)) {
+            return *key;
         }
         DoorCheckEndSignal(door);
         RunIdlePass(door);
+        // A key that ended the wait is taken at once: the checks ran just
+        // before the wait and run again as the next one begins, so the key
+        // (and its echo) waits for none of them.
+        if (const std::optional<std::uint8_t> key = TakeReadyKey(door)) {
+            return *key;
+        }
     }
 }
 
