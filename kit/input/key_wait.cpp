@@ -31,6 +31,21 @@ void SetKeySource(output::Door& door, std::uint8_t source) {
     }
 }
 
+// The key the port or the sysop's keyboard has ready, taken.
+std::optional<std::uint8_t> TakeReadyKey(output::Door& door) {
+    if (PortCharReady(door.line) && PortCarrier(door.line)) {
+        const std::uint8_t key = PortReadChar(door.line);
+        SetKeySource(door, session::kKeyFromPort);
+        return key;
+    }
+    if (DoorPoll(door)) {
+        const std::uint8_t key = door.localConsole.ReadKey();
+        SetKeySource(door, session::kKeyFromKeyboard);
+        return key;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::chrono::milliseconds UntilTheNextClockMinute(session::Session& session) {
@@ -62,25 +77,6 @@ void WaitForInputOrTimeout(output::Door& door) {
     }
     door.localConsole.WaitForInput(timeout, wakes.View());
 }
-
-namespace {
-
-// The key the port or the sysop's keyboard has ready, taken.
-std::optional<std::uint8_t> TakeReadyKey(output::Door& door) {
-    if (PortCharReady(door.line) && PortCarrier(door.line)) {
-        const std::uint8_t key = PortReadChar(door.line);
-        SetKeySource(door, session::kKeyFromPort);
-        return key;
-    }
-    if (DoorPoll(door)) {
-        const std::uint8_t key = door.localConsole.ReadKey();
-        SetKeySource(door, session::kKeyFromKeyboard);
-        return key;
-    }
-    return std::nullopt;
-}
-
-}  // namespace
 
 std::uint8_t WaitKey(output::Door& door) {
     std::int32_t count = 0;
