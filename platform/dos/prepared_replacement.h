@@ -32,8 +32,8 @@ class PreparedReplacement {
     // The rename reaches the disk with the directory.
     void FlushDirectory();
 
-    [[nodiscard]] char* Path() const { return names_.get(); }
-    [[nodiscard]] char* Temporary() const { return names_.get() + pathLength_ + 1; }
+    [[nodiscard]] const char* Path() const { return names_.get(); }
+    [[nodiscard]] char* Temporary() { return names_.get() + pathLength_ + 1; }
 
     std::size_t pathLength_ = 0;
     // The path and its end, then room for a temporary name made from it (the

@@ -17,9 +17,10 @@
 namespace platform::process {
 namespace {
 
-// All zero until the signals are caught, so it lies in .bss, small enough
-// to share its page with the rest. What only the handler writes (the
-// temporary name, the file's bytes) is made with the last word, on the heap.
+// Zeros and the address of its own room for the dispositions until the
+// signals are caught, made before main runs, and small enough to share its
+// page with the other statics. What only the handler writes (the temporary
+// name, the file's bytes) is made with the last word, on the heap.
 struct EndSignalState {
     std::atomic<int> pending{0};
     WakeSignal wake;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <chrono>
 #include <cstddef>
 #include <thread>
@@ -208,12 +209,12 @@ std::uint16_t Receive(Line& line) {
 struct VirtualFossil::Ports {
     std::array<Line, kPorts> lines;
     std::array<std::uint32_t, kPorts> lockedSpeed{};
-    // The ports whose transports opened, one bit each: a wait touches no other.
-    std::uint8_t opened = 0;
+    // The ports whose transports opened: a wait touches no other.
+    std::bitset<kPorts> opened;
     // Every wait of the program starts here: what a wait brings is looked at afresh.
     void SendAll() {
         for (std::size_t port = 0; port < kPorts; ++port) {
-            if ((opened & (1U << port)) != 0) {
+            if (opened.test(port)) {
                 Send(lines[port]);
                 lines[port].lookedAt = {};
             }
@@ -245,7 +246,7 @@ void VirtualFossil::Call(Registers& r) {
             if (!line.transport) {
                 return;
             }
-            ports_->opened = static_cast<std::uint8_t>(ports_->opened | (1U << r.dx));
+            ports_->opened.set(r.dx);
             line.transmitBuffer = line.transport->BlockSize();
         }
         if (!heldOutput_.Registered()) {
