@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "kit/input/key_wait.h"
@@ -173,6 +174,24 @@ TEST_F(InputTest, PgDnBelowOneSecondShowsNotimeAndEnds) {
         ::testing::ExitedWithCode(0),
         AllOf(HasSubstr("sent [Your time is up, @USERNAME@.\r\nATH0\r\r]"),
               HasSubstr(Reason("Usertime expired"))));
+}
+
+// Every key still passes the checks: with keys always waiting, a second
+// apart, the caller is put out as the time runs out, not once they stop.
+TEST_F(InputTest, ACallerWhoNeverPausesStillRunsOutOfTime) {
+    State().timeLeftAtStart = 120;  // logged on at 12:00:00
+    clock.SetTime(12, 0, 0);
+    port.Type(std::string(1000, 'k'));
+    EXPECT_EXIT(
+        {
+            ReportAtEnd();
+            for (;;) {
+                (void)WaitKey(door);
+                clock.Advance(std::chrono::seconds(1));
+            }
+        },
+        ::testing::ExitedWithCode(0),
+        AllOf(HasSubstr("ended at 12:02:00\n"), HasSubstr(Reason("Usertime expired"))));
 }
 
 class NoClockTextTest : public InputTest, public ::testing::WithParamInterface<const char*> {};
