@@ -94,7 +94,7 @@ void UartPort::SendLine(const Text& text) {
 }
 
 bool UartPort::CharReady() {
-    // Taken before the test, so an interrupt after it still wakes the next wait.
+    // What the line brought reaches the ring before the test.
     platform::serial::TakeInterruptWakes();
     return UartCharReady();
 }
@@ -109,6 +109,8 @@ bool UartPort::Ring() {
     return UartRing();
 }
 void UartPort::Flush() {
+    // What the caller typed ahead is in the ring, not still in the line.
+    platform::serial::TakeInterruptWakes();
     UartPurge();
 }
 void UartPort::Hangup() {
@@ -118,12 +120,7 @@ bool UartPort::InputHeld() const {
     return UartCharReady();
 }
 std::vector<platform::process::WakeSource> UartPort::Wakes() const {
-    std::vector<platform::process::WakeSource> wakes = platform::serial::ForegroundLineWakes();
-    if (const platform::process::WakeSource served = platform::serial::InterruptWakes();
-        served.Exists()) {
-        wakes.push_back(served);
-    }
-    return wakes;
+    return platform::serial::ForegroundLineWakes();
 }
 
 UartState& Uart() {

@@ -1,9 +1,8 @@
 #pragma once
 
 // The C heap as a node that idles for hours at a prompt wants it: one arena
-// for every thread (a reader thread's few queued bytes need no heap of their
-// own, which would cost the node its pages), and an end that moves in large
-// steps only, so the heap figure a status row shows stays put while the door
+// whatever thread asks (a second would cost the node its pages), and an end
+// that moves in large steps only, so the heap figure a status row shows stays put while the door
 // frees and takes again what its heap holds.
 
 namespace platform::process {

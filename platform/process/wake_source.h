@@ -1,7 +1,7 @@
 #pragma once
 
 // What the program's waits sleep on. A WakeSignal is raised by one side (a
-// signal handler, the interrupt thread) and wakes whoever waits on its
+// signal handler, say) and wakes whoever waits on its
 // WakeSource; the source is a plain value the kit passes on to the wait
 // without knowing what stands behind it.
 

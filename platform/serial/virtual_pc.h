@@ -2,8 +2,8 @@
 
 // The PC's port I/O, interrupt flag and interrupt vector table. Behind them
 // stands a virtual PC: an 8259 interrupt controller at 20h/21h and 16450
-// UARTs at the COM base addresses, each backed by COMn's transport. Tests put
-// a recording bus in its place.
+// UARTs at the COM base addresses, each backed by COMn's transport, all
+// driven by the program's one thread. Tests put a recording bus in its place.
 
 #include <cstdint>
 #include <optional>
@@ -34,16 +34,11 @@ class PcBus {
     virtual void EnableInterrupts() = 0;
     virtual InterruptHandler GetVector(std::uint8_t number) = 0;
     virtual void SetVector(std::uint8_t number, InterruptHandler handler) = 0;
-    // Raised once an interrupt has been served since the last TakeWakes,
-    // or a line's caller went away; none when the bus has none.
-    [[nodiscard]] virtual process::WakeSource Wakes() const { return {}; }
-    // The lines a waiting foreground watches itself, until it next writes to
-    // their chip: what TakeWakes finds on them it raises as their interrupt
-    // on its own thread, so a key needs no hop through a reader thread. Only
-    // lines whose chip is listening and holds no byte; empty when the bus
-    // has none.
+    // The lines a foreground about to sleep for a key watches: those whose
+    // chip is listening and holds no byte. Empty when the bus has none.
     [[nodiscard]] virtual std::vector<process::WakeSource> ForegroundLines() { return {}; }
-    // Called by the foreground before it looks at its ring.
+    // Called by the foreground before it looks at its ring: what came on the
+    // lines is raised as their receive interrupts, on the foreground's thread.
     virtual void TakeWakes() {}
     // The serial card at base raises irq (0 to 7), as its jumper is set.
     virtual void WireIrq(std::uint16_t /*base*/, std::uint8_t /*irq*/) {}
@@ -59,7 +54,6 @@ void DisableInterrupts();
 void EnableInterrupts();
 InterruptHandler GetInterruptVector(std::uint8_t number);
 void SetInterruptVector(std::uint8_t number, InterruptHandler handler);
-[[nodiscard]] process::WakeSource InterruptWakes();
 [[nodiscard]] std::vector<process::WakeSource> ForegroundLineWakes();
 void TakeInterruptWakes();
 void WireComIrq(std::uint16_t base, std::uint8_t irq);

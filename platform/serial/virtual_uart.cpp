@@ -1,7 +1,6 @@
 #include "platform/serial/virtual_uart.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "platform/serial/uart_registers.h"
@@ -10,8 +9,6 @@ namespace platform::serial {
 namespace {
 
 using namespace uart;
-
-constexpr std::size_t kChunk = 256;
 
 }  // namespace
 
@@ -25,7 +22,6 @@ VirtualUart::~VirtualUart() {
 
 void VirtualUart::SendHeld() {
     if (held_ != 0) {
-        std::lock_guard lock(mutex_);
         SendFifo();
     }
 }
@@ -63,29 +59,23 @@ std::uint8_t VirtualUart::ModemStatusNow() {
 }
 
 std::uint8_t VirtualUart::ReadRegister(std::uint8_t offset) {
-    const bool latch = (lineControl_.load() & kDivisorLatch) != 0;
+    const bool latch = (lineControl_ & kDivisorLatch) != 0;
     switch (offset % kRegisterCount) {
         case kData: {
             if (latch) {
                 return static_cast<std::uint8_t>(divisor_ & 0xFFU);
             }
-            std::lock_guard lock(mutex_);
             if (dataReady_) {
                 ++bytesTaken_;
             }
             dataReady_ = false;
-            if (!queue_.empty()) {
-                // The next byte is ready at once, as a chip's FIFO would have it.
-                const std::uint8_t byte = receiveBuffer_;
-                receiveBuffer_ = queue_.front();
-                queue_.pop_front();
-                dataReady_ = true;
-                return byte;
-            }
-            return receiveBuffer_;
+            const std::uint8_t byte = receiveBuffer_;
+            // The next byte is ready at once, as a chip's FIFO would have it.
+            Advance();
+            return byte;
         }
         case kInterruptEnable:
-            return latch ? static_cast<std::uint8_t>(divisor_ >> 8) : interruptEnable_.load();
+            return latch ? static_cast<std::uint8_t>(divisor_ >> 8) : interruptEnable_;
         case kInterruptId:
             return static_cast<std::uint8_t>(
                 (fifosOn_ ? kFifosEnabled | (deepFifos_ ? kDeepFifosEnabled : 0x00) : 0x00) |
@@ -101,7 +91,6 @@ std::uint8_t VirtualUart::ReadRegister(std::uint8_t offset) {
         case kModemStatus:
             // Looked at afresh between blocks; while one fills, as it began.
             if (held_ == 0) {
-                std::lock_guard lock(mutex_);
                 blockModemStatus_ = ModemStatusNow();
             }
             return blockModemStatus_;
@@ -111,7 +100,7 @@ std::uint8_t VirtualUart::ReadRegister(std::uint8_t offset) {
 }
 
 void VirtualUart::Write(std::uint8_t offset, std::uint8_t value) {
-    const bool latch = (lineControl_.load() & kDivisorLatch) != 0;
+    const bool latch = (lineControl_ & kDivisorLatch) != 0;
     switch (offset % kRegisterCount) {
         case kData:
             if (latch) {
@@ -119,7 +108,6 @@ void VirtualUart::Write(std::uint8_t offset, std::uint8_t value) {
             } else if (TransmitRoom(1)) {
                 transmit_[held_++] = value;
                 if (held_ >= transmitFifo_) {
-                    std::lock_guard lock(mutex_);
                     SendFifo();
                 }
             }
@@ -139,15 +127,14 @@ void VirtualUart::Write(std::uint8_t offset, std::uint8_t value) {
             }
             break;
         case kModemControl: {
-            if (modemControl_.load() == (value & kModemControlBits)) {
+            if (modemControl_ == (value & kModemControlBits)) {
                 break;  // a driver may write it before every send: nothing changes
             }
-            const auto changed = static_cast<std::uint8_t>(
-                modemControl_.exchange(value & kModemControlBits) ^ value);
+            const auto changed = static_cast<std::uint8_t>(modemControl_ ^ value);
+            modemControl_ = value & kModemControlBits;
             if ((changed & (kDtr | kRts)) == 0 || !line_) {
                 break;
             }
-            std::lock_guard lock(mutex_);
             SendFifo();  // what was sent goes out before the line drops
             if ((changed & kDtr) != 0) {
                 line_->SetDtr((value & kDtr) != 0);
@@ -172,7 +159,7 @@ void VirtualUart::Write(std::uint8_t offset, std::uint8_t value) {
 }
 
 void VirtualUart::WriteDataFillingFifo(std::span<const std::uint8_t> bytes) {
-    if ((lineControl_.load() & kDivisorLatch) != 0 || !line_) {
+    if ((lineControl_ & kDivisorLatch) != 0 || !line_) {
         for (const std::uint8_t byte : bytes) {
             Write(kData, byte);
         }
@@ -185,7 +172,6 @@ void VirtualUart::WriteDataFillingFifo(std::span<const std::uint8_t> bytes) {
         held_ += part;
         bytes = bytes.subspan(part);
         if (held_ >= transmitFifo_) {
-            std::lock_guard lock(mutex_);
             SendFifo();
         }
     }
@@ -196,7 +182,6 @@ void VirtualUart::ApplyFormat() {
     if (!line_ || (lineControl == appliedLineControl_ && divisor_ == appliedDivisor_)) {
         return;
     }
-    std::lock_guard lock(mutex_);
     SendFifo();
     appliedLineControl_ = lineControl;
     appliedDivisor_ = divisor_;
@@ -207,52 +192,37 @@ void VirtualUart::ApplyFormat() {
     if ((lineControl & kParityOn) != 0) {
         format.parity = (lineControl & kEvenParity) != 0 ? 'E' : 'O';
     }
+    characterTime_ = CharacterTime(format);
     line_->SetFormat(format);
 }
 
 bool VirtualUart::TakeFromLine() {
-    std::lock_guard lock(mutex_);
     if (!line_) {
         return false;
     }
-    if (queue_.empty()) {
-        std::array<std::uint8_t, kChunk> chunk{};
-        const std::size_t got = line_->Read(chunk);
-        AsPcKeys(std::span(chunk).first(got));
-        queue_.insert(queue_.end(), chunk.begin(),
-                      chunk.begin() + static_cast<std::ptrdiff_t>(got));
-        if (got > 0) {
+    if (QueueEmpty()) {
+        queueAt_ = 0;
+        queueEnd_ = line_->Read(queue_);
+        lookedAt_ = std::chrono::steady_clock::now();
+        queueFilled_ = queueEnd_ == queue_.size();
+        AsPcKeys(std::span(queue_).first(queueEnd_));
+        if (queueEnd_ > 0) {
             return true;
         }
     }
     return line_->Modem().carrierDetect;
 }
 
+bool VirtualUart::LineLookDue() const {
+    return queueFilled_ || characterTime_.count() == 0 ||
+           std::chrono::steady_clock::now() - lookedAt_ >= characterTime_;
+}
+
 void VirtualUart::Advance() {
-    std::lock_guard lock(mutex_);
-    if (!dataReady_ && !queue_.empty()) {
-        receiveBuffer_ = queue_.front();
-        queue_.pop_front();
+    if (!dataReady_ && !QueueEmpty()) {
+        receiveBuffer_ = queue_[queueAt_++];
         dataReady_ = true;
     }
-}
-
-bool VirtualUart::DataReady() const {
-    return dataReady_;
-}
-
-std::uint64_t VirtualUart::BytesTaken() {
-    std::lock_guard lock(mutex_);
-    return bytesTaken_;
-}
-
-bool VirtualUart::QueueEmpty() {
-    std::lock_guard lock(mutex_);
-    return queue_.empty();
-}
-
-bool VirtualUart::InterruptRequested() const {
-    return dataReady_ && ReceiveInterruptOn();
 }
 
 int VirtualUart::Descriptor() const {

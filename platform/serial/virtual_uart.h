@@ -6,19 +6,17 @@
 // from it. Bytes sent wait in a transmit FIFO that goes to the line as one
 // block when full, when DTR, RTS or the format change, and when SendHeld is
 // called (every wait of the program); the modem status is read from the line
-// once per block. The transmit side and the line's settings belong to the
-// foreground (the registers it alone writes need no lock); the receive side
-// is shared with the reader thread under the chip's lock, as are the calls
-// on the line. The receive side holds one byte in the receive buffer register
-// and queues what the transport delivered behind it; it takes more from the
-// transport only when that queue is empty, so nothing is ever dropped.
+// once per block. The receive side holds one byte in the receive buffer
+// register and queues what the transport delivered behind it; it takes more
+// from the transport only when that queue is empty, so nothing is ever
+// dropped. One thread drives the chip: the program's, which also raises its
+// receive interrupt (see the virtual PC).
 
-#include <atomic>
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <vector>
 
@@ -54,7 +52,7 @@ class VirtualUart {
     // that leave room in the transmit FIFO are a copy and nothing more.
     void WriteData(std::span<const std::uint8_t> bytes) {
         if (bytes.size() < transmit_.size() - held_ && !bytes.empty() &&
-            (lineControl_.load(std::memory_order_relaxed) & uart::kDivisorLatch) == 0) {
+            (lineControl_ & uart::kDivisorLatch) == 0) {
             std::memcpy(transmit_.data() + held_, bytes.data(), bytes.size());
             held_ += bytes.size();
             return;
@@ -65,18 +63,24 @@ class VirtualUart {
     // Takes what the transport has when the queue is empty; false when the
     // caller is gone (or there is no line).
     bool TakeFromLine();
+    // Whether a look at the line could find what the last one did not: it
+    // filled the queue, or a character time has passed since, or a wait
+    // began. So a key, its carrier and its echo look at the line once.
+    [[nodiscard]] bool LineLookDue() const;
+    // The program is about to sleep on the line: its next look goes to it.
+    void WaitBegins() { lookedAt_ = {}; }
     // Moves the next queued byte into the receive buffer register when it is free.
     void Advance();
-    [[nodiscard]] bool DataReady() const;
+    [[nodiscard]] bool DataReady() const { return dataReady_; }
     // How many received bytes a driver has read from the chip so far.
-    [[nodiscard]] std::uint64_t BytesTaken();
-    [[nodiscard]] bool QueueEmpty();
+    [[nodiscard]] std::uint64_t BytesTaken() const { return bytesTaken_; }
+    [[nodiscard]] bool QueueEmpty() const { return queueAt_ == queueEnd_; }
     // Data ready, the received-data interrupt enabled and OUT2 on.
-    [[nodiscard]] bool InterruptRequested() const;
+    [[nodiscard]] bool InterruptRequested() const { return dataReady_ && ReceiveInterruptOn(); }
     // The received-data interrupt enabled and OUT2 on: a driver is listening.
     [[nodiscard]] bool ReceiveInterruptOn() const {
-        return (interruptEnable_.load() & uart::kReceivedDataInterrupt) != 0 &&
-               (modemControl_.load() & uart::kOut2) != 0;
+        return (interruptEnable_ & uart::kReceivedDataInterrupt) != 0 &&
+               (modemControl_ & uart::kOut2) != 0;
     }
     [[nodiscard]] int Descriptor() const;
     // Nothing waits in the transmit FIFO (the foreground's to ask).
@@ -97,7 +101,7 @@ class VirtualUart {
     std::uint8_t LineStatus() const {
         return static_cast<std::uint8_t>(uart::kTransmitHoldingEmpty |
                                          (held_ == 0 ? uart::kTransmitterEmpty : 0x00) |
-                                         (dataReady_.load() ? uart::kDataReady : 0x00));
+                                         (dataReady_ ? uart::kDataReady : 0x00));
     }
     std::uint8_t ReadRegister(std::uint8_t offset);
     void WriteDataFillingFifo(std::span<const std::uint8_t> bytes);
@@ -108,18 +112,27 @@ class VirtualUart {
     void SendFifo();
     std::uint8_t ModemStatusNow();
 
-    std::mutex mutex_;
+    static constexpr std::size_t kLineChunk = 256;
+
     std::unique_ptr<Transport> line_;
-    // The receive side, under mutex_ (dataReady_ is also read without it).
-    std::deque<std::uint8_t> queue_;
+    // What the last read from the line brought: queue_[queueAt_, queueEnd_)
+    // waits behind the receive buffer register.
+    std::array<std::uint8_t, kLineChunk> queue_{};
+    std::size_t queueAt_ = 0;
+    std::size_t queueEnd_ = 0;
     std::uint8_t receiveBuffer_ = 0;
-    std::atomic<bool> dataReady_{false};
+    bool dataReady_ = false;
     std::uint64_t bytesTaken_ = 0;
-    // Registers both sides read.
-    std::atomic<std::uint8_t> interruptEnable_{0};
-    std::atomic<std::uint8_t> lineControl_{0x03};
-    std::atomic<std::uint8_t> modemControl_{0x03};
-    // The foreground's. The transmit FIFO holds what the line takes at once:
+    // When the line was last read and found with no more than one read
+    // takes; how long a character takes at the line's speed (0: unknown, so
+    // every look goes to the line).
+    std::chrono::steady_clock::time_point lookedAt_{};
+    bool queueFilled_ = false;
+    std::chrono::nanoseconds characterTime_{0};
+    std::uint8_t interruptEnable_ = 0;
+    std::uint8_t lineControl_ = 0x03;
+    std::uint8_t modemControl_ = 0x03;
+    // The transmit FIFO holds what the line takes at once:
     // held_ bytes of transmitFifo_, in a buffer that grows to what the
     // output needs, so a node touches only the pages its output reaches.
     std::size_t transmitFifo_;

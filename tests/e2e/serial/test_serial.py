@@ -272,9 +272,8 @@ def test_line_runs_at_the_configured_speed(driver, speed):
 
 
 def test_a_uart_session_ends_at_once_every_time():
-    # The chip's reader thread is told to stop as the program ends; a stop
-    # that came just as the reader took an earlier nudge used to leave it
-    # asleep, and the program hung at its end with "BYE" unsent.
+    # A UART session's end sends its last words and ends at once, every
+    # time (an earlier end could hang with "BYE" unsent).
     for _ in range(40):
         master, slave = pty.openpty()
         env = dict(os.environ, DESIRE_COM1=os.ttyname(slave), DESIRE_CONSOLE="none")

@@ -520,7 +520,7 @@ class CountingBus final : public platform::serial::PcBus {
     void EnableInterrupts() override {}
     platform::serial::InterruptHandler GetVector(std::uint8_t) override { return nullptr; }
     void SetVector(std::uint8_t, platform::serial::InterruptHandler) override {}
-    int next = 0;  // touched by the interrupt thread only
+    int next = 0;  // touched by the handler's thread only
 };
 
 TEST(UartRing, HandlerAndForegroundShareTheCount) {

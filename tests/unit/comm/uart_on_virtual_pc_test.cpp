@@ -63,7 +63,6 @@ void WaitAsTheKeyWait(int ms) {
     for (const platform::process::WakeSource& wake : platform::serial::ForegroundLineWakes()) {
         watched.push_back(pollfd{wake.Descriptor(), POLLIN, 0});
     }
-    watched.push_back(pollfd{platform::serial::InterruptWakes().Descriptor(), POLLIN, 0});
     ::poll(watched.data(), watched.size(), ms);
 }
 
@@ -104,12 +103,15 @@ TEST(UartOnVirtualPc, FullRingKeepsTheRestQueuedAndXoffHoldsTheSend) {
         sent.push_back(static_cast<char>(32 + i % 200));  // never XON or XOFF
     }
     ASSERT_EQ(sockets.caller.Write(sent), static_cast<std::ptrdiff_t>(sent.size()));
-    ASSERT_TRUE(Eventually([] { return Uart().count.load() == kUartRingLimit; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(Eventually([] {
+        platform::serial::TakeInterruptWakes();
+        return Uart().count.load() == kUartRingLimit;
+    }));
+    platform::serial::TakeInterruptWakes();
     EXPECT_EQ(Uart().count.load(), kUartRingLimit) << "the ring never holds more";
 
-    // Read as the port's CharReady reads: its look at the ring lets the
-    // reader on with the bytes the full ring left in the chip.
+    // Read as the port's CharReady reads: each look goes on with the bytes
+    // the full ring left in the chip and the line.
     std::string read;
     ASSERT_TRUE(Eventually([&] {
         platform::serial::TakeInterruptWakes();
@@ -121,15 +123,17 @@ TEST(UartOnVirtualPc, FullRingKeepsTheRestQueuedAndXoffHoldsTheSend) {
     std::replace(sent.begin(), sent.end(), '\x7F', '\b');
     EXPECT_EQ(read, sent) << "every byte, in order, DEL as the PC's Backspace";
 
-    // The caller's XOFF holds the next send until its XON.
+    // The caller's XOFF holds the next send until its XON: the send's look
+    // at the line, a character time later, finds it.
     ASSERT_EQ(sockets.caller.Write("\x13"), 1);
-    ASSERT_TRUE(Eventually([] { return Uart().xoffReceived.load(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
     std::thread caller([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         EXPECT_FALSE(sockets.caller.Readable()) << "nothing sent while held";
         EXPECT_EQ(sockets.caller.Write("\x11"), 1);
     });
     UartSendChar('S', platform::process::SystemClock());
+    EXPECT_FALSE(Uart().xoffReceived.load());
     caller.join();
     platform::process::SendHeldOutput();
     char got = 0;
@@ -154,6 +158,7 @@ TEST(UartOnVirtualPc, ConfiguredIrqAndVectorMeetTheChipsWiring) {
     ASSERT_EQ(sockets.caller.Write("ok"), 2);
     std::string read;
     EXPECT_TRUE(Eventually([&] {
+        platform::serial::TakeInterruptWakes();
         while (UartCharReady()) {
             read.push_back(static_cast<char>(UartReadChar()));
         }
@@ -190,8 +195,8 @@ TEST(UartOnVirtualPc, TheVirtualChipIsA16750WhoseFifoSendsArriveWhole) {
 }
 
 // Keys come in bursts while the door waits, echoes each and sends more
-// between them: the foreground and the reader thread each take some, and
-// every key reaches the ring once, in order, as every echo reaches the caller.
+// between them: some come before the wait and some wake it, and every key
+// reaches the ring once, in order, as every echo reaches the caller.
 TEST(UartOnVirtualPc, BurstsOfKeysBetweenWaitsAndEchoesArriveOnceInOrder) {
     ComSocketLine sockets(5);
     ASSERT_TRUE(sockets.ok());
@@ -210,7 +215,7 @@ TEST(UartOnVirtualPc, BurstsOfKeysBetweenWaitsAndEchoesArriveOnceInOrder) {
         typed += keys;
         ASSERT_EQ(sockets.caller.Write(keys), static_cast<std::ptrdiff_t>(keys.size()));
         if (burst % 3 == 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the reader's turn
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));  // in before the wait
         }
         std::string got;
         ASSERT_TRUE(Eventually([&] {
@@ -237,42 +242,40 @@ TEST(UartOnVirtualPc, BurstsOfKeysBetweenWaitsAndEchoesArriveOnceInOrder) {
     UartClose();
 }
 
-// After a wait the foreground watches the line itself; once it sends, the
-// reader thread takes the line back: a key or the caller's XOFF that comes
-// during the send reaches the handler with no wait of the foreground's.
-TEST(UartOnVirtualPc, AfterAWaitTheSendGivesTheLineBackToTheReader) {
+// A key and the caller's XOFF that come while a screen goes out wait in the
+// line until the next block's look at it: the XOFF holds that block until
+// its XON, and the key is in the ring.
+TEST(UartOnVirtualPc, KeysAndXoffDuringOutputAreTakenAtTheNextBlock) {
     ComSocketLine sockets(6);
     ASSERT_TRUE(sockets.ok());
     UartReset();
     UartOpen(6, 38400, 0, 0, 0, 8, 'N', 1);
     ASSERT_TRUE(Uart().open);
-    door_test::FakeClock clock;
-    const std::string screen(200, '#');
+    const std::string screen(200, '#');  // more than one FIFO
     const auto screenBytes =
         std::span(reinterpret_cast<const std::uint8_t*>(screen.data()), screen.size());
 
-    // More than one FIFO sent: the reader is back before the block leaves.
     WaitAsTheKeyWait(0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the reader steps aside
-    UartSendBytes(screenBytes, clock);
+    UartSendBytes(screenBytes, platform::process::SystemClock());
     ASSERT_EQ(sockets.caller.Write("k\x13"), 2);
-    EXPECT_TRUE(Eventually([] { return UartCharReady() && Uart().xoffReceived.load(); }))
-        << "a key and XOFF during the send";
-    EXPECT_EQ(UartReadChar(), 'k');
-    ASSERT_EQ(sockets.caller.Write("\x11"), 1);
-    ASSERT_TRUE(Eventually([] { return !Uart().xoffReceived.load(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(UartCarrier());
+    EXPECT_FALSE(UartCharReady()) << "the status while a block fills is the block's: no look";
     platform::process::SendHeldOutput();
     EXPECT_EQ(ReadWhatArrived(sockets.caller, screen.size()), screen);
 
-    // A one-key echo: the reader is back once it has gone out.
-    WaitAsTheKeyWait(0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    UartSendChar('e', clock);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // a character time
+    std::thread caller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_FALSE(sockets.caller.Readable()) << "nothing sent while held";
+        EXPECT_EQ(sockets.caller.Write("\x11"), 1);
+    });
+    UartSendBytes(screenBytes, platform::process::SystemClock());
+    caller.join();
+    ASSERT_TRUE(UartCharReady()) << "the key came with the XOFF";
+    EXPECT_EQ(UartReadChar(), 'k');
     platform::process::SendHeldOutput();
-    ASSERT_EQ(sockets.caller.Write("n"), 1);
-    EXPECT_TRUE(Eventually([] { return UartCharReady(); })) << "a key after the echo";
-    EXPECT_EQ(UartReadChar(), 'n');
-    EXPECT_EQ(ReadWhatArrived(sockets.caller, 1), "e");
+    EXPECT_EQ(ReadWhatArrived(sockets.caller, screen.size()), screen);
     UartClose();
 }
 
@@ -306,8 +309,8 @@ TEST(UartOnVirtualPc, KeysBeforeAHangUpArriveAndTheGoneLineIsNotWatched) {
     UartClose();
 }
 
-// The caller types while a long run goes out: the receive interrupts that
-// the reader thread raises between the foreground's FIFOs lose, double or
+// The caller types while a long run goes out: the receive interrupts raised
+// at the looks between blocks and at the key wait's look lose, double or
 // reorder nothing on either side.
 TEST(UartOnVirtualPc, KeysArrivingDuringATransmitRunAllReachTheRingInOrder) {
     ComSocketLine sockets(8);
@@ -344,9 +347,8 @@ TEST(UartOnVirtualPc, KeysArrivingDuringATransmitRunAllReachTheRingInOrder) {
                       clock);
     }
     platform::process::SendHeldOutput();
-    caller.join();
-    EXPECT_TRUE(std::equal(arrived.begin(), arrived.end(), sent.begin(), sent.end()))
-        << "what the foreground sent, whole and in order";
+    // Keys the line could not hold while the run went out are taken now, so
+    // the caller can finish typing.
     std::string read;
     EXPECT_TRUE(Eventually([&] {
         platform::serial::TakeInterruptWakes();
@@ -355,6 +357,9 @@ TEST(UartOnVirtualPc, KeysArrivingDuringATransmitRunAllReachTheRingInOrder) {
         }
         return read.size() >= typed.size();
     }));
+    caller.join();
+    EXPECT_TRUE(std::equal(arrived.begin(), arrived.end(), sent.begin(), sent.end()))
+        << "what the foreground sent, whole and in order";
     EXPECT_EQ(read, typed) << "what the caller typed, whole and in order";
     UartClose();
 }

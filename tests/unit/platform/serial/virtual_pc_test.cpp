@@ -1,14 +1,9 @@
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "platform/process/line_waits.h"
 #include "platform/serial/virtual_pc.h"
@@ -18,40 +13,18 @@ namespace {
 constexpr std::uint16_t kCom8 = 0x5228;
 constexpr std::uint8_t kIrq3Vector = 0x0B;
 
-std::mutex receivedMutex;
 std::string received;
-std::atomic<int> handled{0};
 
 // A receive handler as a driver writes one: take the byte, end the interrupt.
 void TakeByte() {
-    const std::uint8_t byte = platform::serial::PortIn(kCom8);
-    {
-        std::lock_guard lock(receivedMutex);
-        received.push_back(static_cast<char>(byte));
-    }
-    ++handled;
+    received.push_back(static_cast<char>(platform::serial::PortIn(kCom8)));
     platform::serial::PortOut(0x20, 0x20);
 }
 
-std::string Received() {
-    std::lock_guard lock(receivedMutex);
+// As a driver's key wait looks at its ring.
+std::string Look() {
+    platform::serial::TakeInterruptWakes();
     return received;
-}
-
-bool WaitFor(std::size_t size) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (Received().size() < size) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
-bool Readable(int fd, int ms) {
-    pollfd poller{fd, POLLIN, 0};
-    return ::poll(&poller, 1, ms) > 0;
 }
 
 // One test, as the virtual PC and its COM8 line live as long as the program.
@@ -63,53 +36,52 @@ TEST(VirtualPc, ReceiveInterruptOnlyWhenEveryGateIsOpen) {
     EXPECT_EQ(platform::serial::PortIn(kCom8 + 6) & 0x90, 0x90)
         << "CTS and carrier from the socket";
     ASSERT_EQ(::write(fds[1], "ab", 2), 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    EXPECT_EQ(handled.load(), 0) << "no handler installed, nothing enabled";
+    EXPECT_EQ(Look(), "") << "no handler installed, nothing enabled";
 
     platform::serial::SetInterruptVector(kIrq3Vector, &TakeByte);
     platform::serial::PortOut(kCom8 + 1, 0x01);
     platform::serial::PortOut(kCom8 + 4, 0x0B);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    EXPECT_EQ(handled.load(), 0) << "IRQ 3 still masked";
+    EXPECT_EQ(Look(), "") << "IRQ 3 still masked";
+    EXPECT_TRUE(platform::serial::ForegroundLineWakes().empty())
+        << "a byte waits in the chip: a wait has no line to sleep on";
 
-    platform::serial::TakeInterruptWakes();
     platform::serial::PortOut(0x21,
                               static_cast<std::uint8_t>(platform::serial::PortIn(0x21) & ~0x08));
-    ASSERT_TRUE(WaitFor(2));
-    EXPECT_EQ(Received(), "ab");
-    EXPECT_TRUE(Readable(platform::serial::InterruptWakes().Descriptor(), 0))
-        << "an interrupt wakes a wait";
-    platform::serial::TakeInterruptWakes();
-    EXPECT_FALSE(Readable(platform::serial::InterruptWakes().Descriptor(), 0));
+    EXPECT_EQ(Look(), "ab") << "one look takes what the line holds";
+    EXPECT_EQ(platform::serial::ForegroundLineWakes().size(), 1U);
 
     // Held off while the foreground has interrupts disabled.
     platform::serial::DisableInterrupts();
     ASSERT_EQ(::write(fds[1], "c", 1), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    EXPECT_EQ(Received(), "ab");
+    EXPECT_EQ(Look(), "ab");
     platform::serial::EnableInterrupts();
-    ASSERT_TRUE(WaitFor(3));
+    EXPECT_EQ(Look(), "abc");
 
     // OUT2 off: no interrupt, and the byte waits rather than being lost.
     platform::serial::PortOut(kCom8 + 4, 0x03);
     ASSERT_EQ(::write(fds[1], "d", 1), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    EXPECT_EQ(Received(), "abc");
+    EXPECT_EQ(Look(), "abc");
     platform::serial::PortOut(kCom8 + 4, 0x0B);
-    ASSERT_TRUE(WaitFor(4));
-    EXPECT_EQ(Received(), "abcd");
+    EXPECT_EQ(Look(), "abcd");
 
+    // A fresh look at the modem status between blocks raises what came;
+    // while a block fills, the chip answers as the block began.
     platform::serial::PortOut(kCom8, 'Z');
+    ASSERT_EQ(::write(fds[1], "e", 1), 1);
+    (void)platform::serial::PortIn(kCom8 + 6);
+    EXPECT_EQ(received, "abcd");
     platform::process::SendHeldOutput();  // as the program waits: the FIFO goes out
     char out = 0;
     ASSERT_EQ(::read(fds[1], &out, 1), 1);
     EXPECT_EQ(out, 'Z');
+    (void)platform::serial::PortIn(kCom8 + 6);
+    EXPECT_EQ(received, "abcde");
 
-    // The caller goes: the wait wakes and carrier drops.
-    platform::serial::TakeInterruptWakes();
+    // The caller goes: carrier drops, and the gone line is watched no more.
     ::close(fds[1]);
-    EXPECT_TRUE(Readable(platform::serial::InterruptWakes().Descriptor(), 2000));
+    EXPECT_EQ(Look(), "abcde");
     EXPECT_EQ(platform::serial::PortIn(kCom8 + 6) & 0x80, 0);
+    EXPECT_TRUE(platform::serial::ForegroundLineWakes().empty());
     ::unsetenv("DESIRE_COM8");
 }
 
