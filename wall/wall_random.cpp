@@ -1,21 +1,16 @@
 #include "wall/wall_random.h"
 
 #include <array>
-#include <memory>
 
+#include "platform/process/random_seed.h"
 #include "wall/wall_dialog.h"
 
 namespace wall {
 
 WallGenerator SeededWallRandom() {
-    // On the heap: the device keeps 5 kB of state it does not use here, and
-    // on the stack below the dialog it would cost start-up's deepest pages.
-    const auto device = std::make_unique<std::random_device>();
     // More than one word of seed: the generator's whole state differs between runs.
     std::array<std::uint32_t, 4> words{};
-    for (std::uint32_t& word : words) {
-        word = (*device)();
-    }
+    platform::process::FillWithRandomWords(words);
     std::seed_seq seed(words.begin(), words.end());
     return WallGenerator(seed);
 }

@@ -17,7 +17,7 @@ struct WallDialog;
 // dialog, on every node's stack for the whole call.
 using WallGenerator = std::ranlux48_base;
 
-// The generator every run starts with: seeded from std::random_device.
+// The generator every run starts with: seeded from the system's randomness.
 WallGenerator SeededWallRandom();
 
 // A uniform draw from 0 to range - 1 (0 for a range below 1).
