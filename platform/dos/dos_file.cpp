@@ -1,5 +1,7 @@
 #include "platform/dos/dos_file.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -266,9 +268,12 @@ std::optional<TextFileReader> TextFileReader::Open(std::string_view name, DosErr
 }
 
 // Straight into the buffer, as ByteFileReader::Fill: no chunk on the stack.
+// The first read takes a small file's whole text, and each later one twice
+// as much, up to 4 kB: a settings file costs no page of heap.
 void TextFileReader::Fill() {
-    constexpr std::size_t kChunk = 4096;
-    buffer_.resize(kChunk);
+    constexpr std::size_t kFirstChunk = 512;
+    constexpr std::size_t kLargestChunk = 4096;
+    buffer_.resize(std::clamp(2 * buffer_.capacity(), kFirstChunk, kLargestChunk));
     const std::size_t n = ReadChunk(file_.fd(), buffer_, name_);
     buffer_.resize(n);
     position_ = 0;

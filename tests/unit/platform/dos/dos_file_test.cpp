@@ -162,6 +162,21 @@ TEST(TextFile, LongLinesAreCutAndTheNextLineFollows) {
               (std::vector<std::string>{kept, kept}));
 }
 
+// The reader takes a file in growing reads: a line end split between two
+// of them (the CR as one ends, the LF as the next begins) is one line end,
+// and every line of a long file arrives whole.
+TEST(TextFile, LinesAcrossReadBoundariesArriveWhole) {
+    door_test::TempDir dir;
+    std::vector<std::string> lines{std::string(254, 'a'), std::string(255, 'b')};
+    std::string text = lines[0] + "\r\n" + lines[1] + "\r\n";  // that CR is byte 511
+    for (int i = 0; text.size() < 20000; ++i) {
+        lines.push_back(
+            std::string(static_cast<std::size_t>(1 + i % 97), static_cast<char>('c' + i % 20)));
+        text += lines.back() + "\r\n";
+    }
+    EXPECT_EQ(ReadAllLines(dir.Write("LONG.TXT", text)), lines);
+}
+
 // Only regular files are read: nothing else under a board file's name may
 // hang the door (a pipe nobody writes) or feed it without end (/dev/zero).
 TEST(OpenErrors, OnlyRegularFilesAreRead) {
