@@ -65,12 +65,14 @@ char BorderOfRow(std::int16_t row) {
 
 std::vector<kit::Text> FrameLinePieces(const WallSettings& settings, char left,
                                        std::string_view middle, char right) {
+    // Each end or run of dashes with the accent group after it: five
+    // pieces, each far under a text's 255 characters.
     const kit::Text group = AccentGroup(settings);
     return {
-        FrameColour(settings) + left,           group,
-        FrameColour(settings) + middle,         group,
-        FrameColour(settings) + kSixteenDashes, group,
-        FrameColour(settings) + kSixteenDashes, group,
+        FrameColour(settings) + left + group,
+        FrameColour(settings) + middle + group,
+        FrameColour(settings) + kSixteenDashes + group,
+        FrameColour(settings) + kSixteenDashes + group,
         FrameColour(settings) + right,
     };
 }

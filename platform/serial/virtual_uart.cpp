@@ -38,7 +38,7 @@ bool VirtualUart::TransmitRoom(std::size_t count) {
         return false;
     }
     if (held_ + count > transmit_.size()) {
-        constexpr std::size_t kFirstRoom = 64;
+        constexpr std::size_t kFirstRoom = Transport::kTtyBlock;
         transmit_.resize(
             std::min(transmitFifo_, std::max({held_ + count, 2 * transmit_.size(), kFirstRoom})));
     }

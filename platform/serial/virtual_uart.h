@@ -132,9 +132,11 @@ class VirtualUart {
     std::uint8_t interruptEnable_ = 0;
     std::uint8_t lineControl_ = 0x03;
     std::uint8_t modemControl_ = 0x03;
-    // The transmit FIFO holds what the line takes at once:
-    // held_ bytes of transmitFifo_, in a buffer that grows to what the
-    // output needs, so a node touches only the pages its output reaches.
+    // The transmit FIFO holds what the line takes at once: held_ bytes of
+    // transmitFifo_, in a buffer made a page (or a tty's block) at the first
+    // send and grown past it only as output needs, so a node touches only
+    // the pages its output reaches and its first screen leaves no smaller
+    // buffers behind in the heap.
     std::size_t transmitFifo_;
     std::vector<std::uint8_t> transmit_;
     std::size_t held_ = 0;
