@@ -124,7 +124,7 @@ class VirtualPc final : public PcBus {
 
     void TakeWakes() override {
         for (std::size_t i = 0; i < uarts_.size(); ++i) {
-            if (uarts_[i] && uarts_[i]->HasLine()) {
+            if (uarts_[i]) {
                 TakeOnForeground(i);
             }
         }
@@ -197,7 +197,8 @@ class VirtualPc final : public PcBus {
     // (its ring is full) stays in the chip for the next look.
     void TakeOnForeground(std::size_t i) {
         VirtualUart& uart = *uarts_[i];
-        if (interruptsOff_ || serving_ || callerGone_[i] || !uart.ReceiveInterruptOn()) {
+        if (interruptsOff_ || serving_ || callerGone_[i] || !uart.HasLine() ||
+            !uart.ReceiveInterruptOn()) {
             return;
         }
         serving_ = true;

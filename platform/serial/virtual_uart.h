@@ -123,9 +123,9 @@ class VirtualUart {
     std::uint8_t receiveBuffer_ = 0;
     bool dataReady_ = false;
     std::uint64_t bytesTaken_ = 0;
-    // When the line was last read and found with no more than one read
-    // takes; how long a character takes at the line's speed (0: unknown, so
-    // every look goes to the line).
+    // When the line was last read, and whether that read filled the queue
+    // (more may wait); how long a character takes at the line's speed (0:
+    // unknown, so every look goes to the line).
     std::chrono::steady_clock::time_point lookedAt_{};
     bool queueFilled_ = false;
     std::chrono::nanoseconds characterTime_{0};
