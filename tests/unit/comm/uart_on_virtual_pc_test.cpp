@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kit/comm/uart_driver.h"
+#include "kit/session/session.h"
 #include "platform/process/line_waits.h"
 #include "tests/support/descriptors.h"
 #include "tests/support/fake_clock.h"
@@ -276,6 +277,26 @@ TEST(UartOnVirtualPc, KeysAndXoffDuringOutputAreTakenAtTheNextBlock) {
     EXPECT_EQ(UartReadChar(), 'k');
     platform::process::SendHeldOutput();
     EXPECT_EQ(ReadWhatArrived(sockets.caller, screen.size()), screen);
+    UartClose();
+}
+
+// The port's flush throws away what the caller typed ahead, also what is
+// still in the line and not yet in the ring.
+TEST(UartOnVirtualPc, FlushTakesTypedAheadKeysFromTheLineToo) {
+    ComSocketLine sockets(1);
+    ASSERT_TRUE(sockets.ok());
+    UartReset();
+    UartOpen(1, 38400, 0, 0, 0, 8, 'N', 1);
+    ASSERT_TRUE(Uart().open);
+    kit::session::Session session;
+    UartPort port(session);
+    ASSERT_EQ(sockets.caller.Write("typed ahead"), 11);
+    port.Flush();
+    EXPECT_FALSE(port.CharReady());
+    ASSERT_EQ(sockets.caller.Write("k"), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // a character time
+    EXPECT_TRUE(port.CharReady()) << "a key after the flush";
+    EXPECT_EQ(port.ReadChar(), 'k');
     UartClose();
 }
 

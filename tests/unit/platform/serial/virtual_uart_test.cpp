@@ -165,6 +165,30 @@ TEST_F(VirtualUartTest, ReceivedBytesWaitInTheLineUntilTheQueueIsEmpty) {
     EXPECT_TRUE(uart.QueueEmpty());
 }
 
+// The line is looked at again only when the look could find something new:
+// before a speed is set, once a character time has passed, once a wait
+// began, or when the last read filled the queue (more may wait behind it).
+TEST_F(VirtualUartTest, TheLineIsLookedAtAgainOnlyWhenSomethingCanHaveCome) {
+    EXPECT_TRUE(uart.TakeFromLine());
+    EXPECT_TRUE(uart.LineLookDue()) << "no speed yet: every look goes to the line";
+
+    uart.Write(3, 0x83);  // 50 baud: a character takes 200 ms
+    uart.Write(0, 0x00);
+    uart.Write(1, 0x09);
+    uart.Write(3, 0x03);
+    ASSERT_EQ(log.formats.back().speed, 50U);
+    EXPECT_TRUE(uart.TakeFromLine());
+    EXPECT_FALSE(uart.LineLookDue()) << "within a character time of a read that took all";
+    uart.WaitBegins();
+    EXPECT_TRUE(uart.LineLookDue()) << "the program slept on the line";
+
+    for (int i = 0; i < 300; ++i) {
+        log.input.push_back('k');
+    }
+    EXPECT_TRUE(uart.TakeFromLine());
+    EXPECT_TRUE(uart.LineLookDue()) << "the read filled the queue";
+}
+
 TEST_F(VirtualUartTest, InterruptOnlyWithIerBitZeroAndOut2) {
     log.input.push_back('x');
     uart.TakeFromLine();
