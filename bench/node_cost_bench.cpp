@@ -6,7 +6,9 @@
 //   the same kind (a pty named as COM1, a loopback telnet socket as
 //   telnet:fd:N);
 // - KeyToEcho: a key written to the door at its prompt until its echo, over
-//   cat as the echoer on the same kind of line;
+//   cat as the echoer on the same kind of line, with keys 10 ms apart (as a
+//   caller types) and 0.5 ms apart (the door's own work, with less of it
+//   fetched afresh after a sleep);
 // - BigDisplayFile: a 1 MB display file shown by the kit in this process,
 //   over cat writing it to the same line, and the UART driver's speed over
 //   the FOSSIL driver's;
@@ -327,8 +329,10 @@ double EchoSeconds(int caller, const std::string& key, const std::string& echo) 
 // The door and cat run on one CPU, the same for both: how soon a sleeping
 // program wakes depends on its CPU (idle or busy with other work) by more
 // than what is measured, and the scheduler would place the two apart.
+// Arguments: the driver, and the microseconds between two keys.
 void KeyToEcho(benchmark::State& state, LineKind kind) {
     const door_bench::Board board(static_cast<std::uint8_t>(state.range(0)));
+    const std::chrono::microseconds gap(state.range(1));
     SharedEchoerCpu echoerCpu;
     const DoorAtPrompt door(board, kind);
     FreshLine catLine(kind);
@@ -354,8 +358,8 @@ void KeyToEcho(benchmark::State& state, LineKind kind) {
             } else {
                 catSeconds = EchoSeconds(catLine.caller, key, key);
             }
-            // Keys a caller types come apart in time; each echoer is asleep when one arrives.
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            // Keys come apart in time; each echoer is asleep when one arrives.
+            std::this_thread::sleep_for(gap);
         }
         if (doorSeconds < 0 || catSeconds < 0) {
             state.SkipWithError("no echo");
@@ -530,14 +534,12 @@ BENCHMARK_CAPTURE(StartToScreen, Socket, LineKind::kSocket)
 // Echo times are a few hundred microseconds and the machine's load moves them
 // by as much: many keys, door and cat key by key, medians.
 BENCHMARK_CAPTURE(KeyToEcho, Pty, LineKind::kPty)
-    ->Arg(1)
-    ->Arg(2)
+    ->ArgsProduct({{1, 2}, {10'000, 500}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(400);
 BENCHMARK_CAPTURE(KeyToEcho, Socket, LineKind::kSocket)
-    ->Arg(1)
-    ->Arg(2)
+    ->ArgsProduct({{1, 2}, {10'000, 500}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(400);
