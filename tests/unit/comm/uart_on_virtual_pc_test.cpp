@@ -27,7 +27,8 @@ constexpr std::uint8_t kPort = 7;
 // A socket pair whose line end is COM(port)'s line, named to the driver in
 // its environment variable while the test runs; the test is the caller.
 struct ComSocketLine {
-    explicit ComSocketLine(int port) : variable("DESIRE_COM" + std::to_string(port)) {
+    explicit ComSocketLine(int comPort)
+        : port(comPort), variable("DESIRE_COM" + std::to_string(comPort)) {
         if (pair.ok()) {
             // The driver owns its end from here: hanging up closes it.
             ::setenv(variable.c_str(), ("fd:" + std::to_string(pair.line.Release())).c_str(), 1);
@@ -38,9 +39,20 @@ struct ComSocketLine {
     ComSocketLine(const ComSocketLine&) = delete;
     ComSocketLine& operator=(const ComSocketLine&) = delete;
     [[nodiscard]] bool ok() const { return named; }
+    // The driver starts afresh on the line at speed, 8N1, at the port's own
+    // address and IRQ; true when it opened.
+    [[nodiscard]] bool OpenUart(std::uint32_t speed) const {
+        if (!ok()) {
+            return false;
+        }
+        UartReset();
+        UartOpen(static_cast<std::uint8_t>(port), speed, 0, 0, 0, 8, 'N', 1);
+        return Uart().open;
+    }
 
     door_test::SocketPair pair;
     door_test::Descriptor& caller = pair.caller;
+    int port;
     std::string variable;
     bool named = false;
 };
@@ -91,10 +103,7 @@ std::string ReadWhatArrived(const door_test::Descriptor& caller, std::size_t siz
 // One test: the virtual PC and COM7's line live as long as the program.
 TEST(UartOnVirtualPc, FullRingKeepsTheRestQueuedAndXoffHoldsTheSend) {
     ComSocketLine sockets(kPort);
-    ASSERT_TRUE(sockets.ok());
-    UartReset();
-    UartOpen(kPort, 115200, 0, 0, 0, 8, 'N', 1);
-    ASSERT_TRUE(Uart().open);
+    ASSERT_TRUE(sockets.OpenUart(115200));
     EXPECT_TRUE(UartCarrier());
 
     // More than the ring holds, while nobody reads.
@@ -172,9 +181,7 @@ TEST(UartOnVirtualPc, ConfiguredIrqAndVectorMeetTheChipsWiring) {
 
 TEST(UartOnVirtualPc, TheVirtualChipIsA16750WhoseFifoSendsArriveWhole) {
     ComSocketLine sockets(3);
-    ASSERT_TRUE(sockets.ok());
-    UartReset();
-    UartOpen(3, 38400, 0, 0, 0, 8, 'N', 1);
+    ASSERT_TRUE(sockets.OpenUart(38400));
     EXPECT_TRUE(Uart().fifos);
     EXPECT_EQ(Uart().fifoDepth, platform::serial::uart::kDeepTransmitFifoDepth);
     std::vector<std::uint8_t> sent(10'000);
@@ -184,14 +191,7 @@ TEST(UartOnVirtualPc, TheVirtualChipIsA16750WhoseFifoSendsArriveWhole) {
     door_test::FakeClock clock;
     UartSendBytes(sent, clock);
     platform::process::SendHeldOutput();
-    std::string arrived;
-    EXPECT_TRUE(Eventually([&] {
-        for (char byte = 0; sockets.caller.Readable() && sockets.caller.Read(byte) == 1;) {
-            arrived.push_back(byte);
-        }
-        return arrived.size() >= sent.size();
-    }));
-    EXPECT_EQ(arrived, std::string(sent.begin(), sent.end()));
+    EXPECT_EQ(ReadWhatArrived(sockets.caller, sent.size()), std::string(sent.begin(), sent.end()));
     UartClose();
 }
 
@@ -200,10 +200,7 @@ TEST(UartOnVirtualPc, TheVirtualChipIsA16750WhoseFifoSendsArriveWhole) {
 // reaches the ring once, in order, as every echo reaches the caller.
 TEST(UartOnVirtualPc, BurstsOfKeysBetweenWaitsAndEchoesArriveOnceInOrder) {
     ComSocketLine sockets(5);
-    ASSERT_TRUE(sockets.ok());
-    UartReset();
-    UartOpen(5, 38400, 0, 0, 0, 8, 'N', 1);
-    ASSERT_TRUE(Uart().open);
+    ASSERT_TRUE(sockets.OpenUart(38400));
     door_test::FakeClock clock;
     std::string typed;
     std::string taken;
@@ -248,10 +245,7 @@ TEST(UartOnVirtualPc, BurstsOfKeysBetweenWaitsAndEchoesArriveOnceInOrder) {
 // its XON, and the key is in the ring.
 TEST(UartOnVirtualPc, KeysAndXoffDuringOutputAreTakenAtTheNextBlock) {
     ComSocketLine sockets(6);
-    ASSERT_TRUE(sockets.ok());
-    UartReset();
-    UartOpen(6, 38400, 0, 0, 0, 8, 'N', 1);
-    ASSERT_TRUE(Uart().open);
+    ASSERT_TRUE(sockets.OpenUart(38400));
     const std::string screen(200, '#');  // more than one FIFO
     const auto screenBytes =
         std::span(reinterpret_cast<const std::uint8_t*>(screen.data()), screen.size());
@@ -284,10 +278,7 @@ TEST(UartOnVirtualPc, KeysAndXoffDuringOutputAreTakenAtTheNextBlock) {
 // still in the line and not yet in the ring.
 TEST(UartOnVirtualPc, FlushTakesTypedAheadKeysFromTheLineToo) {
     ComSocketLine sockets(1);
-    ASSERT_TRUE(sockets.ok());
-    UartReset();
-    UartOpen(1, 38400, 0, 0, 0, 8, 'N', 1);
-    ASSERT_TRUE(Uart().open);
+    ASSERT_TRUE(sockets.OpenUart(38400));
     kit::session::Session session;
     UartPort port(session);
     ASSERT_EQ(sockets.caller.Write("typed ahead"), 11);
@@ -304,10 +295,7 @@ TEST(UartOnVirtualPc, FlushTakesTypedAheadKeysFromTheLineToo) {
 // the ring, then the carrier is gone, and the gone line wakes no more waits.
 TEST(UartOnVirtualPc, KeysBeforeAHangUpArriveAndTheGoneLineIsNotWatched) {
     ComSocketLine sockets(2);
-    ASSERT_TRUE(sockets.ok());
-    UartReset();
-    UartOpen(2, 38400, 0, 0, 0, 8, 'N', 1);
-    ASSERT_TRUE(Uart().open);
+    ASSERT_TRUE(sockets.OpenUart(38400));
     EXPECT_FALSE(platform::serial::ForegroundLineWakes().empty())
         << "a line a waiting door watches";
     ASSERT_EQ(sockets.caller.Write("bye\r"), 4);
@@ -335,10 +323,7 @@ TEST(UartOnVirtualPc, KeysBeforeAHangUpArriveAndTheGoneLineIsNotWatched) {
 // reorder nothing on either side.
 TEST(UartOnVirtualPc, KeysArrivingDuringATransmitRunAllReachTheRingInOrder) {
     ComSocketLine sockets(8);
-    ASSERT_TRUE(sockets.ok());
-    UartReset();
-    UartOpen(8, 115200, 0, 0, 0, 8, 'N', 1);
-    ASSERT_TRUE(Uart().open);
+    ASSERT_TRUE(sockets.OpenUart(115200));
     std::vector<std::uint8_t> sent(1 << 17);
     for (std::size_t i = 0; i < sent.size(); ++i) {
         sent[i] = static_cast<std::uint8_t>('A' + (i * 7 + i / 64) % 26);
