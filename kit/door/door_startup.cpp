@@ -139,6 +139,7 @@ void OpenDoorSession(output::Door& door, const std::function<void()>& readRecord
     platform::process::CatchEndSignals();
     input::DoorEndIfSignalledEarly();
     door.localConsole.Attach(platform::screen::OpenProcessConsole());
+    door.console.localScreenWatched = !door.localConsole.Headless();
     AllocateSession(door);
     input::InstallKeyInput(door);
 

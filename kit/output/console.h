@@ -48,6 +48,10 @@ struct Console {
     LocalDevices devices;
     // The error exit has begun; a second one from its own clean-up only exits.
     bool ending = false;
+    // Somebody can see the local screen. A node with no console draws none
+    // of the output on it (the status rows and the window still stand),
+    // since nobody would see it and it costs a fifth of a display's time.
+    bool localScreenWatched = true;
     // What the end-signal handler writes as the node's file when it ends the
     // door itself; it must live as long as the handler may run.
     std::unique_ptr<platform::process::LastWord> lastWord;

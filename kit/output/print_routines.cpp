@@ -30,6 +30,10 @@ session::SessionState* State(Door& door) {
     return door.session.record ? door.session.record->state.get() : nullptr;
 }
 
+bool Watched(const Door& door) {
+    return door.console.localScreenWatched;
+}
+
 // The capture file gets the text without colour codes, expanded without
 // actions, so a pause or a delay in it happens once, for the caller.
 void CapturePieces(Door& door, const Text& text) {
@@ -55,6 +59,9 @@ void SendPieces(Door& door, const ExpansionPieces& pieces) {
 }
 
 void ShowPieces(Door& door, const ExpansionPieces& pieces) {
+    if (!Watched(door)) {
+        return;
+    }
     for (std::size_t i = 0; i < ExpansionPieces::kPieces; ++i) {
         TerminalWrite(door, pieces.Piece(i));
     }
@@ -63,10 +70,15 @@ void ShowPieces(Door& door, const ExpansionPieces& pieces) {
 // The console's own writing: control characters act as the PC console's
 // do, ESC and everything else is drawn as its glyph.
 void ConsoleText(Door& door, const Text& text) {
-    door.session.screen.ConsoleWrite(text.view());
+    if (Watched(door)) {
+        door.session.screen.ConsoleWrite(text.view());
+    }
 }
 
 void ConsoleLineEnd(Door& door) {
+    if (!Watched(door)) {
+        return;
+    }
     platform::screen::TextScreen& screen = door.session.screen;
     screen.ConsoleWrite('\r');
     screen.ConsoleWrite('\n');
@@ -90,7 +102,9 @@ Text CursorSequence(std::int16_t n, char command) {
 }  // namespace
 
 void ShowLocal(Door& door, const Text& text) {
-    TerminalWrite(door, text.view());
+    if (Watched(door)) {
+        TerminalWrite(door, text.view());
+    }
 }
 
 void DoorWrite(Door& door, const Text& text) {
@@ -112,7 +126,9 @@ void DoorWriteLn(Door& door, const Text& text) {
     ShowPieces(door, pieces);
     // The terminal's carriage return turns the background black, so the
     // console's line feed scrolls in a black row.
-    TerminalPut(door, '\r');
+    if (Watched(door)) {
+        TerminalPut(door, '\r');
+    }
     ConsoleLineEnd(door);
     if (door.session.drop.captureOn) {
         CapturePieces(door, text);

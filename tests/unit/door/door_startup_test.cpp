@@ -12,6 +12,7 @@
 
 #include "kit/comm/port.h"
 #include "kit/output/door.h"
+#include "kit/output/print_routines.h"
 #include "kit/session/board_files.h"
 #include "kit/session/capture_file.h"
 #include "kit/session/record_codec.h"
@@ -148,6 +149,18 @@ TEST_F(DoorStartupTest, StatusRowsAboveAndTheTextWindowBelow) {
         row1 += static_cast<char>(screen.Frame().At(0, column).character);
     }
     EXPECT_EQ(row1, " User:Jane Caller" + std::string(19, ' ') + "     Time:");
+}
+
+// Started with no console, nobody can see the local screen: the status rows
+// stand on it, the output to the caller is not drawn there.
+TEST_F(DoorStartupTest, WithNoConsoleTheOutputIsNotDrawnLocally) {
+    WriteBoard();
+    Start({"3"});
+    EXPECT_FALSE(door.console.localScreenWatched);
+    const platform::screen::ScreenFrame before = door.session.screen.Frame();
+    kit::output::DoorWriteLn(door, Text("@X0CNobody sees this"));
+    kit::output::RawWrite(door, Text("nor this"));
+    EXPECT_TRUE(door.session.screen.Frame() == before);
 }
 
 TEST_F(DoorStartupTest, WithoutStatusRowsTheWindowIsTheWholeScreen) {

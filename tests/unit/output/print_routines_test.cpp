@@ -11,6 +11,7 @@
 #include "kit/output/door.h"
 #include "kit/output/expand_codes.h"
 #include "kit/output/page_pause.h"
+#include "platform/screen/screen_frame.h"
 #include "tests/unit/output/print_fixture.h"
 
 using namespace kit::text;
@@ -69,6 +70,22 @@ TEST_P(PrintDestinations, EachPlaceReceivesItsForm) {
     EXPECT_EQ(Captured(), c.capture);
     EXPECT_EQ(ScreenRow(1), c.screenRow1);
     EXPECT_EQ(State().linesSincePause, 1 + c.linesCounted);
+}
+
+// With nobody at the console the caller and the capture file get the same,
+// the lines count alike, and the local screen stays as it was.
+TEST_P(PrintDestinations, AnUnwatchedLocalScreenIsLeftAsItWas) {
+    const DestinationCase& c = GetParam();
+    door.session.drop.localMode = c.local ? 1 : 0;
+    door.console.localScreenWatched = false;
+    StartCapture();
+    const platform::screen::ScreenFrame before = door.session.screen.Frame();
+    Call(door, c.routine, Text("@X0CHi @USERNAME@"));
+    ShowLocal(door, Text("only for the sysop\r\n"));
+    EXPECT_EQ(port.sent, c.port);
+    EXPECT_EQ(Captured(), c.capture);
+    EXPECT_EQ(State().linesSincePause, 1 + c.linesCounted);
+    EXPECT_TRUE(door.session.screen.Frame() == before) << ScreenRow(1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
