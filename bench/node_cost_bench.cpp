@@ -11,7 +11,8 @@
 //   fetched afresh after a sleep);
 // - BigDisplayFile: a 1 MB display file shown by the kit in this process,
 //   over cat writing it to the same line, and the UART driver's speed over
-//   the FOSSIL driver's;
+//   the FOSSIL driver's, for a node with no console (argument 0, as boards
+//   run their doors) and one whose sysop watches the local screen (1);
 // - NodeMemory: Rss, Pss and Private_Dirty from /proc/PID/smaps_rollup of
 //   doors at their prompts, with 1 and with 100 nodes at once.
 // The door is build/skriblet beside this program's folder, or SKRIBLET.
@@ -412,9 +413,11 @@ double CatOnce(kit_line::FarSide& far) {
 }
 
 // The 1 MB file through the FOSSIL driver, cat and the UART driver in turn,
-// each driver on a port of its own and cat on the FOSSIL's line.
+// each driver on a port of its own and cat on the FOSSIL's line. Argument:
+// whether somebody watches the local screen.
 void BigDisplayFile(benchmark::State& state, kit_line::Far kind, std::uint8_t fossilPort,
                     std::uint8_t uartPort) {
+    const bool watched = state.range(0) != 0;
     static std::unique_ptr<kit_line::FarSide> sides[9];
     for (const std::uint8_t port : {fossilPort, uartPort}) {
         if (!sides[port]) {
@@ -423,9 +426,11 @@ void BigDisplayFile(benchmark::State& state, kit_line::Far kind, std::uint8_t fo
     }
     kit::output::Door fossilDoor;
     kit_line::SetUpSession(fossilDoor, 1, fossilPort);
+    fossilDoor.console.localScreenWatched = watched;
     kit::comm::PortOpen(fossilDoor.line);
     kit::output::Door uartDoor;
     kit_line::SetUpSession(uartDoor, 2, uartPort);
+    uartDoor.console.localScreenWatched = watched;
     kit::comm::PortOpen(uartDoor.line);
     std::vector<double> fossil;
     std::vector<double> uart;
@@ -544,10 +549,14 @@ BENCHMARK_CAPTURE(KeyToEcho, Socket, LineKind::kSocket)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(400);
 BENCHMARK_CAPTURE(BigDisplayFile, Pty, kit_line::Far::kPty, 1, 2)
+    ->Arg(0)
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 BENCHMARK_CAPTURE(BigDisplayFile, LoopbackTelnet, kit_line::Far::kLoopbackTelnet, 3, 4)
+    ->Arg(0)
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
